@@ -1,0 +1,28 @@
+#pragma once
+// Record set over the Genre table: genre names by identifier.
+
+#include <string>
+
+#include "Recordset.h"
+
+class CGenreSet : public CRecordset {
+public:
+    explicit CGenreSet(CDatabase* pDatabase = nullptr);
+
+    long m_GenreID;
+    std::string m_Genre;
+
+    // Takes the next identifier of Genre and stores it in m_GenreID.
+    long AssignNewID();
+    // On a set opened over the whole table: the identifier of the first row
+    // whose name equals strName exactly (case- and blank-sensitive); when there
+    // is none, adds a row with a new identifier and closes the set.
+    long FindOrAdd(const std::string& strName);
+    // The name of the genre with this identifier, or "" when there is no such
+    // row or the open fails (the failure is reported in a box).
+    static std::string LookupName(long nGenreID);
+
+    std::string GetDefaultConnect() override;
+    std::string GetDefaultSQL() override;
+    void DoFieldExchange(CFieldExchange* pFX) override;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Record set over TableIDs: one identifier counter per table.
+
+#include <string>
+
+#include "Recordset.h"
+
+class CTableIDs : public CRecordset {
+public:
+    explicit CTableIDs(CDatabase* pDatabase = nullptr);
+
+    std::string m_Tablename;
+    long m_LastID;
+
+    // Issues the next identifier for strTable and records it (committed).
+    long GetNextID(const std::string& strTable);
+
+    std::string GetDefaultConnect() override;
+    std::string GetDefaultSQL() override;
+    void DoFieldExchange(CFieldExchange* pFX) override;
+};

@@ -1,0 +1,22 @@
+#include "DBException.h"
+
+#include <utility>
+
+CDBException::CDBException(std::string strError, std::string strSqlState, short nRetCode)
+    : std::runtime_error(strError),
+      m_strError(std::move(strError)),
+      m_strSqlState(std::move(strSqlState)),
+      m_nRetCode(nRetCode)
+{
+}
+
+int CDBException::ReportError(unsigned nType) const
+{
+    return AfxMessageBox(m_strError, nType);
+}
+
+bool CDBException::IsConnectionLost() const
+{
+    return m_strSqlState.starts_with("08") || m_strSqlState == "57P01" || m_strSqlState == "57P02" ||
+           m_strSqlState == "57P03";
+}

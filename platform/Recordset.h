@@ -1,0 +1,153 @@
+#pragma once
+// Record sets over ODBC: a table's bound columns in members, a scrollable,
+// updatable cursor kept in memory, and writes through bound parameters.
+//
+// Rules of the layer:
+//  - NULL text reads as "" and "" is written as NULL;
+//  - a NULL long reads as AFX_RFX_LONG_PSEUDO_NULL, a value no identifier takes;
+//  - at most 255 characters (nMaxLength) of a text column are read;
+//  - on add only the columns assigned after AddNew are written, on edit only
+//    the changed ones; an edit or delete reaches its row by column 0.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DBException.h"
+
+constexpr unsigned AFX_DB_USE_DEFAULT_TYPE = 0xFFFFFFFFu;
+constexpr long AFX_RFX_LONG_PSEUDO_NULL = 0x4a4d4120L;  // a NULL long column reads as this
+
+struct CODBCFieldInfo {
+    std::string m_strName;
+    short m_nSQLType = 0;
+    unsigned long m_nPrecision = 0;
+    short m_nScale = 0;
+    short m_nNullability = 0;
+};
+
+class CDatabase;
+class CRecordset;
+
+// What DoFieldExchange receives: the set asks its columns one operation at a time.
+class CFieldExchange {
+public:
+    enum FieldType { noFieldType = -1, outputColumn = 0, param = 1 };
+    enum Operation {
+        Name,        // collect column names and kinds
+        Load,        // copy the current row's values into the members
+        SetNull,     // members to null (AddNew)
+        Store,       // read the members' values (to compare and to write)
+    };
+    void SetFieldType(unsigned nFieldType) { m_nFieldType = nFieldType; }
+
+    Operation m_nOperation;
+    unsigned m_nFieldType = outputColumn;
+    CRecordset* m_prs;
+
+    // Internal: the field index counter during one exchange.
+    unsigned m_nField = 0;
+
+    CFieldExchange(Operation op, CRecordset* prs) : m_nOperation(op), m_prs(prs) {}
+};
+
+void RFX_Long(CFieldExchange* pFX, const char* szName, long& value);
+void RFX_Text(CFieldExchange* pFX, const char* szName, std::string& value, int nMaxLength = 255,
+              int nColumnType = SQL_VARCHAR, short nScale = 0);
+
+class CRecordset {
+public:
+    enum OpenType { dynaset = 0, snapshot = 1, forwardOnly = 3 };
+    enum OpenOptions : unsigned { none = 0 };
+
+    explicit CRecordset(CDatabase* pDatabase = nullptr);
+    virtual ~CRecordset();  // closes if open
+    CRecordset(const CRecordset&) = delete;
+    CRecordset& operator=(const CRecordset&) = delete;
+
+    // Connects on the first call, runs the query with m_strFilter and stands on
+    // the first row. Throws CDBException (the set then stays closed).
+    virtual bool Open(unsigned nOpenType = AFX_DB_USE_DEFAULT_TYPE, const char* lpszSQL = nullptr,
+                      unsigned dwOptions = none);
+    // Ends the query; the set keeps its connection and may be opened again.
+    virtual void Close();
+    bool IsOpen() const;
+    bool IsEOF() const;
+    bool IsBOF() const;
+    void MoveNext();
+    void MoveFirst();
+    bool CanScroll() const;
+    bool CanUpdate() const;
+    // Starts a new row: long members to AFX_RFX_LONG_PSEUDO_NULL, texts to "".
+    void AddNew();
+    // Starts changing the current row.
+    void Edit();
+    // Writes the pending new row or change (each update commits by itself).
+    // After adding, the set stands where it stood before AddNew.
+    bool Update();
+    // Drops a pending AddNew or Edit and restores the members.
+    void CancelUpdate();
+    // Deletes the current row; the set then stands on a deleted row until a move.
+    void Delete();
+    // Runs the query again with the current m_strFilter, on the first row.
+    bool Requery();
+    // Rows seen so far (all rows once the set has walked past its last one).
+    long GetRecordCount() const;
+    void GetODBCFieldInfo(short nIndex, CODBCFieldInfo& fieldinfo);
+
+    virtual std::string GetDefaultConnect();  // "ODBC;DSN=midi"
+    virtual std::string GetDefaultSQL() = 0;
+    virtual void DoFieldExchange(CFieldExchange* pFX) = 0;
+
+    std::string m_strFilter;
+    std::string m_strSort;
+    unsigned m_nFields = 0;
+    unsigned m_nDefaultType = dynaset;
+
+    // The SELECT text sent at the last open (after bracket translation).
+    const std::string& GetSQL() const { return m_strSQL; }
+    bool IsDeleted() const;
+
+private:
+    friend void RFX_Long(CFieldExchange*, const char*, long&);
+    friend void RFX_Text(CFieldExchange*, const char*, std::string&, int, int, short);
+
+    struct Column {
+        std::string name;  // as written in the field exchange, e.g. "[TuneID]"
+        bool isLong = false;
+        int maxLength = 255;
+    };
+    using Value = std::optional<std::string>;  // NULL or text (longs in decimal)
+    using Row = std::vector<Value>;
+
+    enum class EditMode { none, edit, addNew };
+
+    void Exchange(CFieldExchange::Operation op);
+    void EnsureConnected();
+    void RunQuery();
+    bool FetchOne();  // one more row from the open statement into m_rows
+    void LoadCurrent();
+    void FreeStatement();
+    void CheckOpen(const char* op) const;
+    [[noreturn]] void Rethrow(const CDBException& e);
+
+    CDatabase* m_pDatabase = nullptr;
+    std::unique_ptr<CDatabase> m_pOwnDatabase;
+    void* m_hstmt = nullptr;  // SQLHSTMT while rows remain to be fetched
+    bool m_bOpen = false;
+    bool m_bAllFetched = false;
+    std::string m_strSQL;
+    std::string m_strTable;  // default SQL, translated
+    std::vector<Column> m_columns;
+    std::vector<Row> m_rows;
+    std::vector<bool> m_deleted;
+    long m_nCurrent = 0;  // index into m_rows; == size when past the end
+    bool m_bBOF = true;
+    EditMode m_editMode = EditMode::none;
+    Row m_saved;        // the members' values at Edit / AddNew
+    Row m_exchange;     // values passed through the field exchange
+};
