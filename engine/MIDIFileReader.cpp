@@ -1,0 +1,291 @@
+#include "MIDIFileReader.h"
+
+#include "MessageBox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <cstring>
+
+namespace {
+
+// Code letter of every 8-bit key number: pitch class key mod 12.
+constexpr std::array<char, 256> MakeLetterTable()
+{
+    constexpr char letters[12] = {'c', 'C', 'd', 'D', 'e', 'f', 'F', 'g', 'G', 'a', 'A', 'b'};
+    std::array<char, 256> table{};
+    for (int k = 0; k < 256; ++k)
+        table[static_cast<std::size_t>(k)] = letters[k % 12];
+    return table;
+}
+constexpr std::array<char, 256> kLetterOfKey = MakeLetterTable();
+
+std::uint32_t BigEndian32(const unsigned char* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::uint16_t BigEndian16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+// A read buffer larger than this is given back after the file it was made for.
+constexpr std::size_t kKeptBufferSize = std::size_t{16} << 20;
+
+} // namespace
+
+std::string CMIDIFileReader::ReadNotes(const std::string& strPath, bool bIgnoreHarmony)
+{
+    try {
+        return ReadCode(strPath, bIgnoreHarmony);
+    } catch (const CFileException& e) {
+        Close();
+        AfxMessageBox(e.GetErrorMessage(), MB_OK);
+        return std::string();
+    }
+}
+
+std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony)
+{
+    Open(strPath);
+    const std::uint64_t nLength = GetLength();
+    if (nLength > SIZE_MAX - 1)
+        throw CFileException(CFileException::genericException, 0, strPath);
+    const auto nSize = static_cast<std::size_t>(nLength);
+    if (!m_pBuffer || m_nBufferSize < nSize) {
+        m_pBuffer.reset();
+        m_nBufferSize = 0;
+        try {
+            m_pBuffer = std::make_unique_for_overwrite<unsigned char[]>(nSize ? nSize : 1);
+        } catch (const std::bad_alloc&) {
+            Close();
+            throw CFileException(CFileException::genericException, ENOMEM, strPath);
+        }
+        m_nBufferSize = nSize;
+    }
+    const std::size_t nRead = Read(m_pBuffer.get(), nSize);
+    Close();
+    Reset({m_pBuffer.get(), nRead}, bIgnoreHarmony);
+    ParseFile();
+    if (m_nBufferSize > kKeptBufferSize) {
+        m_pBuffer.reset();
+        m_nBufferSize = 0;
+    }
+    m_data = {};
+    return std::move(m_strNotes);
+}
+
+std::string CMIDIFileReader::ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony)
+{
+    CMIDIFileReader reader;
+    reader.Reset(data, bIgnoreHarmony);
+    reader.ParseFile();
+    return std::move(reader.m_strNotes);
+}
+
+void CMIDIFileReader::Reset(std::span<const unsigned char> data, bool bIgnoreHarmony)
+{
+    m_data = data;
+    m_nPos = 0;
+    m_nTrackLength = 0;
+    m_nTrackStart = 0;
+    m_nRunningStatus = 0;
+    m_nFormat = m_nTracks = m_nDivision = 0;
+    m_notes.clear();
+    m_strNotes.clear();
+    m_bIgnoreHarmony = bIgnoreHarmony;
+    m_dwTime = 0;
+    m_lastNote.fill(kNoNote);
+}
+
+void CMIDIFileReader::ParseFile()
+{
+    const unsigned char* p = m_data.data();
+    if (m_data.size() < 14 || std::memcmp(p, "MThd", 4) != 0 || BigEndian32(p + 4) != 6)
+        return;
+    m_nFormat = BigEndian16(p + 8);
+    m_nTracks = BigEndian16(p + 10);
+    m_nDivision = BigEndian16(p + 12);
+    m_nPos = 14;
+    for (unsigned nTrack = 0; nTrack < m_nTracks; ++nTrack) {
+        m_dwTime = 0;
+        // Only the keys used by the last track need forgetting: linear in its notes.
+        for (const NoteEvent& note : m_notes)
+            m_lastNote[note.nKey] = kNoNote;
+        m_notes.clear();
+        if (!FindTrackHeader())
+            break; // the data has ended: no later track can be found either
+        ReadTrack(m_nTrackLength);
+        if (m_bIgnoreHarmony) {
+            MarkHarmonyNotes();
+            EmitNotes();
+        }
+    }
+}
+
+bool CMIDIFileReader::FindTrackHeader()
+{
+    const unsigned char* const base = m_data.data();
+    const std::size_t nSize = m_data.size();
+    std::size_t i = m_nPos;
+    while (nSize >= 4 && i <= nSize - 4) {
+        const void* pM = std::memchr(base + i, 'M', nSize - 3 - i);
+        if (!pM)
+            break;
+        i = static_cast<std::size_t>(static_cast<const unsigned char*>(pM) - base);
+        if (std::memcmp(base + i + 1, "Trk", 3) == 0) {
+            if (nSize - i < 8)
+                break; // the length itself is cut off: no event can follow
+            m_nTrackLength = BigEndian32(base + i + 4);
+            m_nPos = i + 8;
+            m_nTrackStart = m_nPos;
+            return true;
+        }
+        ++i;
+    }
+    m_nPos = nSize;
+    return false;
+}
+
+void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
+{
+    const std::uint64_t nEnd = m_nTrackStart + nLength;
+    if (m_bIgnoreHarmony)
+        ReadTrackEvents<true>(nEnd);
+    else
+        ReadTrackEvents<false>(nEnd);
+}
+
+// Without harmony marking only the order of note-ons matters, so their letters
+// go straight into the file code; with it, each note is kept with its times.
+template <bool kHarmony>
+void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
+{
+    const unsigned char* const base = m_data.data();
+    const unsigned char* const pDataEnd = base + m_data.size();
+    const unsigned char* const pTrackEnd = base + std::min<std::uint64_t>(nEnd, m_data.size());
+    const unsigned char* p = base + m_nPos;
+    std::uint32_t dwTime = m_dwTime;
+    std::uint8_t nRunning = m_nRunningStatus;
+
+    while (p < pTrackEnd) {
+        // Delta time: seven bits per byte up to a byte with the top bit clear.
+        std::uint32_t dwDelta = 0;
+        unsigned b;
+        do {
+            if (p == pDataEnd)
+                goto done;
+            b = *p++;
+            dwDelta = (dwDelta << 7) | (b & 0x7Fu);
+        } while (b & 0x80u);
+        dwTime += dwDelta;
+
+        if (p == pDataEnd)
+            break;
+        const unsigned s = *p++;
+        unsigned nStatus;
+        unsigned nKey;
+        if (s < 0x80u) {
+            // A data byte: the event repeats the running status.
+            switch (nRunning >> 4) {
+            case 0x8:
+            case 0x9:
+                nStatus = nRunning;
+                nKey = s;
+                break;
+            case 0xA:
+            case 0xB:
+            case 0xE:
+                if (p != pDataEnd)
+                    ++p;
+                continue;
+            default: // 0xC, 0xD: nothing more; no running status: s is dropped
+                continue;
+            }
+        } else if (s < 0xA0u) {
+            nRunning = static_cast<std::uint8_t>(s);
+            if (p == pDataEnd)
+                break;
+            nStatus = s;
+            nKey = *p++;
+        } else if (s < 0xF0u) {
+            const unsigned nType = s & 0xF0u;
+            nRunning = static_cast<std::uint8_t>(nType);
+            const std::size_t nSkip = (nType == 0xC0u || nType == 0xD0u) ? 1 : 2;
+            p += std::min<std::size_t>(nSkip, static_cast<std::size_t>(pDataEnd - p));
+            continue;
+        } else if (s == 0xFFu) {
+            // Meta event: type, length (not a delta time), data.
+            if (p == pDataEnd)
+                break;
+            ++p;
+            nRunning = 0;
+            std::uint32_t dwLength = 0;
+            do {
+                if (p == pDataEnd)
+                    goto done;
+                b = *p++;
+                dwLength = (dwLength << 7) | (b & 0x7Fu);
+            } while (b & 0x80u);
+            p += std::min<std::size_t>(dwLength, static_cast<std::size_t>(pDataEnd - p));
+            continue;
+        } else if (s == 0xF0u) {
+            // System exclusive: up to and including the next 0xF7.
+            const void* pEnd = std::memchr(p, 0xF7, static_cast<std::size_t>(pDataEnd - p));
+            p = pEnd ? static_cast<const unsigned char*>(pEnd) + 1 : pDataEnd;
+            nRunning = 0;
+            continue;
+        } else {
+            continue; // 0xF1..0xFE: nothing more, running status unchanged
+        }
+
+        // A note-on or note-off: the velocity follows the key.
+        if (p == pDataEnd)
+            break;
+        const unsigned nVelocity = *p++;
+        if ((nStatus & 0xF0u) == 0x90u && nVelocity != 0) {
+            if constexpr (kHarmony) {
+                m_lastNote[nKey] = static_cast<std::uint32_t>(m_notes.size());
+                m_notes.push_back({static_cast<std::uint8_t>(nKey), dwTime, 0, 0});
+            } else {
+                m_strNotes.push_back(kLetterOfKey[nKey]);
+            }
+        } else if constexpr (kHarmony) {
+            // Ends the latest note of this key, on any channel, ended or not.
+            const std::uint32_t nIndex = m_lastNote[nKey];
+            if (nIndex != kNoNote)
+                m_notes[nIndex].dwEnd = dwTime;
+        }
+    }
+done:
+    m_nPos = static_cast<std::size_t>(p - base);
+    m_dwTime = dwTime;
+    m_nRunningStatus = nRunning;
+}
+
+void CMIDIFileReader::MarkHarmonyNotes()
+{
+    if (m_notes.empty())
+        return;
+    std::size_t nRef = 0;
+    for (std::size_t i = 1; i < m_notes.size(); ++i) {
+        NoteEvent& note = m_notes[i];
+        NoteEvent& ref = m_notes[nRef];
+        if (note.dwStart < ref.dwEnd) {
+            if (note.nKey < ref.nKey)
+                note.bHarmony = 1;
+            else
+                ref.bHarmony = 1;
+        } else {
+            nRef = i;
+        }
+    }
+}
+
+void CMIDIFileReader::EmitNotes()
+{
+    for (const NoteEvent& note : m_notes)
+        if (!(m_bIgnoreHarmony && note.bHarmony))
+            m_strNotes.push_back(kLetterOfKey[note.nKey]);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Reads a Standard MIDI File into its file code: the pitch-letter code of every
+// note, track after track, optionally without the notes judged to be harmony.
+//
+// The reader holds the file's bytes once (one read of the whole file) and
+// parses them from memory. Every loop stops at the end of the data and every
+// step is linear in the size of the data, whatever the bytes are: declared
+// lengths are only ever used to bound a walk, never to allocate.
+
+#include "File.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// One note of a track.
+struct NoteEvent {
+    std::uint8_t nKey;     // key number as read (0..255)
+    std::uint32_t dwStart; // running time of the note-on, in ticks
+    std::uint32_t dwEnd;   // running time of the note-off that ended it; 0 until then
+    std::uint8_t bHarmony; // 1 once judged a harmony note
+};
+
+class CMIDIFileReader : public CFile {
+public:
+    CMIDIFileReader() = default;
+
+    // The file code of the file at strPath. A file that cannot be opened or
+    // read shows the file error's standard text ("%1 was not found.") in a
+    // message box captioned "MIDI" with an OK button and gives "". A file that
+    // is not a Standard MIDI File gives "" silently.
+    std::string ReadNotes(const std::string& strPath, bool bIgnoreHarmony);
+
+    // As ReadNotes, but a file error is thrown as CFileException instead of
+    // being shown. The reader may be used for many files in turn; it keeps its
+    // read buffer between them.
+    std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony);
+
+    // The file code of a Standard MIDI File held in memory.
+    static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony);
+
+    // State of the file being parsed, in the order the format gives it.
+    std::uint32_t m_nTrackLength = 0;
+    std::uint64_t m_nTrackStart = 0;
+    std::uint8_t m_nRunningStatus = 0;
+    std::uint16_t m_nFormat = 0;
+    std::uint16_t m_nTracks = 0;
+    std::uint16_t m_nDivision = 0;
+    std::vector<NoteEvent> m_notes;
+    std::string m_strNotes;
+    bool m_bIgnoreHarmony = false;
+    std::uint32_t m_dwTime = 0;
+
+protected:
+    // Parses m_data from the start into m_strNotes.
+    void ParseFile();
+    // Looks byte by byte for "MTrk" from the current position; on success reads
+    // the chunk length and sets m_nTrackStart after it.
+    bool FindTrackHeader();
+    // Walks the events of the current track up to its end or the end of the data.
+    void ReadTrack(std::uint32_t nLength);
+    void MarkHarmonyNotes();
+    void EmitNotes();
+
+private:
+    template <bool kHarmony>
+    void ReadTrackEvents(std::uint64_t nEnd);
+    void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
+
+    static constexpr std::uint32_t kNoNote = 0xFFFFFFFFu;
+
+    std::span<const unsigned char> m_data;
+    std::size_t m_nPos = 0;
+    // Index in m_notes of the latest note of each key (kNoNote when none).
+    std::array<std::uint32_t, 256> m_lastNote{};
+    std::unique_ptr<unsigned char[]> m_pBuffer;
+    std::size_t m_nBufferSize = 0;
+};

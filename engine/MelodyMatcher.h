@@ -1,0 +1,12 @@
+#pragma once
+// Decides whether a file code holds a melody code.
+
+#include <string>
+#include <string_view>
+
+// True when melodyCode occurs in fileCode as a contiguous run of letters
+// (exact, case-sensitive). With bEveryKey the melody is also tried raised by
+// 1 to 11 semitones: all twelve transpositions, so a melody that stands one
+// semitone below the entered pitches is found too. An empty melody code or file
+// code never matches.
+bool MatchMelody(std::string_view melodyCode, std::string_view fileCode, bool bEveryKey);

@@ -1,0 +1,176 @@
+#include "File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* MessageTemplate(CFileException::Cause cause)
+{
+    switch (cause) {
+    case CFileException::fileNotFound:
+        return "%1 was not found.";
+    case CFileException::badPath:
+        return "%1 contains an invalid path.";
+    case CFileException::tooManyOpenFiles:
+        return "%1 could not be opened because there are too many open files.";
+    case CFileException::accessDenied:
+        return "Access to %1 was denied.";
+    case CFileException::invalidFile:
+        return "An invalid file handle was associated with %1.";
+    case CFileException::removeCurrentDir:
+        return "%1 could not be removed because it is the current directory.";
+    case CFileException::directoryFull:
+        return "%1 could not be created because the directory is full.";
+    case CFileException::badSeek:
+        return "Seek failed on %1";
+    case CFileException::hardIO:
+        return "A hardware I/O error was reported while accessing %1.";
+    case CFileException::sharingViolation:
+        return "A sharing violation occurred while accessing %1.";
+    case CFileException::lockViolation:
+        return "A locking violation occurred while accessing %1.";
+    case CFileException::diskFull:
+        return "Disk full while accessing %1.";
+    case CFileException::endOfFile:
+        return "An attempt was made to access %1 past its end.";
+    case CFileException::none:
+    case CFileException::genericException:
+        break;
+    }
+    return "An unexpected error occurred while accessing %1.";
+}
+
+} // namespace
+
+CFileException::CFileException(Cause cause, int nOsError, std::string strFileName)
+    : std::runtime_error(FormatMessage(cause, strFileName)),
+      m_cause(cause),
+      m_lOsError(nOsError),
+      m_strFileName(std::move(strFileName))
+{
+}
+
+CFileException::Cause CFileException::CauseFromErrno(int nErrno)
+{
+    switch (nErrno) {
+    case 0:
+        return none;
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+        return fileNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return accessDenied;
+    case ETXTBSY:
+    case EBUSY:
+        return sharingViolation;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+    case EFAULT:
+        return badPath;
+    case EMFILE:
+    case ENFILE:
+        return tooManyOpenFiles;
+    case EBADF:
+        return invalidFile;
+    case EIO:
+        return hardIO;
+    case ENOSPC:
+        return diskFull;
+    case ESPIPE:
+        return badSeek;
+    default:
+        return genericException;
+    }
+}
+
+std::string CFileException::FormatMessage(Cause cause, const std::string& strFileName)
+{
+    const std::string name = strFileName.empty() ? std::string("An unnamed file") : strFileName;
+    std::string text = MessageTemplate(cause);
+    const auto pos = text.find("%1");
+    if (pos != std::string::npos)
+        text.replace(pos, 2, name);
+    return text;
+}
+
+CFile::~CFile()
+{
+    Close();
+}
+
+void CFile::Open(const std::string& strFileName)
+{
+    Close();
+    m_strFileName = strFileName;
+    if (strFileName.empty() || strFileName.find('\0') != std::string::npos)
+        throw CFileException(strFileName.empty() ? CFileException::fileNotFound : CFileException::badPath, 0,
+                             strFileName);
+    // O_NONBLOCK keeps the open of a named pipe from waiting for a writer; the
+    // type check below refuses everything but regular files.
+    const int fd = ::open(strFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        ThrowErrno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ThrowErrno(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw CFileException(CFileException::accessDenied, S_ISDIR(st.st_mode) ? EISDIR : EACCES, strFileName);
+    }
+    m_hFile = fd;
+}
+
+std::uint64_t CFile::GetLength() const
+{
+    struct stat st {};
+    if (m_hFile < 0)
+        throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+    if (::fstat(m_hFile, &st) != 0)
+        ThrowErrno(errno);
+    return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+std::size_t CFile::Read(void* pBuffer, std::size_t nCount)
+{
+    if (m_hFile < 0)
+        throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+    auto* p = static_cast<unsigned char*>(pBuffer);
+    std::size_t nDone = 0;
+    while (nDone < nCount) {
+        const ssize_t n = ::read(m_hFile, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno);
+        }
+        if (n == 0)
+            break;
+        nDone += static_cast<std::size_t>(n);
+    }
+    return nDone;
+}
+
+void CFile::Close() noexcept
+{
+    if (m_hFile >= 0) {
+        ::close(m_hFile);
+        m_hFile = -1;
+    }
+}
+
+void CFile::ThrowErrno(int nErrno) const
+{
+    throw CFileException(CFileException::CauseFromErrno(nErrno), nErrno, m_strFileName);
+}

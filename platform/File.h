@@ -1,0 +1,78 @@
+#pragma once
+// A read-only file and the exception that reports why a file operation failed,
+// with the standard texts the user sees ("/home/u/x.mid was not found.").
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+class CFileException : public std::runtime_error {
+public:
+    // Why the operation failed; decides the text.
+    enum Cause {
+        none,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        removeCurrentDir,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile,
+    };
+
+    CFileException(Cause cause, int nOsError, std::string strFileName);
+
+    // The cause that errno value nErrno stands for.
+    static Cause CauseFromErrno(int nErrno);
+
+    // The standard text of a cause with the file name in place of %1 (an empty
+    // name reads "An unnamed file").
+    static std::string FormatMessage(Cause cause, const std::string& strFileName);
+
+    // The same text as what().
+    std::string GetErrorMessage() const { return what(); }
+
+    Cause m_cause;
+    int m_lOsError;
+    std::string m_strFileName;
+};
+
+// A file opened for reading only. Open throws CFileException; so do GetLength
+// and Read when the system reports an error. The destructor closes the file.
+class CFile {
+public:
+    CFile() = default;
+    explicit CFile(const std::string& strFileName) { Open(strFileName); }
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+    virtual ~CFile();
+
+    // Opens a regular file for reading. Folders, devices, pipes and sockets are
+    // refused with accessDenied: reading them could block or never end.
+    void Open(const std::string& strFileName);
+
+    bool IsOpen() const { return m_hFile >= 0; }
+    const std::string& GetFilePath() const { return m_strFileName; }
+
+    std::uint64_t GetLength() const;
+
+    // Reads up to nCount bytes at the current position; returns the number
+    // read, less than nCount only at the end of the file.
+    std::size_t Read(void* pBuffer, std::size_t nCount);
+
+    // Closes the file if it is open; never throws.
+    void Close() noexcept;
+
+protected:
+    [[noreturn]] void ThrowErrno(int nErrno) const;
+
+    int m_hFile = -1;
+    std::string m_strFileName;
+};
