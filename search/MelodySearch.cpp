@@ -1,0 +1,131 @@
+#include "MelodySearch.h"
+
+#include "DBException.h"
+#include "MIDIFileReader.h"
+#include "MelodyMatcher.h"
+#include "MessageBox.h"
+#include "SearchFlags.h"
+#include "TuneSet.h"
+
+namespace {
+
+// The Tune table, optionally over another data source than the default one.
+class CSearchTuneSet : public CTuneSet {
+public:
+    explicit CSearchTuneSet(std::string strConnect) : m_strConnect(std::move(strConnect)) {}
+
+    std::string GetDefaultConnect() override
+    {
+        return m_strConnect.empty() ? CTuneSet::GetDefaultConnect() : m_strConnect;
+    }
+
+private:
+    std::string m_strConnect;
+};
+
+} // namespace
+
+CMelodySearch::CMelodySearch(std::vector<long>* pTuneIDs, std::string* pMelodyText, bool bDirectory,
+                             std::vector<std::string>* pFoundFiles, IMelodySearchHost* pHost)
+    : CNoteEntry(pHost, pMelodyText),
+      m_pTuneIDs(pTuneIDs),
+      m_pFoundFiles(pFoundFiles),
+      m_bDirectory(bDirectory),
+      m_pSearchHost(pHost)
+{
+}
+
+void CMelodySearch::ReadFileCode(const std::string& path)
+{
+    CMIDIFileReader reader;
+    m_strFileCode = reader.ReadNotes(path, m_pSearchHost->IsIgnoreHarmonyChecked());
+}
+
+bool CMelodySearch::MatchMelody()
+{
+    return ::MatchMelody(m_strMelodyCode, m_strFileCode, m_pSearchHost->IsEveryKeyChecked());
+}
+
+void CMelodySearch::SearchCatalogue()
+{
+    CSearchTuneSet set(m_strConnect);
+    try {
+        if (set.IsOpen())
+            set.Close();
+        set.Open();
+    } catch (const CDBException& e) {
+        set.Close();
+        m_pSearchHost->ShowMessageBox(e.GetErrorMessage(), kAppTitle, MB_OK);
+        g_bSearchCancelled = 0;
+        return;
+    }
+
+    // Count the records first so that the bar knows how far it has to go.
+    int nRecords = 0;
+    while (!set.IsEOF()) {
+        ++nRecords;
+        set.MoveNext();
+    }
+    if (nRecords > 0)
+        set.MoveFirst();
+
+    CRefPtr<IStatusStrip> pStatusCtrl = m_pSearchHost->CreateStatusStrip();
+    CProgressTracker progress;
+    progress.Begin(nRecords, pStatusCtrl.get());
+
+    g_bSearchCancelled = 0;
+
+    while (!set.IsEOF()) {
+        // A record without a file costs no step and no cancel check.
+        if (!set.m_FileName.empty()) {
+            ReadFileCode(set.m_FileName);
+            if (MatchMelody()) {
+                m_nTuneID = set.m_TuneID;
+                m_pTuneIDs->push_back(m_nTuneID);
+            }
+            progress.Step();
+            if (progress.IsCancelled()) {
+                g_bSearchCancelled = 1;
+                break;
+            }
+        }
+        set.MoveNext();
+    }
+    set.Close();
+}
+
+void CMelodySearch::SearchDirectories()
+{
+    std::vector<std::string> handedOver;
+    const int nResult = m_pSearchHost->RunSearchDirectoryDialog(&m_arrFiles, handedOver);
+    // The dialog ends with IDCANCEL both after a completed and after an
+    // abandoned search; anything else (its OK command) searches nothing.
+    if (nResult != IDCANCEL)
+        return;
+    if (g_bSearchAborted) {
+        m_strMelodyCode.clear();
+        if (m_pMelodyText)
+            m_pMelodyText->clear();
+        return;
+    }
+
+    m_arrFiles = std::move(handedOver);
+    const int nFiles = static_cast<int>(m_arrFiles.size());
+
+    CRefPtr<IStatusStrip> pStatusCtrl = m_pSearchHost->CreateStatusStrip();
+    CProgressTracker progress;
+    progress.Begin(nFiles, pStatusCtrl.get());
+
+    g_bSearchCancelled = 0;
+
+    for (const std::string& path : m_arrFiles) {
+        ReadFileCode(path);
+        if (MatchMelody())
+            m_pFoundFiles->push_back(path);
+        progress.Step();
+        if (progress.IsCancelled()) {
+            g_bSearchCancelled = 1;
+            break;
+        }
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The melody search runs: the catalogue run over the files named by the Tune
+// table and the directory run over the files found under ticked folders. Each
+// file is read into its file code and matched against the melody code; hits are
+// appended to lists owned by the caller. The runs reach their window only
+// through IMelodySearchHost, so they run without widgets as well.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MelodySearchHost.h"
+
+// The melody code and the melody text are those of the note entry, which the
+// press of Search fills box by box before a run starts.
+class CMelodySearch : public CNoteEntry {
+public:
+    // The lists and the melody text belong to the caller and must outlive the
+    // search object; the runs only append to the lists.
+    CMelodySearch(std::vector<long>* pTuneIDs, std::string* pMelodyText, bool bDirectory,
+                  std::vector<std::string>* pFoundFiles, IMelodySearchHost* pHost);
+    CMelodySearch(const CMelodySearch&) = delete;
+    CMelodySearch& operator=(const CMelodySearch&) = delete;
+
+    // Runs over every record of the Tune table in the data source's order.
+    // A Tune table that cannot be opened is reported through the host and gives
+    // no hits. Database failures after the table has been opened are thrown
+    // (CDBException); the hits found until then stay in the list.
+    void SearchCatalogue();
+
+    // Runs the Search Directory dialog, then searches the paths it collected.
+    // An abandoned dialog empties the melody code and text and searches nothing.
+    void SearchDirectories();
+
+    // True when the current file code holds the melody code, at its pitches or,
+    // with "Try in every key signature" checked at this moment, in any key.
+    bool MatchMelody();
+
+    // The connect string of the catalogue run's Tune table ("ODBC;DSN=..."); empty
+    // for the table's own default.
+    void SetConnect(std::string strConnect) { m_strConnect = std::move(strConnect); }
+    const std::string& GetConnect() const { return m_strConnect; }
+
+    // m_strMelodyCode and m_pMelodyText come from CNoteEntry.
+    std::string m_strFileCode;
+    long m_nTuneID = 0;
+    std::vector<long>* m_pTuneIDs;
+    std::vector<std::string>* m_pFoundFiles;
+    std::vector<std::string> m_arrFiles;
+    bool m_bDirectory;
+
+protected:
+    IMelodySearchHost* m_pSearchHost;
+
+private:
+    // Reads path into m_strFileCode with the harmony option as it stands now.
+    void ReadFileCode(const std::string& path);
+
+    std::string m_strConnect;
+};
