@@ -70,7 +70,12 @@ public:
         // Read the whole listing first so that only one listing is open at a
         // time, whatever the depth of the tree.
         std::vector<Entry> entries;
-        if (DIR* dir = fdopendir(dup(fd))) {
+        // fdopendir takes over the duplicate only when it succeeds.
+        const int listFd = dup(fd);
+        DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+        if (!dir && listFd >= 0)
+            close(listFd);
+        if (dir) {
             while (const dirent* e = readdir(dir)) {
                 const std::string_view name = e->d_name;
                 if (name == "." || name == "..")

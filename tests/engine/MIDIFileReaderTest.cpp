@@ -1,0 +1,303 @@
+#include "MIDIFileReader.h"
+#include "MessageBox.h"
+#include "MidiWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace miditest;
+
+namespace {
+
+std::string Parse(const Bytes& bytes, bool bIgnoreHarmony)
+{
+    return CMIDIFileReader::ParseNotes(bytes, bIgnoreHarmony);
+}
+
+struct ReaderCase {
+    const char* name;
+    Bytes file;
+    std::string plain;   // without "Ignore harmony notes"
+    std::string harmony; // with it
+};
+
+class ReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderCases, FileCode)
+{
+    const ReaderCase& c = GetParam();
+    EXPECT_EQ(Parse(c.file, false), c.plain);
+    EXPECT_EQ(Parse(c.file, true), c.harmony);
+}
+
+Bytes OneTrack(const std::vector<Event>& events)
+{
+    return BuildFile({events});
+}
+
+// Header, then one "MTrk" chunk holding exactly these bytes (no End of Track).
+Bytes RawTrack(const Bytes& data, std::uint16_t tracks = 1)
+{
+    return Concat({Header(0, tracks), Chunk("MTrk", data)});
+}
+
+const std::string kLongText(200, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ReaderCases,
+    ::testing::Values(
+        ReaderCase{"RunningStatusNotes",
+                   OneTrack({NoteOn(0, 60), Raw(0, {0x3E, 0x40}), NoteOff(96, 60), NoteOff(0, 62)}), "cd", "d"},
+        // Both notes end by velocity 0, so they overlap and the lower one is harmony.
+        ReaderCase{"VelocityZeroIsNoteOff",
+                   OneTrack({NoteOn(0, 64), NoteOn(0, 60), NoteOn(96, 64, 0), NoteOn(0, 60, 0)}), "ec", "e"},
+        // The note-off of key 72 (also a C) must not end key 60.
+        ReaderCase{"NoteOffOfUnknownKeyChangesNothing",
+                   OneTrack({NoteOn(0, 60), NoteOff(10, 72), NoteOn(20, 64), NoteOff(10, 64), NoteOff(0, 60)}), "ce",
+                   "e"},
+        ReaderCase{"NoteOffOnAnyChannel",
+                   OneTrack({NoteOn(0, 60, 64, 0), NoteOn(10, 55, 64, 1), NoteOff(86, 60, 0, 5), NoteOff(0, 55, 0, 1)}),
+                   "cg", "c"},
+        ReaderCase{"NoteOffEndsAnAlreadyEndedNoteAgain",
+                   OneTrack({NoteOn(0, 60), NoteOff(2, 60), NoteOn(3, 55), NoteOff(15, 60), NoteOff(0, 55)}), "cg",
+                   "c"},
+        ReaderCase{"NoteOffEndsTheLatestNoteOfTheKey",
+                   OneTrack({NoteOn(0, 60), NoteOn(10, 60), NoteOn(5, 55), NoteOff(5, 60), NoteOff(0, 55)}), "ccg",
+                   "cc"},
+        ReaderCase{"OverlapLowThenHigh", OneTrack({NoteOn(0, 60), NoteOn(10, 64), NoteOff(50, 60), NoteOff(0, 64)}),
+                   "ce", "e"},
+        ReaderCase{"OverlapHighThenLow", OneTrack({NoteOn(0, 64), NoteOn(10, 60), NoteOff(50, 64), NoteOff(0, 60)}),
+                   "ec", "e"},
+        ReaderCase{"HigherKeyMarksTheReference",
+                   OneTrack({NoteOn(0, 60), NoteOn(10, 72), NoteOff(50, 60), NoteOff(0, 72)}), "cc", "c"},
+        ReaderCase{"ChordFromTheBottom",
+                   OneTrack({NoteOn(0, 60), NoteOn(0, 64), NoteOn(0, 67), NoteOff(96, 60), NoteOff(0, 64),
+                             NoteOff(0, 67)}),
+                   "ceg", "eg"},
+        ReaderCase{"ChordFromTheTop",
+                   OneTrack({NoteOn(0, 67), NoteOn(0, 64), NoteOn(0, 60), NoteOff(96, 60), NoteOff(0, 64),
+                             NoteOff(0, 67)}),
+                   "gec", "g"},
+        ReaderCase{"UnendedNoteOverlapsNothing", OneTrack({NoteOn(0, 60), NoteOn(10, 55), NoteOff(10, 55)}), "cg",
+                   "cg"},
+        ReaderCase{"TracksJoinWithoutSeparator", BuildFile({Melody({60, 62}), Melody({64, 65})}), "cdef", "cdef"},
+        ReaderCase{"EachTrackHasItsOwnTimes",
+                   BuildFile({{NoteOn(0, 60), NoteOff(1000, 60)}, {NoteOn(0, 52), NoteOff(10, 52)}}), "ce", "ce"},
+        ReaderCase{"TracksBeyondTheAnnouncedCountAreNotRead",
+                   Concat({Header(1, 2), Chunk("MTrk", TrackData(Melody({60}))), Chunk("MTrk", TrackData(Melody({62}))),
+                           Chunk("MTrk", TrackData(Melody({64})))}),
+                   "cd", "cd"},
+        ReaderCase{"ChunkOfAnotherTypeIsPassedOver",
+                   Concat({Header(1, 2), Chunk("MTrk", TrackData(Melody({60}))), Chunk("XFIH", {1, 2, 'M', 'T', 'r'}),
+                           Chunk("MTrk", TrackData(Melody({62})))}),
+                   "cd", "cd"},
+        ReaderCase{"MNotFollowedByTrkDoesNotStopTheSearch",
+                   Concat({Header(0, 1), Bytes{'M', 'M', 'T', 'r', 'M'}, Chunk("MTrk", TrackData(Melody({60, 62})))}),
+                   "cd", "cd"},
+        ReaderCase{"LongTextEventSkippedWhole", OneTrack({Meta(0, 0x01, kLongText), NoteOn(0, 69), NoteOff(9, 69)}),
+                   "a", "a"},
+        ReaderCase{"SysExBeforeTheNotes", OneTrack({SysEx(0, {0x7E, 0x7F, 0x09, 0x01}), NoteOn(0, 60), NoteOff(9, 60)}),
+                   "c", "c"},
+        ReaderCase{"EndOfTrackDoesNotEndTheWalk",
+                   OneTrack({NoteOn(0, 60), NoteOff(9, 60), EndOfTrack(), NoteOn(0, 62), NoteOff(9, 62)}), "cd", "cd"},
+        ReaderCase{"ControlChangeInRunningStatusSkipsOneMoreByte",
+                   OneTrack({NoteOn(0, 60), Raw(0, {0xB0, 7, 100}), Raw(0, {7, 64}), NoteOn(0, 62)}), "cd", "cd"},
+        ReaderCase{"ProgramChangeInRunningStatusSkipsOneByte",
+                   OneTrack({Raw(0, {0xC0, 5}), Raw(0, {6}), NoteOn(0, 64)}), "e", "e"},
+        ReaderCase{"MetaEventEndsRunningStatus",
+                   OneTrack({NoteOn(0, 60), Meta(0, 0x01, "hi"), Raw(0, {0x40}), NoteOn(0, 62)}), "cd", "cd"},
+        ReaderCase{"SysExEndsRunningStatus",
+                   OneTrack({NoteOn(0, 60), SysEx(0, {1}), Raw(0, {0x40}), NoteOn(0, 62)}), "cd", "cd"},
+        ReaderCase{"OtherSystemStatusKeepsRunningStatus",
+                   OneTrack({NoteOn(0, 60), Raw(0, {0xF8}), Raw(0, {62, 64}), Raw(0, {0xF7}), Raw(0, {64, 64})}),
+                   "cde", "cde"},
+        ReaderCase{"EndOfTrackClearsRunningStatusForTheNextTrack",
+                   BuildFile({{NoteOn(0, 60)}, {Raw(0, {62, 64})}}), "c", "c"},
+        ReaderCase{"RunningStatusCarriesAcrossTracksWithoutMeta",
+                   Concat({Header(1, 2), Chunk("MTrk", TrackData({NoteOn(0, 60)})),
+                           Chunk("MTrk", TrackData({Raw(0, {62, 64})}))}),
+                   "cd", "cd"},
+        ReaderCase{"KeysAbove127UsePitchClass", OneTrack({Raw(0, {0x90, 200, 64}), Raw(0, {0x80, 200, 0})}), "G", "G"},
+        ReaderCase{"NotMidi", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}, "", ""},
+        ReaderCase{"HeaderLengthNotSix",
+                   Concat({ChunkWithLength("MThd", 7, {0, 0, 0, 1, 0, 96, 0}), Chunk("MTrk", TrackData(Melody({60})))}),
+                   "", ""},
+        ReaderCase{"HeaderOnly", Header(0, 1), "", ""},
+        ReaderCase{"Empty", Bytes{}, "", ""},
+        ReaderCase{"CutHeader", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0}, "", ""},
+        ReaderCase{"ChunkShorterThanItsEvents",
+                   Concat({Header(0, 1), ChunkWithLength("MTrk", 4, TrackData(Melody({60, 62})))}), "c", "c"},
+        ReaderCase{"DeclaredLengthOf4GiB",
+                   Concat({Header(0, 1), ChunkWithLength("MTrk", 0xFFFFFFFFu, TrackData(Melody({60, 62, 64})))}), "cde",
+                   "cde"},
+        ReaderCase{"ManyTracksAnnouncedFewPresent",
+                   Concat({Header(1, 65535), Chunk("MTrk", TrackData(Melody({60, 62})))}), "cd", "cd"},
+        ReaderCase{"TruncatedNoteOn", RawTrack(Concat({TrackData(Melody({60})), Bytes{0x00, 0x90, 0x3E}})), "c", "c"},
+        ReaderCase{"TruncatedAfterStatus", RawTrack(Concat({TrackData(Melody({60})), Bytes{0x00, 0x90}})), "c", "c"},
+        ReaderCase{"TruncatedDeltaTime", RawTrack(Concat({TrackData(Melody({60})), Bytes{0x81, 0x80}})), "c", "c"},
+        ReaderCase{"CutChunkLength", Concat({Header(0, 1), Bytes{'M', 'T', 'r', 'k', 0, 0}}), "", ""},
+        ReaderCase{"SysExWithoutEnd", RawTrack(Concat({TrackData(Melody({60})), Bytes{0x00, 0xF0, 1, 2, 0x90, 62}})),
+                   "c", "c"},
+        ReaderCase{"HugeMetaLength",
+                   RawTrack(Concat({TrackData(Melody({60})), Bytes{0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0x90,
+                                                                   62, 64}})),
+                   "c", "c"},
+        ReaderCase{"MetaLengthCut", RawTrack(Concat({TrackData(Melody({60})), Bytes{0x00, 0xFF, 0x01, 0x85}})), "c",
+                   "c"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reader, EndlessVariableLengthNumberEndsAtTheData)
+{
+    Bytes data = TrackData(Melody({60, 62}));
+    data.insert(data.end(), 1'000'000, 0x80);
+    EXPECT_EQ(Parse(RawTrack(data), false), "cd");
+    EXPECT_EQ(Parse(RawTrack(data), true), "cd");
+}
+
+// Half a million notes of one key, then half a million note-offs of another
+// key: the note-off search must not scan the note list for each of them.
+TEST(Reader, ManyNoteOffsStayLinear)
+{
+    Bytes data;
+    data.reserve(4'000'000);
+    const Bytes on = {0x00, 0x90, 60, 64};
+    const Bytes off = {0x00, 0x80, 61, 0};
+    for (int i = 0; i < 500'000; ++i)
+        data.insert(data.end(), on.begin(), on.end());
+    for (int i = 0; i < 500'000; ++i)
+        data.insert(data.end(), off.begin(), off.end());
+    const std::string code = Parse(RawTrack(data), true);
+    EXPECT_EQ(code, std::string(500'000, 'c'));
+}
+
+// Running status throughout a realistic song gives the same code as a
+// reading that never relies on it.
+TEST(Reader, RandomSongsHaveOneLetterPerNoteOn)
+{
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        const Bytes song = RandomSong(seed, 5, 60);
+        const std::string code = Parse(song, false);
+        // Every track but the conductor holds 60 notes (chords count three).
+        EXPECT_GE(code.size(), 4u * 60u) << seed;
+        EXPECT_LE(code.size(), 4u * 62u) << seed;
+        EXPECT_LE(Parse(song, true).size(), code.size()) << seed;
+    }
+}
+
+class ReaderFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_old = SetMessageBoxHandler([this](QWidget*, const std::string& text, const std::string& caption,
+                                            unsigned style) {
+            m_boxes.push_back(caption + "|" + text + "|" + std::to_string(style));
+            return IDOK;
+        });
+    }
+    void TearDown() override { SetMessageBoxHandler(m_old); }
+
+    TempDir m_dir;
+    std::vector<std::string> m_boxes;
+    MessageBoxHandler m_old;
+};
+
+TEST_F(ReaderFiles, ReadsAFile)
+{
+    WriteFile(m_dir / "a.mid", BuildFile({Melody({60, 62, 64})}));
+    CMIDIFileReader reader;
+    EXPECT_EQ(reader.ReadNotes(m_dir / "a.mid", false), "cde");
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ReaderFiles, ReaderServesFilesInTurn)
+{
+    WriteFile(m_dir / "big.mid", RandomSong(3, 8, 400));
+    WriteFile(m_dir / "small.mid", BuildFile({Melody({69})}));
+    CMIDIFileReader reader;
+    const std::string big = reader.ReadCode(m_dir / "big.mid", false);
+    EXPECT_EQ(reader.ReadCode(m_dir / "small.mid", false), "a");
+    EXPECT_EQ(reader.ReadCode(m_dir / "big.mid", false), big);
+}
+
+TEST_F(ReaderFiles, FilesThatCannotBeReadShowTheStandardText)
+{
+    WriteFile(m_dir / "secret.mid", BuildFile({Melody({60})}));
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.mid").c_str(), 0600), 0);
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {m_dir / "missing.mid", m_dir / "missing.mid" + " was not found."},
+        {m_dir / "nofolder/x.mid", m_dir / "nofolder/x.mid" + " was not found."},
+        {m_dir.path().string(), "Access to " + m_dir.path().string() + " was denied."},
+        {m_dir / "pipe.mid", "Access to " + (m_dir / "pipe.mid") + " was denied."}, // no wait for a writer
+        {"", "An unnamed file was not found."},
+    };
+    if (::geteuid() != 0) {
+        ::chmod((m_dir / "secret.mid").c_str(), 0);
+        cases.push_back({m_dir / "secret.mid", "Access to " + (m_dir / "secret.mid") + " was denied."});
+    }
+    for (const auto& [path, text] : cases) {
+        m_boxes.clear();
+        CMIDIFileReader reader;
+        EXPECT_EQ(reader.ReadNotes(path, false), "") << path;
+        ASSERT_EQ(m_boxes.size(), 1u) << path;
+        EXPECT_EQ(m_boxes[0], "MIDI|" + text + "|" + std::to_string(MB_OK));
+        EXPECT_THROW(reader.ReadCode(path, false), CFileException);
+    }
+}
+
+TEST_F(ReaderFiles, NonMidiFileGivesEmptyCodeWithoutMessage)
+{
+    WriteFile(m_dir / "text.mid", Bytes{'h', 'e', 'l', 'l', 'o'});
+    WriteFile(m_dir / "empty.mid", Bytes{});
+    CMIDIFileReader reader;
+    EXPECT_EQ(reader.ReadNotes(m_dir / "text.mid", true), "");
+    EXPECT_EQ(reader.ReadNotes(m_dir / "empty.mid", true), "");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST(FileException, ErrnoMapsToTheStandardTexts)
+{
+    const struct {
+        int err;
+        const char* text;
+    } cases[] = {
+        {ENOENT, "/home/u/x.mid was not found."},
+        {ENOTDIR, "/home/u/x.mid was not found."},
+        {EACCES, "Access to /home/u/x.mid was denied."},
+        {EPERM, "Access to /home/u/x.mid was denied."},
+        {EISDIR, "Access to /home/u/x.mid was denied."},
+        {ETXTBSY, "A sharing violation occurred while accessing /home/u/x.mid."},
+        {EBUSY, "A sharing violation occurred while accessing /home/u/x.mid."},
+        {ENAMETOOLONG, "/home/u/x.mid contains an invalid path."},
+        {ELOOP, "/home/u/x.mid contains an invalid path."},
+        {EMFILE, "/home/u/x.mid could not be opened because there are too many open files."},
+        {EIO, "A hardware I/O error was reported while accessing /home/u/x.mid."},
+        {EOVERFLOW, "An unexpected error occurred while accessing /home/u/x.mid."},
+    };
+    for (const auto& c : cases) {
+        const CFileException e(CFileException::CauseFromErrno(c.err), c.err, "/home/u/x.mid");
+        EXPECT_EQ(e.GetErrorMessage(), c.text) << c.err;
+        EXPECT_STREQ(e.what(), c.text);
+        EXPECT_EQ(e.m_lOsError, c.err);
+    }
+}
+
+TEST(File, LongPathsWork)
+{
+    TempDir dir;
+    std::filesystem::path p = dir.path();
+    for (int i = 0; i < 30; ++i)
+        p /= std::string(60, static_cast<char>('a' + i % 26));
+    std::filesystem::create_directories(p);
+    WriteFile(p / "tune.mid", BuildFile({Melody({60, 67})}));
+    ASSERT_GT(p.string().size(), 1800u);
+    CMIDIFileReader reader;
+    EXPECT_EQ(reader.ReadCode((p / "tune.mid").string(), false), "cg");
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "MelodyMatcher.h"
+#include "NoteEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct RecordingHost : INoteEntryHost {
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        messages.emplace_back(text, caption);
+    }
+    void FocusFirstBox() override { ++focusFirst; }
+    std::vector<std::pair<std::string, std::string>> messages;
+    int focusFirst = 0;
+};
+
+TEST(NoteNames, ExactlyTheFortyTwoNamesAreAccepted)
+{
+    const std::vector<std::pair<std::string, std::string>> accepted = {
+        {"C", "C"},   {"c", "C"},   {"B#", "C"},  {"b#", "C"},  {"C#", "C#"}, {"c#", "C#"}, {"Db", "C#"},
+        {"db", "C#"}, {"D", "D"},   {"d", "D"},   {"D#", "D#"}, {"d#", "D#"}, {"Eb", "D#"}, {"eb", "D#"},
+        {"E", "E"},   {"e", "E"},   {"Fb", "E"},  {"fb", "E"},  {"F", "F"},   {"f", "F"},   {"E#", "F"},
+        {"e#", "F"},  {"F#", "F#"}, {"f#", "F#"}, {"Gb", "F#"}, {"gb", "F#"}, {"G", "G"},   {"g", "G"},
+        {"G#", "G#"}, {"g#", "G#"}, {"Ab", "G#"}, {"ab", "G#"}, {"A", "A"},   {"a", "A"},   {"A#", "A#"},
+        {"a#", "A#"}, {"Bb", "A#"}, {"bb", "A#"}, {"B", "B"},   {"b", "B"},   {"Cb", "B"},  {"cb", "B"},
+    };
+    ASSERT_EQ(accepted.size(), 42u);
+    for (const auto& [name, canonical] : accepted) {
+        EXPECT_TRUE(CNoteEntry::IsNoteName(name)) << name;
+        std::string s = name;
+        CNoteEntry::NormalizeNote(s);
+        EXPECT_EQ(s, canonical) << name;
+    }
+    // Every one- and two-character text made of plausible characters that is
+    // not in the table is refused.
+    int nAccepted = 0;
+    const std::string chars = "ABCDEFGHabcdefgh# ";
+    for (char a : chars) {
+        nAccepted += CNoteEntry::IsNoteName(std::string(1, a));
+        for (char b : chars)
+            nAccepted += CNoteEntry::IsNoteName(std::string{a, b});
+    }
+    EXPECT_EQ(nAccepted, 42);
+    for (const char* bad : {"DB", "dB", "", "C ", " C", "C##", "H", "cB", "Gbb"})
+        EXPECT_FALSE(CNoteEntry::IsNoteName(bad)) << bad;
+}
+
+TEST(NoteCode, TransposeUpMovesEveryLetterOneSemitone)
+{
+    EXPECT_EQ(CNoteEntry::TransposeUp("cCdDefFgGaAb"), "CdDefFgGaAbc");
+    EXPECT_EQ(CNoteEntry::TransposeUp("cDgb"), "CeGc");
+    EXPECT_EQ(CNoteEntry::TransposeUp("b"), "c");
+    EXPECT_EQ(CNoteEntry::TransposeUp("c-x d"), "CD"); // other characters are dropped
+    std::string code = "cCdDefFgGaAb";
+    for (int i = 0; i < 12; ++i)
+        code = CNoteEntry::TransposeUp(code);
+    EXPECT_EQ(code, "cCdDefFgGaAb");
+}
+
+// A press of Search over boxes given as (text, list selection).
+struct PressCase {
+    const char* name;
+    std::vector<std::pair<std::string, int>> boxes;
+    int rejected;
+    std::string code;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> messages;
+};
+
+class NoteEntryPress : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(NoteEntryPress, BuildsMelodyOrRejects)
+{
+    const PressCase& c = GetParam();
+    RecordingHost host;
+    std::string text = "left over ";
+    CNoteEntry entry(&host, &text);
+    entry.m_strMelodyCode = "stale";
+    std::vector<std::pair<std::string, int>> boxes = c.boxes;
+    boxes.resize(12, {"", -1});
+    EXPECT_EQ(entry.ValidateEntryBoxes(boxes), c.rejected);
+    EXPECT_EQ(entry.m_strMelodyCode, c.code);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(host.messages, c.messages);
+    EXPECT_EQ(host.focusFirst, c.rejected >= 0 ? 1 : 0);
+    EXPECT_EQ(entry.m_bFirstNote, c.rejected < 0);
+}
+
+const std::pair<std::string, std::string> kEnter{"Enter a Melody", "No Input"};
+const std::pair<std::string, std::string> kTwo{"Only Two Characters Allowed", "Input Error"};
+const std::pair<std::string, std::string> kInvalid{"Invalid Note", "Input Error"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoteEntryPress,
+    ::testing::Values(
+        PressCase{"OnlyFirstBox", {{"a", -1}}, -1, "a", "a ", {}},
+        PressCase{"AllTwelveFromLists",
+                  {{"C", 0}, {"C#", 1}, {"D", 2}, {"D#", 3}, {"E", 4}, {"F", 5}, {"F#", 6}, {"G", 7}, {"G#", 8},
+                   {"A", 9}, {"A#", 10}, {"B", 11}},
+                  -1, "cCdDefFgGaAb", "C C# D D# E F F# G G# A A# B ", {}},
+        PressCase{"ListEmptyTypedTyped", {{"C", 0}, {"", -1}, {"Eb", -1}, {"g", -1}}, -1, "cDg", "C Eb g ", {}},
+        PressCase{"EnharmonicsShownAsTyped",
+                  {{"B#", -1}, {"E#", -1}, {"Cb", -1}, {"Fb", -1}, {"db", -1}, {"Db", -1}, {"c#", -1}, {"C#", -1}},
+                  -1, "cfbeCCCC", "B# E# Cb Fb db Db c# C# ", {}},
+        PressCase{"FirstEmptySecondFilled", {{"", -1}, {"C", -1}}, 0, "", "", {kEnter}},
+        PressCase{"FirstTooLong", {{"C##", -1}}, 0, "", "", {kTwo}},
+        PressCase{"FirstInvalid", {{"H", -1}}, 0, "", "", {kInvalid}},
+        PressCase{"FirstCheckedEvenWithSelection", {{"Cx", 0}}, 0, "", "", {kInvalid}},
+        PressCase{"FifthTooLongEmptiesMelody", {{"C", -1}, {"D", -1}, {"E", -1}, {"F", -1}, {"C##", -1}}, 4, "", "",
+                  {kTwo}},
+        PressCase{"FifthInvalidEmptiesMelody", {{"C", -1}, {"D", -1}, {"E", -1}, {"F", -1}, {"H", -1}}, 4, "", "",
+                  {kInvalid}},
+        PressCase{"LaterSelectionTextNotExamined", {{"e", -1}, {"garbage", 7}}, -1, "eg", "e G ", {}},
+        PressCase{"BlankInsideNameRejected", {{"c", -1}, {"d ", -1}}, 1, "", "", {kInvalid}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoteEntry, SecondPressAfterCorrectionBuildsMelodyOnce)
+{
+    RecordingHost host;
+    std::string text;
+    CNoteEntry entry(&host, &text);
+    std::vector<std::pair<std::string, int>> boxes = {{"c", -1}, {"d", -1}, {"e", -1}, {"X", -1}};
+    boxes.resize(12, {"", -1});
+    EXPECT_EQ(entry.ValidateEntryBoxes(boxes), 3);
+    boxes[3] = {"f", -1};
+    EXPECT_EQ(entry.ValidateEntryBoxes(boxes), -1);
+    EXPECT_EQ(entry.m_strMelodyCode, "cdef");
+    EXPECT_EQ(text, "c d e f ");
+}
+
+TEST(NoteEntry, AppendListNoteIgnoresIndexesOutsideTheList)
+{
+    std::string text;
+    CNoteEntry entry(nullptr, &text);
+    entry.AppendListNote(-1);
+    entry.AppendListNote(12);
+    EXPECT_EQ(entry.m_strMelodyCode, "");
+    EXPECT_EQ(text, "");
+    entry.AppendListNote(11);
+    EXPECT_EQ(entry.m_strMelodyCode, "b");
+    EXPECT_EQ(text, "B ");
+}
+
+struct MatchCase {
+    const char* melody;
+    const char* file;
+    bool everyKey;
+    bool expected;
+};
+
+TEST(MelodyMatcher, Table)
+{
+    const MatchCase cases[] = {
+        {"ce", "cde", false, false},
+        {"ce", "acea", false, true},
+        {"ce", "dF", true, true},   // raised by 2
+        {"ce", "bD", true, true},   // raised by 11: all twelve keys are tried
+        {"ce", "bD", false, false},
+        {"ce", "Cf", true, true},   // raised by 1
+        {"ce", "cD", true, false},  // a different interval is no transposition
+        {"cc", "cdc", false, false},
+        {"cc", "ccd", false, true},
+        {"C", "c", false, false},   // case matters
+        {"c", "", false, false},
+        {"c", "", true, false},
+        {"", "cde", false, false},
+        {"", "cde", true, false},
+        {"cdefgab", "xxcdefgabxx", false, true},
+        {"efg", "cd" "ef", false, false}, // the end of the code does not wrap
+    };
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(MatchMelody(c.melody, c.file, c.everyKey), c.expected)
+            << c.melody << " in " << c.file << (c.everyKey ? " every key" : "");
+}
+
+TEST(MelodyMatcher, EveryTranspositionOfAMelodyIsFound)
+{
+    std::string file = "cdeccdec";
+    for (int n = 0; n < 12; ++n) {
+        EXPECT_TRUE(MatchMelody("cde", file, true)) << file;
+        EXPECT_EQ(MatchMelody("cde", file, false), n == 0) << file;
+        file = CNoteEntry::TransposeUp(file);
+    }
+}
+
+} // namespace
