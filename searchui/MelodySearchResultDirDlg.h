@@ -1,0 +1,36 @@
+#pragma once
+// "Melody Search Results Directory": the full paths of the matching MIDI files,
+// kept in ascending order of their text.
+
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+class CMelodySearchResultDirDlg : public QDialog {
+    Q_OBJECT
+public:
+    CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles, std::string strMelodyText,
+                              QWidget* pParent = nullptr);
+
+    std::vector<std::string> m_FoundFiles;
+    QTreeWidget* m_List;
+    std::string m_strMelodyText;
+
+    // Runs before the dialog first shows: the label, the column and the rows.
+    // Returns false when there was nothing to list.
+    bool OnInitDialog();
+
+    void setVisible(bool bVisible) override;
+    // Escape and the close box end the dialog with IDCANCEL.
+    void reject() override;
+
+private:
+    QLabel* m_pMelodyLabel;
+    QPushButton* m_pCancel;
+    bool m_bInitialised = false;
+};
