@@ -1,0 +1,140 @@
+#include "MelodySearchCommand.h"
+
+#include "MelodyMatcher.h"
+#include "MidiFileWalk.h"
+#include "NoteEntry.h"
+#include "ParallelReader.h"
+#include "ProgressLine.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+std::atomic<bool> g_bStopRequested{false};
+
+namespace {
+
+constexpr std::size_t kMaxNotes = 12;
+
+// Collects the note boxes' messages; midisearch prints the first.
+class CConsoleNoteHost : public INoteEntryHost {
+public:
+    void ShowMessage(const std::string& text, const std::string&) override
+    {
+        if (m_strMessage.empty())
+            m_strMessage = text;
+    }
+    void FocusFirstBox() override {}
+    std::string m_strMessage;
+};
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void PrintLine(std::FILE* out, const std::string& a, const std::string& b = {}, bool bTab = false)
+{
+    std::fwrite(a.data(), 1, a.size(), out);
+    if (bTab)
+        std::fputc('\t', out);
+    std::fwrite(b.data(), 1, b.size(), out);
+    std::fputc('\n', out);
+}
+
+} // namespace
+
+int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
+{
+    const std::vector<std::string> names = SplitNoteNames(options.strMelody);
+    if (names.size() > kMaxNotes) {
+        std::fprintf(err, "midisearch: a melody has at most twelve notes; %zu were given\n", names.size());
+        return 2;
+    }
+    // Each name is one note box, first name first box; no name is an empty first box.
+    std::vector<std::pair<std::string, int>> boxes;
+    for (const std::string& name : names)
+        boxes.emplace_back(name, -1);
+    boxes.resize(kMaxNotes, {std::string(), -1});
+    CConsoleNoteHost host;
+    std::string strMelodyText;
+    CNoteEntry entry(&host, &strMelodyText);
+    if (entry.ValidateEntryBoxes(boxes) >= 0) {
+        std::fprintf(err, "%s\n", host.m_strMessage.c_str());
+        return 2;
+    }
+    const std::string strMelodyCode = entry.m_strMelodyCode;
+    const bool bEveryKey = options.bEveryKey;
+
+    CProgressLine progress(err);
+    std::size_t nFound = 0;
+    CParallelReader reader(
+        options.bIgnoreHarmony, false,
+        [&strMelodyCode, bEveryKey](const std::string& code) { return MatchMelody(strMelodyCode, code, bEveryKey); },
+        [&](CFileCodeResult& result) {
+            if (!result.error.empty()) {
+                progress.Clear();
+                std::fflush(out);
+                std::fprintf(err, "%s\n", result.error.c_str());
+            }
+            if (result.bMatch) {
+                ++nFound;
+                progress.Clear();
+                PrintLine(out, result.path);
+                if (progress.IsShown())
+                    std::fflush(out);
+            }
+        });
+    auto step = [&] { progress.Update(reader.Delivered(), reader.Added(), nFound); };
+
+    for (const std::string& path : options.paths) {
+        if (g_bStopRequested)
+            break;
+        if (IsFolder(path)) {
+            WalkMidiFiles(
+                path,
+                [&](const std::string& file) {
+                    if (!g_bStopRequested) {
+                        reader.Add(file);
+                        step();
+                    }
+                },
+                [] { return g_bStopRequested.load(); });
+        } else {
+            reader.Add(path); // a file is searched as given, whatever its name
+            step();
+        }
+    }
+    reader.Finish();
+    progress.Clear();
+    std::fflush(out);
+    if (g_bStopRequested)
+        return 130;
+    return nFound ? 0 : 1;
+}
+
+int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err)
+{
+    CProgressLine progress(err);
+    CParallelReader reader(options.bIgnoreHarmony, true, {}, [&](CFileCodeResult& result) {
+        if (!result.error.empty()) {
+            progress.Clear();
+            std::fflush(out);
+            std::fprintf(err, "%s\n", result.error.c_str());
+        }
+        PrintLine(out, result.code, result.path, true);
+    });
+    for (const std::string& path : options.paths) {
+        if (g_bStopRequested)
+            break;
+        reader.Add(path);
+        progress.Update(reader.Delivered(), options.paths.size(), 0);
+    }
+    reader.Finish();
+    progress.Clear();
+    std::fflush(out);
+    return g_bStopRequested ? 130 : 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The two things midisearch does: search files and folders for a melody, and
+// list the file codes of files. Each returns the process's exit status.
+
+#include "Options.h"
+
+#include <atomic>
+#include <cstdio>
+
+// Set (for example by the SIGINT handler) to stop the run: no further files are
+// started, those in flight finish, and the run returns 130.
+extern std::atomic<bool> g_bStopRequested;
+
+// Checks the melody's note names with the rules of the note boxes; prints the
+// message of a rejected name on err and returns 2, else searches every PATH.
+// Prints every matching file's path on out in walk order. 0: hits, 1: none.
+int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err);
+
+// Prints CODE<TAB>PATH for every path in argument order. 0 (130 if stopped).
+int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err);

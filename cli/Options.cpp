@@ -1,0 +1,118 @@
+#include "Options.h"
+
+#include <string_view>
+
+CSearchOptions ParseOptions(int argc, const char* const* argv)
+{
+    CSearchOptions options;
+    bool bCode = false;
+    bool bHelp = false;
+    bool bOptionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (bOptionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.paths.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            bOptionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            bHelp = true;
+        } else if (arg == "--every-key") {
+            options.bEveryKey = true;
+        } else if (arg == "--ignore-harmony") {
+            options.bIgnoreHarmony = true;
+        } else if (arg == "--code") {
+            bCode = true;
+        } else if (arg == "--melody") {
+            if (i + 1 >= argc)
+                throw CUsageError("--melody needs the melody's note names, for example --melody \"C Eb g\"");
+            options.strMelody = argv[++i];
+            options.bMelodyGiven = true;
+        } else if (arg.starts_with("--melody=")) {
+            options.strMelody = std::string(arg.substr(9));
+            options.bMelodyGiven = true;
+        } else {
+            throw CUsageError("unknown option " + std::string(arg));
+        }
+    }
+    if (bHelp) {
+        options.mode = CSearchOptions::Mode::Help;
+        return options;
+    }
+    if (bCode) {
+        options.mode = CSearchOptions::Mode::Code;
+        if (options.bMelodyGiven || options.bEveryKey)
+            throw CUsageError("--code lists file codes and takes no --melody or --every-key");
+        if (options.paths.empty())
+            throw CUsageError("--code needs at least one FILE");
+        return options;
+    }
+    if (!options.bMelodyGiven)
+        throw CUsageError("no melody given: use --melody \"C Eb g\"");
+    if (options.paths.empty())
+        throw CUsageError("no PATH given: name .mid files or folders to search");
+    return options;
+}
+
+std::vector<std::string> SplitNoteNames(const std::string& strMelody)
+{
+    std::vector<std::string> names;
+    std::string current;
+    for (const char c : strMelody) {
+        if (c == ' ' || c == '\t') {
+            if (!current.empty())
+                names.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        names.push_back(std::move(current));
+    return names;
+}
+
+const char* UsageText()
+{
+    return R"(Usage:
+  midisearch [--every-key] [--ignore-harmony] --melody "NOTES" PATH...
+  midisearch --code [--ignore-harmony] FILE...
+  midisearch --help
+
+Finds the Standard MIDI Files that contain a melody.
+
+NOTES is up to twelve note names separated by blanks, for example "C Eb g".
+A note name is a letter A to G in either case, optionally followed by "#"
+(sharp) or "b" (flat): C, c#, Db, eb, E#, Cb, ... Octaves, rhythm and
+loudness play no part: the melody must occur as consecutive notes of a file,
+compared by pitch class. A name that is not accepted prints the message of
+the note boxes ("Invalid Note", "Only Two Characters Allowed", "Enter a
+Melody") and the exit status is 2.
+
+Each PATH is a .mid file, searched as given, or a folder: folders are walked
+recursively in the file system's listing order, taking every file whose name
+ends in ".mid" in any letter case. Symbolic links to folders are not followed
+and pseudo file systems such as /proc are not entered. The path of every
+matching file is printed on its own line, in walk order. A file that cannot
+be opened prints its message on standard error and the search goes on.
+
+Options (all off by default):
+  --melody "NOTES"   the melody to look for
+  --every-key        try the melody in every key signature (all twelve
+                     transpositions of the entered notes)
+  --ignore-harmony   leave out the notes judged to be harmony: of two notes
+                     that sound together the lower is dropped
+  --code             print CODE<TAB>PATH for each FILE, in argument order:
+                     CODE has one letter per note (c C d D e f F g G a A b
+                     for C C# D D# E F F# G G# A A# B); empty when the file
+                     cannot be read
+  -h, --help         print this text
+
+A progress line is shown on standard error when it is a terminal. Ctrl-C
+stops the search cleanly: the lines printed so far are complete.
+
+Exit status: 0 a match was found (--code: the codes were listed), 1 no
+match, 2 a usage error or a note that is not accepted, 130 interrupted.
+)";
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The command line of midisearch, parsed into one struct so that further
+// options (and further modes) can be added in one place.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct CSearchOptions {
+    enum class Mode { Search, Code, Help };
+    Mode mode = Mode::Search;
+    bool bEveryKey = false;      // --every-key: "Try in every key signature"
+    bool bIgnoreHarmony = false; // --ignore-harmony: "Ignore harmony notes"
+    bool bMelodyGiven = false;
+    std::string strMelody;       // --melody "C Eb g"
+    std::vector<std::string> paths;
+};
+
+// A command line that cannot be run; what() says why.
+class CUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses argv[1..argc-1]. Throws CUsageError.
+CSearchOptions ParseOptions(int argc, const char* const* argv);
+
+// The --help text.
+const char* UsageText();
+
+// The melody's note names: the text split at blanks (spaces and tabs).
+std::vector<std::string> SplitNoteNames(const std::string& strMelody);

@@ -1,0 +1,105 @@
+#include "ParallelReader.h"
+
+#include "MIDIFileReader.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+CParallelReader::CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<bool(const std::string&)> match,
+                                 std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers,
+                                 std::size_t nWindow)
+    : m_bIgnoreHarmony(bIgnoreHarmony),
+      m_bKeepCode(bKeepCode),
+      m_match(std::move(match)),
+      m_onResult(std::move(onResult))
+{
+    if (nWorkers == 0)
+        nWorkers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (nWindow == 0)
+        nWindow = 32 * nWorkers;
+    m_window.resize(nWindow);
+    m_workers.reserve(nWorkers);
+    for (unsigned i = 0; i < nWorkers; ++i)
+        m_workers.emplace_back([this] { Work(); });
+}
+
+CParallelReader::~CParallelReader()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_workReady.notify_all();
+    for (std::thread& t : m_workers)
+        t.join();
+}
+
+void CParallelReader::Add(std::string path)
+{
+    std::unique_lock lock(m_mutex);
+    while (m_nAdded - m_nDelivered == m_window.size())
+        DeliverOldest(lock);
+    Slot& slot = m_window[m_nAdded % m_window.size()];
+    slot.result = CFileCodeResult{std::move(path), {}, {}, false};
+    slot.bDone = false;
+    ++m_nAdded;
+    lock.unlock();
+    m_workReady.notify_one();
+}
+
+void CParallelReader::Finish()
+{
+    std::unique_lock lock(m_mutex);
+    while (m_nDelivered < m_nAdded)
+        DeliverOldest(lock);
+}
+
+void CParallelReader::DeliverOldest(std::unique_lock<std::mutex>& lock)
+{
+    Slot& slot = m_window[m_nDelivered % m_window.size()];
+    m_resultReady.wait(lock, [&] { return slot.bDone; });
+    CFileCodeResult result = std::move(slot.result);
+    ++m_nDelivered;
+    // The slot is free again: the caller may refill it while the result is handled.
+    lock.unlock();
+    m_onResult(result);
+    lock.lock();
+}
+
+void CParallelReader::Work()
+{
+    CMIDIFileReader reader; // keeps its read buffer from file to file
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_workReady.wait(lock, [&] { return m_bStop || m_nTaken < m_nAdded; });
+        if (m_nTaken == m_nAdded)
+            return; // stopping and nothing left
+        const std::size_t nSeq = m_nTaken++;
+        Slot& slot = m_window[nSeq % m_window.size()];
+        const std::string path = slot.result.path;
+        lock.unlock();
+
+        std::string code;
+        std::string error;
+        try {
+            code = reader.ReadCode(path, m_bIgnoreHarmony);
+        } catch (const CFileException& e) {
+            error = e.GetErrorMessage();
+        } catch (const std::exception& e) {
+            error = path + ": " + e.what();
+        }
+        const bool bMatch = m_match && m_match(code);
+
+        lock.lock();
+        // The slot cannot be reused before it is delivered, and it is not
+        // delivered before it is done: it is still this file's.
+        if (m_bKeepCode)
+            slot.result.code = std::move(code);
+        slot.result.error = std::move(error);
+        slot.result.bMatch = bMatch;
+        slot.bDone = true;
+        if (nSeq == m_nDelivered)
+            m_resultReady.notify_one();
+    }
+}

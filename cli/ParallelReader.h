@@ -1,0 +1,65 @@
+#pragma once
+// Reads MIDI files into their file codes on a few worker threads while the
+// caller keeps adding paths, and hands the results back on the caller's thread
+// in the order the paths were added. At most a fixed window of files is in
+// flight, so memory does not grow with the number of files.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct CFileCodeResult {
+    std::string path;
+    std::string code;  // the file code (kept only when asked for)
+    std::string error; // the file error's text when the file could not be read
+    bool bMatch = false;
+};
+
+class CParallelReader {
+public:
+    // match, when given, runs on the worker with the file code and sets bMatch.
+    // onResult runs on the thread that calls Add and Finish.
+    CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<bool(const std::string&)> match,
+                    std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers = 0,
+                    std::size_t nWindow = 0);
+    ~CParallelReader();
+    CParallelReader(const CParallelReader&) = delete;
+    CParallelReader& operator=(const CParallelReader&) = delete;
+
+    // Queues a file; delivers finished results first while the window is full.
+    void Add(std::string path);
+
+    // Delivers every result still outstanding.
+    void Finish();
+
+    std::size_t Added() const { return m_nAdded; }
+    std::size_t Delivered() const { return m_nDelivered; }
+
+private:
+    struct Slot {
+        CFileCodeResult result;
+        bool bDone = false;
+    };
+
+    void Work();
+    void DeliverOldest(std::unique_lock<std::mutex>& lock);
+
+    const bool m_bIgnoreHarmony;
+    const bool m_bKeepCode;
+    const std::function<bool(const std::string&)> m_match;
+    const std::function<void(CFileCodeResult&)> m_onResult;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;
+    std::condition_variable m_resultReady;
+    std::vector<Slot> m_window;
+    std::size_t m_nAdded = 0;
+    std::size_t m_nTaken = 0;
+    std::size_t m_nDelivered = 0;
+    bool m_bStop = false;
+    std::vector<std::thread> m_workers;
+};

@@ -1,0 +1,264 @@
+#include "MelodySearchCommand.h"
+#include "MidiFileWalk.h"
+#include "MidiWriter.h"
+#include "Options.h"
+#include "ParallelReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace miditest;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// A temporary stream and its text once written.
+class Capture {
+public:
+    Capture() : m_file(std::tmpfile()) {}
+    std::FILE* get() const { return m_file.get(); }
+    std::string Text() const
+    {
+        std::fflush(m_file.get());
+        std::rewind(m_file.get());
+        std::string text;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, m_file.get())) > 0)
+            text.append(buf, n);
+        return text;
+    }
+
+private:
+    std::unique_ptr<std::FILE, FileCloser> m_file;
+};
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunTool(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "midisearch");
+    Capture out;
+    Capture err;
+    int status;
+    try {
+        const CSearchOptions options = ParseOptions(static_cast<int>(args.size()), args.data());
+        status = options.mode == CSearchOptions::Mode::Code ? RunCodeListing(options, out.get(), err.get())
+                                                            : RunMelodySearch(options, out.get(), err.get());
+    } catch (const CUsageError& e) {
+        std::fprintf(err.get(), "%s\n", e.what());
+        status = 2;
+    }
+    return {status, out.Text(), err.Text()};
+}
+
+TEST(MidisearchOptions, Table)
+{
+    const struct {
+        std::vector<const char*> args;
+        bool ok;
+        CSearchOptions::Mode mode;
+    } cases[] = {
+        {{"--melody", "C D", "dir"}, true, CSearchOptions::Mode::Search},
+        {{"--melody=C D", "--every-key", "--ignore-harmony", "a.mid", "b"}, true, CSearchOptions::Mode::Search},
+        {{"--code", "a.mid"}, true, CSearchOptions::Mode::Code},
+        {{"--code", "--ignore-harmony", "--", "--odd-name.mid"}, true, CSearchOptions::Mode::Code},
+        {{"--help"}, true, CSearchOptions::Mode::Help},
+        {{"-h", "--bogus"}, false, CSearchOptions::Mode::Help},
+        {{"dir"}, false, CSearchOptions::Mode::Search},              // no melody
+        {{"--melody", "C"}, false, CSearchOptions::Mode::Search},    // no path
+        {{"--melody"}, false, CSearchOptions::Mode::Search},         // no value
+        {{"--code"}, false, CSearchOptions::Mode::Code},             // no file
+        {{"--code", "--melody", "C", "a.mid"}, false, CSearchOptions::Mode::Code},
+        {{"--frobnicate", "--melody", "C", "d"}, false, CSearchOptions::Mode::Search},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = c.args;
+        argv.insert(argv.begin(), "midisearch");
+        std::string joined;
+        for (const char* a : c.args)
+            joined += std::string(a) + " ";
+        if (!c.ok) {
+            EXPECT_THROW(ParseOptions(static_cast<int>(argv.size()), argv.data()), CUsageError) << joined;
+            continue;
+        }
+        const CSearchOptions o = ParseOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(o.mode, c.mode) << joined;
+    }
+    const char* argv[] = {"midisearch", "--every-key", "--melody", "C  Eb\tg", "x", "y"};
+    const CSearchOptions o = ParseOptions(6, argv);
+    EXPECT_TRUE(o.bEveryKey);
+    EXPECT_FALSE(o.bIgnoreHarmony);
+    EXPECT_EQ(SplitNoteNames(o.strMelody), (std::vector<std::string>{"C", "Eb", "g"}));
+    EXPECT_EQ(o.paths, (std::vector<std::string>{"x", "y"}));
+}
+
+class Midisearch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_bStopRequested = false;
+        WriteFile(m_dir.path() / "a.mid", BuildFile({Melody({60, 62, 64})}));      // C D E
+        std::filesystem::create_directories(m_dir.path() / "sub");
+        WriteFile(m_dir.path() / "sub/B.MID", BuildFile({Melody({61, 63, 65})})); // C# D# F
+        WriteFile(m_dir.path() / "sub/low.mid", BuildFile({Melody({59, 61, 63})})); // one semitone below
+        WriteFile(m_dir.path() / "chord.mid",
+                  BuildFile({{NoteOn(0, 60), NoteOn(0, 55), NoteOff(96, 60), NoteOff(0, 55), NoteOn(0, 62),
+                              NoteOff(96, 62), NoteOn(0, 64), NoteOff(96, 64)}})); // C (G under it) D E
+        WriteFile(m_dir.path() / "a.txt", BuildFile({Melody({60, 62, 64})}));       // not a .mid name
+    }
+    void TearDown() override { g_bStopRequested = false; }
+
+    std::string Root() const { return m_dir.path().string(); }
+
+    // The hits a single-threaded walk finds, in walk order.
+    std::string Expected(const std::vector<std::string>& hits)
+    {
+        std::string out;
+        WalkMidiFiles(Root(), [&](const std::string& p) {
+            for (const std::string& h : hits)
+                if (p == Root() + "/" + h)
+                    out += p + "\n";
+        });
+        return out;
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(Midisearch, FindsMatchingFilesInWalkOrder)
+{
+    const std::string root = Root();
+    const struct {
+        std::vector<const char*> flags;
+        std::vector<std::string> hits;
+    } cases[] = {
+        {{}, {"a.mid"}},                                          // chord.mid has G between C and D
+        {{"--ignore-harmony"}, {"a.mid", "chord.mid"}},
+        {{"--every-key"}, {"a.mid", "sub/B.MID", "sub/low.mid"}}, // one semitone below is found too
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.flags;
+        args.insert(args.end(), {"--melody", "C D E", root.c_str()});
+        const RunResult r = RunTool(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, Expected(c.hits)) << c.flags.size();
+        EXPECT_EQ(r.err, "");
+    }
+    const RunResult none = RunTool({"--melody", "b b b", root.c_str()});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST_F(Midisearch, FilesAreSearchedAsGivenAndMissingOnesReported)
+{
+    const std::string txt = Root() + "/a.txt";
+    const std::string missing = Root() + "/missing.mid";
+    const std::string a = Root() + "/a.mid";
+    const RunResult r = RunTool({"--melody", "c d e", txt.c_str(), missing.c_str(), a.c_str()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, txt + "\n" + a + "\n");
+    EXPECT_EQ(r.err, missing + " was not found.\n");
+}
+
+TEST_F(Midisearch, BadNotesPrintTheBoxMessage)
+{
+    const std::string root = Root();
+    const struct {
+        const char* melody;
+        const char* message;
+    } cases[] = {
+        {"C H", "Invalid Note\n"},
+        {"C##", "Only Two Characters Allowed\n"},
+        {"C D E F G A B c DB", "Invalid Note\n"},
+        {"", "Enter a Melody\n"},
+        {"   ", "Enter a Melody\n"},
+        {"c d e f g a b c d e f g a", "midisearch: a melody has at most twelve notes; 13 were given\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = RunTool({"--melody", c.melody, root.c_str()});
+        EXPECT_EQ(r.status, 2) << c.melody;
+        EXPECT_EQ(r.err, c.message) << c.melody;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(RunTool({"--melody", "c d e f g a b c d e f g", root.c_str()}).status, 1); // twelve are fine
+}
+
+TEST_F(Midisearch, CodeListingKeepsArgumentOrder)
+{
+    const std::string a = Root() + "/a.mid";
+    const std::string chord = Root() + "/chord.mid";
+    const std::string missing = Root() + "/missing.mid";
+    RunResult r = RunTool({"--code", chord.c_str(), missing.c_str(), a.c_str()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "cgde\t" + chord + "\n\t" + missing + "\ncde\t" + a + "\n");
+    EXPECT_EQ(r.err, missing + " was not found.\n");
+    r = RunTool({"--code", "--ignore-harmony", chord.c_str()});
+    EXPECT_EQ(r.out, "cde\t" + chord + "\n");
+}
+
+TEST_F(Midisearch, StopRequestEndsWith130)
+{
+    g_bStopRequested = true;
+    const std::string root = Root();
+    const RunResult r = RunTool({"--melody", "C D E", root.c_str()});
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.out, "");
+}
+
+// Many files of different sizes: results come back in the order added, with
+// never more than the window in flight.
+TEST(ParallelReader, DeliversInOrderWithinTheWindow)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 300; ++i) {
+        const std::string p = dir / ("f" + std::to_string(i) + ".mid");
+        const int key = 60 + i % 12;
+        WriteFile(p, i % 7 == 0 ? RandomSong(static_cast<std::uint32_t>(i), 6, 300) : BuildFile({Melody({key})}));
+        paths.push_back(i % 50 == 3 ? p + ".gone" : p);
+    }
+    std::vector<CFileCodeResult> results;
+    std::size_t nMaxInFlight = 0;
+    {
+        std::unique_ptr<CParallelReader> reader;
+        reader = std::make_unique<CParallelReader>(
+            false, true, [](const std::string& code) { return code.size() == 1; },
+            [&](CFileCodeResult& r) {
+                nMaxInFlight = std::max(nMaxInFlight, reader->Added() - reader->Delivered() + 1);
+                results.push_back(std::move(r));
+            },
+            2, 8);
+        for (const std::string& p : paths)
+            reader->Add(p);
+        reader->Finish();
+    }
+    ASSERT_EQ(results.size(), paths.size());
+    EXPECT_LE(nMaxInFlight, 8u);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(results[i].path, paths[i]);
+        if (i % 50 == 3) {
+            EXPECT_EQ(results[i].error, paths[i] + " was not found.");
+            EXPECT_EQ(results[i].code, "");
+        } else if (i % 7 != 0) {
+            EXPECT_EQ(results[i].code, std::string(1, "cCdDefFgGaAb"[i % 12]));
+            EXPECT_TRUE(results[i].bMatch);
+        } else {
+            EXPECT_GT(results[i].code.size(), 1u);
+            EXPECT_FALSE(results[i].bMatch);
+        }
+    }
+}
+
+} // namespace
