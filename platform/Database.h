@@ -28,6 +28,8 @@ public:
 
     // Marks the connection as broken so that it is not pooled again.
     void SetBroken();
+    // True when the open connection came from the pool rather than a new connect.
+    bool IsReused() const { return m_bReused; }
 
     // Closes every idle pooled connection (tests that switch data sources).
     static void ResetConnectionPool();
@@ -37,4 +39,5 @@ public:
 private:
     std::string m_strConnect;
     std::unique_ptr<COdbcConnection> m_pConnection;
+    bool m_bReused = false;
 };

@@ -33,6 +33,8 @@ public:
     SQLSMALLINT type() const { return m_nType; }
     explicit operator bool() const { return m_h != SQL_NULL_HANDLE; }
     void reset();
+    // Gives up ownership and returns the handle.
+    SQLHANDLE release() { SQLHANDLE h = m_h; m_h = SQL_NULL_HANDLE; return h; }
 
 private:
     SQLSMALLINT m_nType = 0;

@@ -13,7 +13,6 @@
 #include <sqlext.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,7 @@ public:
     unsigned m_nFieldType = outputColumn;
     CRecordset* m_prs;
 
-    // Internal: the field index counter during one exchange.
+    // The index of the next field during one exchange.
     unsigned m_nField = 0;
 
     CFieldExchange(Operation op, CRecordset* prs) : m_nOperation(op), m_prs(prs) {}
@@ -121,33 +120,46 @@ private:
         bool isLong = false;
         int maxLength = 255;
     };
-    using Value = std::optional<std::string>;  // NULL or text (longs in decimal)
+    struct Value {
+        bool isNull = true;
+        bool isLong = false;
+        long n = 0;
+        std::string s;
+        bool operator==(const Value&) const = default;
+    };
     using Row = std::vector<Value>;
-
     enum class EditMode { none, edit, addNew };
 
-    void Exchange(CFieldExchange::Operation op);
+    void ExchangeField(CFieldExchange* pFX, const char* szName, long* pLong, std::string* pText, int nMaxLength);
+    void Exchange(CFieldExchange::Operation op, const Row* pSource = nullptr);
+    Row StoreMembers();
     void EnsureConnected();
+    void RunQueryWithRetry();
     void RunQuery();
-    bool FetchOne();  // one more row from the open statement into m_rows
+    void Execute(const std::string& strSQL, const std::vector<Value>& params, long* pRowCount);
     void LoadCurrent();
-    void FreeStatement();
-    void CheckOpen(const char* op) const;
-    [[noreturn]] void Rethrow(const CDBException& e);
+    void RequireOpen(const char* szOperation) const;
+    void RequireCurrentRow(const char* szOperation) const;
+    [[noreturn]] void Fail(const CDBException& e);
+    std::string TableName() const;
+    std::string ColumnName(size_t i) const;
 
     CDatabase* m_pDatabase = nullptr;
     std::unique_ptr<CDatabase> m_pOwnDatabase;
-    void* m_hstmt = nullptr;  // SQLHSTMT while rows remain to be fetched
     bool m_bOpen = false;
-    bool m_bAllFetched = false;
+    bool m_bFreshConnection = false;  // the last EnsureConnected made a new connection
+    unsigned m_nOpenType = dynaset;
     std::string m_strSQL;
-    std::string m_strTable;  // default SQL, translated
+    std::string m_strTable;  // the default SQL (a table name)
     std::vector<Column> m_columns;
+    std::vector<CODBCFieldInfo> m_fieldInfo;
     std::vector<Row> m_rows;
     std::vector<bool> m_deleted;
-    long m_nCurrent = 0;  // index into m_rows; == size when past the end
-    bool m_bBOF = true;
+    size_t m_nCurrent = 0;  // index into m_rows; m_rows.size() when past the end
+    long m_nSeen = 0;
     EditMode m_editMode = EditMode::none;
-    Row m_saved;        // the members' values at Edit / AddNew
-    Row m_exchange;     // values passed through the field exchange
+    Row m_saved;  // AddNew: the members before; Edit: the row's values before
+    // During one exchange: where Load takes values from and Store puts them.
+    const Row* m_pExchangeSource = nullptr;
+    Row* m_pExchangeTarget = nullptr;
 };

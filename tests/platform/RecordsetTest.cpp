@@ -1,0 +1,417 @@
+// The record-set layer on real drivers: every case runs on SQLite and on
+// PostgreSQL (the latter under scripts/with-postgres).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "MessageBox.h"
+#include "Recordset.h"
+#include "TestCatalogue.h"
+
+using midi::test::Backend;
+using midi::test::CatalogueTest;
+using midi::test::SqlValue;
+
+namespace {
+
+// A set over Tune as the catalogue binds it.
+class TuneRows : public CRecordset {
+public:
+    TuneRows() { m_nFields = 8; }
+    long m_TuneID = 0;
+    std::string m_TuneTitle, m_Composer, m_FileName, m_Comments;
+    long m_AlbumID = 0, m_GenreID = 0, m_StyleID = 0;
+    std::string m_strTable = "Tune";
+
+    std::string GetDefaultSQL() override { return m_strTable; }
+    void DoFieldExchange(CFieldExchange* pFX) override
+    {
+        pFX->SetFieldType(CFieldExchange::outputColumn);
+        RFX_Long(pFX, "[TuneID]", m_TuneID);
+        RFX_Text(pFX, "[TuneTitle]", m_TuneTitle);
+        RFX_Text(pFX, "[Composer]", m_Composer);
+        RFX_Text(pFX, "[FileName]", m_FileName);
+        RFX_Text(pFX, "[Comments]", m_Comments);
+        RFX_Long(pFX, "[AlbumID]", m_AlbumID);
+        RFX_Long(pFX, "[GenreID]", m_GenreID);
+        RFX_Long(pFX, "[StyleID]", m_StyleID);
+    }
+};
+
+// A set over a table with column defaults, to see which columns an insert names.
+class DefaultRows : public CRecordset {
+public:
+    DefaultRows() { m_nFields = 3; }
+    long m_ID = 0;
+    std::string m_Name;
+    long m_Num = 0;
+    std::string GetDefaultSQL() override { return "[Defaults]"; }
+    void DoFieldExchange(CFieldExchange* pFX) override
+    {
+        pFX->SetFieldType(CFieldExchange::outputColumn);
+        RFX_Long(pFX, "[ID]", m_ID);
+        RFX_Text(pFX, "[Name]", m_Name);
+        RFX_Long(pFX, "[Num]", m_Num);
+    }
+};
+
+class Recordset : public CatalogueTest {
+protected:
+    void AddTunes(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Composer, GenreID) VALUES (" + std::to_string(i) +
+                      ", 'Title " + std::to_string(i) + "', 'Composer " + std::to_string(i) + "', " +
+                      std::to_string(10 + i) + ")");
+    }
+    SqlValue Column(const std::string& column, long id)
+    {
+        return db().Scalar("SELECT " + column + " FROM Tune WHERE TuneID = " + std::to_string(id));
+    }
+};
+
+TEST_P(Recordset, OpenWalksEveryRowAndScrollsBack)
+{
+    AddTunes(3);
+    TuneRows set;
+    EXPECT_FALSE(set.IsOpen());
+    ASSERT_TRUE(set.Open());
+    EXPECT_TRUE(set.IsOpen());
+    EXPECT_TRUE(set.CanScroll());
+    EXPECT_TRUE(set.CanUpdate());
+    EXPECT_FALSE(set.IsBOF());
+    std::vector<long> ids;
+    while (!set.IsEOF()) {
+        ids.push_back(set.m_TuneID);
+        set.MoveNext();
+    }
+    EXPECT_EQ(ids, (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(set.GetRecordCount(), 3);
+    EXPECT_THROW(set.MoveNext(), CDBException);
+    set.MoveFirst();
+    EXPECT_EQ(set.m_TuneID, 1);
+    EXPECT_EQ(set.m_TuneTitle, "Title 1");
+    EXPECT_EQ(set.m_GenreID, 11);
+    set.Close();
+    EXPECT_FALSE(set.IsOpen());
+}
+
+TEST_P(Recordset, FilterTakesEffectAtTheNextOpenOrRequery)
+{
+    AddTunes(3);
+    TuneRows set;
+    set.m_strFilter = "TuneID=2";
+    set.Open();
+    EXPECT_EQ(set.m_TuneTitle, "Title 2");
+    set.m_strFilter = "TuneID=3";
+    EXPECT_EQ(set.m_TuneTitle, "Title 2");  // not before the requery
+    set.Requery();
+    EXPECT_EQ(set.m_TuneTitle, "Title 3");
+    set.MoveNext();
+    EXPECT_TRUE(set.IsEOF());
+    set.Close();
+    set.m_strFilter = "TuneID=1";
+    set.Open();
+    EXPECT_EQ(set.m_TuneTitle, "Title 1");
+}
+
+TEST_P(Recordset, FilterWithoutMatchOpensOnEndWithNullMembers)
+{
+    AddTunes(1);
+    TuneRows set;
+    set.m_strFilter = "TuneID=99";
+    set.Open();
+    EXPECT_TRUE(set.IsOpen());
+    EXPECT_TRUE(set.IsEOF());
+    EXPECT_TRUE(set.IsBOF());
+    EXPECT_EQ(set.m_TuneTitle, "");
+    EXPECT_EQ(set.m_TuneID, AFX_RFX_LONG_PSEUDO_NULL);
+}
+
+TEST_P(Recordset, NullReadsAsEmptyOrMarkerAndEmptyIsWrittenAsNull)
+{
+    db().Exec("INSERT INTO Tune (TuneID, Composer) VALUES (1, 'Someone')");
+    TuneRows set;
+    set.Open();
+    EXPECT_EQ(set.m_TuneTitle, "");
+    EXPECT_EQ(set.m_GenreID, AFX_RFX_LONG_PSEUDO_NULL);
+
+    // A lookup by the marker finds no row.
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle) VALUES (0, 'zero')");
+    TuneRows byMarker;
+    byMarker.m_strFilter = "TuneID=" + std::to_string(set.m_GenreID);
+    byMarker.Open();
+    EXPECT_TRUE(byMarker.IsEOF());
+
+    set.Edit();
+    set.m_Composer = "";
+    set.m_Comments = "note";
+    set.Update();
+    EXPECT_EQ(Column("Composer", 1), std::nullopt);
+    EXPECT_EQ(Column("Comments", 1), "note");
+
+    set.AddNew();
+    set.m_TuneID = 2;
+    set.m_TuneTitle = "";
+    set.Update();
+    EXPECT_EQ(Column("TuneTitle", 2), std::nullopt);
+}
+
+TEST_P(Recordset, AddNewClearsMembersAndWritesOnlyAssignedColumns)
+{
+    db().Exec("CREATE TABLE Defaults (ID integer NOT NULL, Name varchar(40) DEFAULT 'unnamed', Num integer DEFAULT 7)");
+    DefaultRows set;
+    set.Open();
+    set.AddNew();
+    EXPECT_EQ(set.m_ID, AFX_RFX_LONG_PSEUDO_NULL);
+    EXPECT_EQ(set.m_Name, "");
+    EXPECT_EQ(set.m_Num, AFX_RFX_LONG_PSEUDO_NULL);
+    set.m_ID = 5;
+    set.Update();
+    auto rows = db().Query("SELECT ID, Name, Num FROM Defaults");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "unnamed");
+    EXPECT_EQ(rows[0][2], "7");
+}
+
+TEST_P(Recordset, EditWritesOnlyChangedColumns)
+{
+    AddTunes(1);
+    TuneRows set;
+    set.Open();
+    // Another writer changes the composer after the set has read the row.
+    db().Exec("UPDATE Tune SET Composer = 'Other' WHERE TuneID = 1");
+    set.Edit();
+    set.m_TuneTitle = "New title";
+    EXPECT_TRUE(set.Update());
+    EXPECT_EQ(Column("TuneTitle", 1), "New title");
+    EXPECT_EQ(Column("Composer", 1), "Other");
+    EXPECT_EQ(set.m_TuneTitle, "New title");  // the set sees its own change
+
+    set.Edit();  // nothing changed: nothing written
+    EXPECT_FALSE(set.Update());
+}
+
+TEST_P(Recordset, AfterAddingTheSetStaysOnItsRowUntilRequery)
+{
+    AddTunes(2);
+    TuneRows set;
+    set.Open();
+    set.AddNew();
+    set.m_TuneID = 3;
+    set.m_TuneTitle = "Added";
+    set.Update();
+    EXPECT_EQ(set.m_TuneID, 1);
+    EXPECT_EQ(set.m_TuneTitle, "Title 1");
+    EXPECT_EQ(Column("TuneTitle", 3), "Added");  // committed at once
+
+    int nRows = 0;
+    for (set.MoveFirst(); !set.IsEOF(); set.MoveNext())
+        ++nRows;
+    EXPECT_EQ(nRows, 2);
+    set.Requery();
+    nRows = 0;
+    for (; !set.IsEOF(); set.MoveNext())
+        ++nRows;
+    EXPECT_EQ(nRows, 3);
+}
+
+TEST_P(Recordset, CancelUpdateDropsThePendingChange)
+{
+    AddTunes(1);
+    TuneRows set;
+    set.Open();
+    set.Edit();
+    set.m_TuneTitle = "Changed";
+    set.CancelUpdate();
+    EXPECT_EQ(set.m_TuneTitle, "Title 1");
+    set.AddNew();
+    set.m_TuneID = 2;
+    set.CancelUpdate();
+    EXPECT_EQ(set.m_TuneID, 1);
+    EXPECT_THROW(set.Update(), CDBException);
+    EXPECT_EQ(Column("TuneTitle", 1), "Title 1");
+    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "1");
+}
+
+TEST_P(Recordset, DeleteRemovesOnlyTheCurrentRow)
+{
+    AddTunes(3);
+    TuneRows set;
+    set.Open();
+    set.MoveNext();
+    set.Delete();
+    EXPECT_THROW(set.Edit(), CDBException);
+    set.MoveNext();
+    EXPECT_EQ(set.m_TuneID, 3);
+    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "2");
+    EXPECT_EQ(Column("TuneTitle", 2), "");
+    set.MoveFirst();
+    EXPECT_EQ(set.m_TuneID, 1);
+    set.MoveNext();
+    EXPECT_EQ(set.m_TuneID, 3);  // the deleted row is skipped
+}
+
+TEST_P(Recordset, LongTextReadsAsItsFirst255Characters)
+{
+    const std::string ascii(300, 'x');
+    std::string umlauts;  // 300 two-byte characters
+    for (int i = 0; i < 300; ++i)
+        umlauts += "\xC3\xA4";
+    db().Exec("INSERT INTO Tune (TuneID, Comments, Composer) VALUES (1, '" + ascii + "', '" + umlauts + "')");
+    TuneRows set;
+    set.Open();
+    EXPECT_EQ(set.m_Comments, ascii.substr(0, 255));
+    EXPECT_EQ(set.m_Composer, umlauts.substr(0, 510));
+    // Editing another column leaves the long stored value whole.
+    set.Edit();
+    set.m_TuneTitle = "t";
+    set.Update();
+    EXPECT_EQ(Column("Comments", 1), ascii);
+}
+
+TEST_P(Recordset, TextsWithQuotesSemicolonsAndLettersRoundTrip)
+{
+    const std::vector<std::string> texts = {
+        "O'Brien's \"Reel\"",
+        "a; DROP TABLE Tune; --",
+        "Ärger über Öl, ß, Ünter, 日本",
+        "back\\slash [bracket] %percent _under",
+        "'",
+    };
+    TuneRows set;
+    set.Open();
+    long id = 0;
+    for (const std::string& text : texts) {
+        set.AddNew();
+        set.m_TuneID = ++id;
+        set.m_TuneTitle = text;
+        set.m_Comments = text;
+        set.Update();
+    }
+    set.Requery();
+    for (const std::string& text : texts) {
+        ASSERT_FALSE(set.IsEOF());
+        EXPECT_EQ(set.m_TuneTitle, text);
+        set.Edit();
+        set.m_Composer = text;
+        set.Update();
+        set.MoveNext();
+    }
+    set.Requery();
+    for (const std::string& text : texts) {
+        EXPECT_EQ(set.m_Composer, text);
+        set.MoveNext();
+    }
+    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), std::to_string(texts.size()));
+}
+
+TEST_P(Recordset, RejectedUpdateThrowsAndLeavesTheRowUnchanged)
+{
+    AddTunes(1);
+    TuneRows set;
+    set.Open();
+    set.Edit();
+    set.m_TuneTitle = "Half written";
+    set.m_TuneID = AFX_RFX_LONG_PSEUDO_NULL;  // NULL into a NOT NULL column
+    EXPECT_THROW(set.Update(), CDBException);
+    EXPECT_EQ(Column("TuneTitle", 1), "Title 1");
+    // The set is still usable afterwards.
+    set.CancelUpdate();
+    set.Requery();
+    EXPECT_EQ(set.m_TuneTitle, "Title 1");
+
+    set.AddNew();
+    set.m_TuneTitle = "No identifier";  // TuneID left out: rejected
+    EXPECT_THROW(set.Update(), CDBException);
+    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "1");
+}
+
+TEST_P(Recordset, MissingDataSourceThrowsItsCauseAndLeavesTheSetClosed)
+{
+    // The driver manager remembers data sources it has looked up, so the case
+    // runs in a fresh process in which `midi` has never been seen.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            db().RemoveDataSource();
+            TuneRows set;
+            try {
+                set.Open();
+            } catch (const CDBException& e) {
+                std::fprintf(stderr, "[%s] %s\n", e.m_strSqlState.c_str(), e.m_strError.c_str());
+                std::exit(!set.IsOpen() && std::string(e.what()) == e.m_strError ? 0 : 2);
+            }
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "\\[IM002\\] .*Data source name not found");
+}
+
+TEST_P(Recordset, MissingTableThrowsAndLeavesTheSetClosed)
+{
+    TuneRows set;
+    set.m_strTable = "NoSuchTable";
+    try {
+        set.Open();
+        FAIL() << "Open succeeded on a missing table";
+    } catch (const CDBException& e) {
+        EXPECT_NE(e.m_strError.find_first_of("Nn"), std::string::npos);
+        EXPECT_FALSE(e.m_strError.empty());
+    }
+    EXPECT_FALSE(set.IsOpen());
+    set.m_strTable = "Tune";  // the same object opens once the table is right
+    set.Open();
+    EXPECT_TRUE(set.IsOpen());
+}
+
+TEST_P(Recordset, FieldInfoNamesTheColumnsInExchangeOrder)
+{
+    TuneRows set;
+    set.Open();
+    const char* names[] = {"TuneID", "TuneTitle", "Composer", "FileName", "Comments", "AlbumID", "GenreID", "StyleID"};
+    for (short i = 0; i < 8; ++i) {
+        CODBCFieldInfo info;
+        set.GetODBCFieldInfo(i, info);
+        EXPECT_EQ(info.m_strName, names[i]);
+    }
+    CODBCFieldInfo info;
+    EXPECT_THROW(set.GetODBCFieldInfo(8, info), CDBException);
+}
+
+TEST_P(Recordset, ReportErrorShowsTheTextInAnOkBoxCaptionedMidi)
+{
+    std::vector<std::string> boxes;
+    auto previous = SetMessageBoxHandler([&](QWidget*, const std::string& text, const std::string& caption,
+                                             unsigned style) {
+        boxes.push_back(caption + "|" + text + "|" + std::to_string(style));
+        return IDOK;
+    });
+    CDBException e("Something failed", "HY000");
+    EXPECT_EQ(e.ReportError(), IDOK);
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(boxes, std::vector<std::string>{"MIDI|Something failed|0"});
+}
+
+TEST_P(Recordset, ShortLivedSetsReusePooledConnections)
+{
+    AddTunes(3);
+    { TuneRows warm; warm.Open(); }
+    const long before = CDatabase::GetPhysicalConnectCount();
+    for (int i = 0; i < 200; ++i) {
+        TuneRows set;
+        set.m_strFilter = "TuneID=" + std::to_string(i % 3 + 1);
+        set.Open();
+        set.Requery();
+        set.Close();
+    }
+    EXPECT_EQ(CDatabase::GetPhysicalConnectCount(), before);
+}
+
+MIDI_INSTANTIATE_BACKENDS(Recordset);
+
+}  // namespace
