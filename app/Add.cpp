@@ -1,0 +1,420 @@
+#include "Add.h"
+
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "AppCommand.h"
+#include "DialogUnits.h"
+#include "GenreSet.h"
+#include "MessageBox.h"
+#include "StyleSet.h"
+#include "resource.h"
+
+CAdd::BrowseHook CAdd::s_browse;
+CAdd::ModalHook CAdd::s_modal;
+
+namespace {
+
+QString ToQString(const std::string& str)
+{
+    return QString::fromLocal8Bit(str.data(), static_cast<qsizetype>(str.size()));
+}
+
+std::string ToStd(const QString& str)
+{
+    return str.toLocal8Bit().toStdString();
+}
+
+// Opens a record set; a failure is reported in the standard box and leaves the
+// set closed. Returns whether the set is open.
+bool OpenOrReport(CRecordset& set)
+{
+    try {
+        set.Open();
+        return true;
+    } catch (const CDBException& e) {
+        if (set.IsOpen())
+            set.Close();
+        e.ReportError();
+        return false;
+    }
+}
+
+// The name of the genre or style with an identifier ("" when there is no such
+// row). False when the table could not be read (reported).
+template <class Set, class NameMember>
+bool LookupName(const char* szIdColumn, long nID, NameMember nameMember, std::string& strName)
+{
+    Set set;
+    set.m_strFilter = std::string(szIdColumn) + "=" + std::to_string(nID);
+    if (!OpenOrReport(set))
+        return false;
+    strName = set.IsEOF() ? std::string() : set.*nameMember;
+    set.Close();
+    return true;
+}
+
+int FirstSelected(const QTreeWidget* pList)
+{
+    int nFirst = -1;
+    for (QTreeWidgetItem* pItem : pList->selectedItems()) {
+        const int nIndex = pList->indexOfTopLevelItem(pItem);
+        if (nIndex >= 0 && (nFirst < 0 || nIndex < nFirst))
+            nFirst = nIndex;
+    }
+    return nFirst;
+}
+
+// Clears the selected state of a row; -1 clears it on every row.
+void Deselect(QTreeWidget* pList, int nItem)
+{
+    if (nItem == -1) {
+        pList->clearSelection();
+    } else if (QTreeWidgetItem* pItem = pList->topLevelItem(nItem)) {
+        pItem->setSelected(false);
+    }
+}
+
+// A multi-line edit that does not want Return: Enter presses the dialog's
+// default button, Ctrl+Enter starts a new line, Tab moves on.
+class CCommentsEdit : public QPlainTextEdit {
+public:
+    CCommentsEdit(QWidget* pParent, QPushButton*& pDefault) : QPlainTextEdit(pParent), m_pDefault(pDefault)
+    {
+        setTabChangesFocus(true);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override
+    {
+        const bool bReturn = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+        if (bReturn && (pEvent->modifiers() & Qt::ControlModifier)) {
+            insertPlainText("\n");
+            return;
+        }
+        if (bReturn && m_pDefault) {
+            m_pDefault->click();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(pEvent);
+    }
+
+private:
+    QPushButton*& m_pDefault;
+};
+
+} // namespace
+
+CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
+{
+    setObjectName("IDD_ADD");
+    setWindowTitle("Add/Edit");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    const CDialogUnits du(this);
+    setFixedSize(du.Size(404, 214));
+
+    auto label = [&](const char* szText, int x, int y) {
+        auto* pLabel = new QLabel(szText, this);
+        pLabel->move(du.X(x), du.Y(y));
+        pLabel->adjustSize();
+    };
+    auto edit = [&](const char* szId, int x, int y, int cx, int cy) {
+        auto* pEdit = new QLineEdit(this);
+        pEdit->setObjectName(szId);
+        pEdit->setGeometry(du.Rect(x, y, cx, cy));
+        return pEdit;
+    };
+    auto button = [&](const char* szId, const char* szText, int x, int y, int cx, int cy) {
+        auto* pButton = new QPushButton(szText, this);
+        pButton->setObjectName(szId);
+        pButton->setGeometry(du.Rect(x, y, cx, cy));
+        pButton->setAutoDefault(false);
+        return pButton;
+    };
+
+    // Controls in tab order.
+    label("Tune Title", 7, 11);
+    m_pTitle = edit("IDC_TUNE_TITLE", 7, 22, 300, 14);
+    label("Composer", 7, 41);
+    m_pComposer = edit("IDC_COMPOSER", 7, 52, 300, 14);
+    label("Path/Filename", 7, 72);
+    m_pPathEdit = edit("IDC_PATH", 7, 83, 390, 14);
+    m_pPathEdit->setReadOnly(true);
+    label("Comments", 7, 136);
+    m_pOK = nullptr;
+    m_pComments = new CCommentsEdit(this, m_pOK);
+    m_pComments->setObjectName("IDC_COMMENTS");
+    m_pComments->setGeometry(du.Rect(7, 147, 390, 60));
+    m_pOK = button("IDOK", "OK", 347, 7, 50, 16);
+    m_pOK->setDefault(true);
+    m_pCancel = button("IDCANCEL", "Cancel", 347, 26, 50, 16);
+    m_pBrowse = button("IDC_BROWSE", "Browse", 347, 106, 50, 14);
+    label("Genre", 7, 100);
+    m_pGenre = edit("IDC_GENRE", 7, 111, 100, 14);
+    label("Style", 131, 99);
+    m_pStyle = edit("IDC_STYLE", 131, 110, 100, 14);
+
+    connect(m_pOK, &QPushButton::clicked, this, [this] {
+        AfxRunCommand([&] { OnBnClickedOk(); });
+        // A save that stopped on an error leaves the dialog open and no pending row.
+        if (m_TuneSet.IsOpen())
+            AbandonTuneSet();
+    });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { AfxRunCommand([&] { OnBnClickedCancel(); }); });
+    connect(m_pBrowse, &QPushButton::clicked, this, [this] { AfxRunCommand([&] { OnBnClickedBrowse(); }); });
+}
+
+CAdd::~CAdd() = default;
+
+std::string CAdd::StripPath(const std::string& strPath)
+{
+    const std::size_t nPos = strPath.rfind('/');
+    return nPos == std::string::npos ? strPath : strPath.substr(nPos + 1);
+}
+
+void CAdd::AbandonTuneSet()
+{
+    try {
+        m_TuneSet.CancelUpdate();
+        m_TuneSet.Close();
+    } catch (const CDBException& e) {
+        e.ReportError();
+    }
+}
+
+int CAdd::RunModal(QTreeWidget* pList, bool bAdd)
+{
+    m_pList = pList;
+    m_bAdd = bAdd;
+    m_nItem = FirstSelected(m_pList);
+    if (!m_bAdd && m_nItem == -1) {
+        MessageBox(this, "Select a row first", "Edit", MB_OK);
+        return 0;
+    }
+    AfxRunCommand([&] { OnInitDialog(); });
+    if (m_bInitFailed) {
+        // The tune could not be read: no dialog, so that OK cannot overwrite
+        // the stored tune with empty fields.
+        if (m_TuneSet.IsOpen())
+            AbandonTuneSet();
+        Deselect(m_pList, m_nItem);
+        return 0;
+    }
+    if (s_modal)
+        s_modal(*this);
+    else
+        exec();
+    return 0;
+}
+
+bool CAdd::OnInitDialog()
+{
+    m_pTitle->setFocus();
+    if (m_bAdd)
+        return false;
+
+    m_bInitFailed = true; // until every table has been read
+    m_nItem = FirstSelected(m_pList);
+    m_nTuneID = static_cast<long>(m_pList->topLevelItem(m_nItem)->data(0, Qt::UserRole).toLongLong());
+    if (m_TuneSet.IsOpen())
+        m_TuneSet.Close();
+    m_TuneSet.m_strFilter = "TuneID=" + std::to_string(m_nTuneID);
+    if (!OpenOrReport(m_TuneSet))
+        return true;
+    m_pTitle->setText(ToQString(m_TuneSet.m_TuneTitle));
+    m_pComposer->setText(ToQString(m_TuneSet.m_Composer));
+    m_pPathEdit->setText(ToQString(m_TuneSet.m_FileName));
+    m_pComments->setPlainText(ToQString(m_TuneSet.m_Comments));
+    const long nGenreID = m_TuneSet.m_GenreID;
+    const long nStyleID = m_TuneSet.m_StyleID;
+    m_TuneSet.Close(); // the filter stays set for OK
+
+    std::string strGenre;
+    std::string strStyle;
+    if (!LookupName<CGenreSet>("GenreID", nGenreID, &CGenreSet::m_Genre, strGenre))
+        return true;
+    if (!LookupName<CStyleSet>("StyleID", nStyleID, &CStyleSet::m_Style, strStyle))
+        return true;
+    m_pGenre->setText(ToQString(strGenre));
+    m_pStyle->setText(ToQString(strStyle));
+    m_bInitFailed = false;
+    return true;
+}
+
+void CAdd::OnBnClickedOk()
+{
+    if (m_bAdd) {
+        AddTune();
+        return;
+    }
+    if (!OpenOrReport(m_TuneSet))
+        return; // the dialog stays open; nothing was written
+    m_TuneSet.Edit();
+    const std::string strTitle = ToStd(m_pTitle->text());
+    const std::string strComposer = ToStd(m_pComposer->text());
+    const std::string strFileName = ToStd(m_pPathEdit->text());
+    const std::string strComments = ToStd(m_pComments->toPlainText());
+    m_TuneSet.m_TuneTitle = strTitle;
+    m_TuneSet.m_Composer = strComposer;
+    m_TuneSet.m_FileName = strFileName;
+    m_TuneSet.m_Comments = strComments;
+
+    const std::string strGenre = ToStd(m_pGenre->text());
+    CGenreSet genres;
+    const bool bGenres = OpenOrReport(genres);
+    if (!strGenre.empty()) {
+        if (!bGenres) {
+            AbandonTuneSet();
+            return;
+        }
+        m_TuneSet.m_GenreID = genres.FindOrAdd(strGenre);
+    } else {
+        m_TuneSet.m_GenreID = 0;
+        if (genres.IsOpen())
+            genres.Close();
+    }
+
+    const std::string strStyle = ToStd(m_pStyle->text());
+    CStyleSet styles;
+    const bool bStyles = OpenOrReport(styles);
+    if (!strStyle.empty()) {
+        if (!bStyles) {
+            AbandonTuneSet();
+            return;
+        }
+        m_TuneSet.m_StyleID = styles.FindOrAdd(strStyle);
+    } else {
+        m_TuneSet.m_StyleID = 0;
+        if (styles.IsOpen())
+            styles.Close();
+    }
+
+    m_TuneSet.Update();
+
+    // Replace the list row: a new row at the same place, the old one removed.
+    auto* pItem = new QTreeWidgetItem;
+    pItem->setText(0, ToQString(strTitle));
+    m_pList->insertTopLevelItem(m_nItem, pItem);
+    if (const std::string strFile = StripPath(strFileName); !strFile.empty())
+        pItem->setText(1, ToQString(strFile));
+    if (!strComments.empty())
+        pItem->setText(2, ToQString(strComments));
+    if (!strGenre.empty())
+        pItem->setText(3, ToQString(strGenre));
+    if (!strStyle.empty())
+        pItem->setText(4, ToQString(strStyle));
+    pItem->setText(5, ToQString(strComposer));
+    m_TuneSet.Close();
+    delete m_pList->takeTopLevelItem(m_nItem + 1);
+    Deselect(m_pList, m_nItem);
+    pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(m_nTuneID));
+    done(IDOK);
+}
+
+void CAdd::AddTune()
+{
+    const std::string strTitle = ToStd(m_pTitle->text());
+    const std::string strPath = ToStd(m_pPathEdit->text());
+    const std::string strGenre = ToStd(m_pGenre->text());
+    const std::string strStyle = ToStd(m_pStyle->text());
+    const std::string strComments = ToStd(m_pComments->toPlainText());
+    const std::string strComposer = ToStd(m_pComposer->text());
+
+    if (strTitle.empty() && strPath.empty() && strGenre.empty() && strStyle.empty() && strComments.empty() &&
+        strComposer.empty()) {
+        done(IDOK);
+        return;
+    }
+
+    // Any filled field starts a tune row, a genre or style alone included
+    // (titled "none" like every tune without a title), so that a genre or
+    // style is never saved without the tune it was typed for.
+    if (m_TuneSet.IsOpen())
+        m_TuneSet.Close();
+    m_TuneSet.m_strFilter.clear();
+    if (!OpenOrReport(m_TuneSet))
+        return; // the dialog stays open; nothing was written
+    m_TuneSet.AddNew();
+    const long nNewID = m_TuneSet.AssignNewID();
+    m_TuneSet.m_TuneTitle = strTitle.empty() ? std::string("none") : strTitle;
+    m_TuneSet.m_FileName = strPath;
+    m_TuneSet.m_Comments = strComments;
+    m_TuneSet.m_Composer = strComposer;
+
+    CGenreSet genres;
+    const bool bGenres = OpenOrReport(genres);
+    if (!strGenre.empty()) {
+        if (!bGenres) {
+            AbandonTuneSet();
+            return;
+        }
+        m_TuneSet.m_GenreID = genres.FindOrAdd(strGenre);
+    }
+    CStyleSet styles;
+    const bool bStyles = OpenOrReport(styles);
+    if (!strStyle.empty()) {
+        if (!bStyles) {
+            AbandonTuneSet();
+            return;
+        }
+        m_TuneSet.m_StyleID = styles.FindOrAdd(strStyle);
+    }
+
+    m_TuneSet.Update();
+    m_TuneSet.m_strFilter = "TuneID=" + std::to_string(nNewID);
+    m_TuneSet.Requery();
+
+    auto* pItem = new QTreeWidgetItem;
+    pItem->setText(0, ToQString(m_TuneSet.m_TuneTitle));
+    pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(m_TuneSet.m_TuneID));
+    m_pList->insertTopLevelItem(m_pList->topLevelItemCount(), pItem);
+    pItem->setText(1, ToQString(StripPath(m_TuneSet.m_FileName)));
+    pItem->setText(2, ToQString(m_TuneSet.m_Comments));
+    pItem->setText(3, ToQString(strGenre));
+    pItem->setText(4, ToQString(strStyle));
+    pItem->setText(5, ToQString(m_TuneSet.m_Composer));
+    m_TuneSet.Close();
+    Deselect(m_pList, m_nItem);
+    done(IDOK);
+}
+
+void CAdd::OnBnClickedCancel()
+{
+    if (m_TuneSet.IsOpen()) {
+        m_TuneSet.CancelUpdate();
+        m_TuneSet.Close();
+    }
+    Deselect(m_pList, m_nItem);
+    done(IDCANCEL);
+}
+
+void CAdd::reject()
+{
+    AfxRunCommand([&] { OnBnClickedCancel(); });
+}
+
+void CAdd::OnBnClickedBrowse()
+{
+    std::string strChosen;
+    if (s_browse) {
+        strChosen = s_browse(this);
+    } else {
+        QFileDialog dlg(this, "Open");
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setNameFilters({"MIDI Files (*.mid)", "All files (*)"});
+        dlg.setDefaultSuffix("mid");
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            strChosen = ToStd(dlg.selectedFiles().front());
+    }
+    if (!strChosen.empty())
+        m_strPath = strChosen;
+    m_pPathEdit->setText(ToQString(m_strPath));
+}

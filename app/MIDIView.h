@@ -1,0 +1,75 @@
+#pragma once
+// The catalogue view: a report list of every tune (title, file name, comments,
+// genre, style, composer) filled from the database, with the Record and View
+// commands, sorting by a clicked column, and the two Search commands.
+
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "TuneSet.h"
+
+class QTreeWidget;
+
+class CMIDIView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMIDIView(QWidget* pParent = nullptr);
+    ~CMIDIView() override;
+
+    // Fills the list from the Tune, Genre and Style tables. Runs at start-up
+    // and again after New and Open, each time from an empty list.
+    void OnInitialUpdate();
+    // Size notification: the first three share out the column widths, every
+    // later one makes the list cover the view.
+    void OnSize(int nType, int cx, int cy);
+    int GetColumnCount() const;
+    void SetColumnWidths(int nColumns);
+    void OnViewResizeColumns();
+    // Sorts the rows ascending by the clicked column (header click).
+    void OnColumnClick(int nColumn);
+    // Compares two rows by their TuneIDs for the sort in progress: the keys
+    // of column nColumn, read once at the start of the sort, compared without
+    // regard to letter case.
+    int CompareTunes(long nTuneID1, long nTuneID2, int nColumn) const;
+    void OnRecordAdd();
+    void OnRecordEdit();
+    void OnRecordDelete();
+    void OnSearchMelodyDatabase();
+    void OnSearchMelodyDirectory();
+    // Adds a row with identifier 0 and no name to an empty Genre or Style table.
+    void EnsureDefaultGenreAndStyle();
+
+    // The part of a path after its last "/".
+    static std::string StripPath(const std::string& strPath);
+    // Case-insensitive comparison of two sort keys: negative, 0 or positive.
+    static int CompareKeys(const std::string& strKey1, const std::string& strKey2);
+
+    QTreeWidget* GetListCtrl() const { return m_List; }
+
+    CTuneSet m_TuneSet;
+    QTreeWidget* m_List; // control IDC_TUNE_LIST, a child of the view
+    long m_lTuneID = 0;
+    int m_nSel = 0;
+    std::vector<long> m_TuneIDs;
+    std::string m_strMelodyText;
+    bool m_bDirectory = false;
+    std::vector<std::string> m_FoundFiles;
+
+    // Size notifications received since the process started.
+    static int s_nSizeCount;
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    void LoadSortKeys(int nColumn);
+    void ResizeParentToFit();
+    QSize FormSize() const;
+
+    // Keys of the sort in progress by TuneID, already folded for comparison.
+    std::unordered_map<long, QString> m_SortKeys;
+};

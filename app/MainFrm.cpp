@@ -1,0 +1,118 @@
+#include "MainFrm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "AppCommand.h"
+#include "MIDIApp.h"
+#include "MIDIView.h"
+#include "resource.h"
+
+CMainFrame::CMainFrame(CMIDIApp& app) : m_App(app), m_pView(new CMIDIView(this))
+{
+    setObjectName("IDR_MAINFRAME");
+    // Only the application title: the document's name never shows.
+    setWindowTitle("MIDI");
+    setWindowIcon(QIcon(":/icons/midi.svg"));
+    setCentralWidget(m_pView);
+    CreateMenu();
+    CreateAccelerators();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::AddCommand(int nID, const char* szIdName, const QString& strText)
+{
+    auto* pAction = new QAction(strText, this);
+    pAction->setObjectName(szIdName);
+    pAction->setData(nID);
+    return pAction;
+}
+
+QAction* CMainFrame::FindCommand(int nID) const
+{
+    for (QAction* pAction : findChildren<QAction*>()) {
+        if (pAction->data().toInt() == nID)
+            return pAction;
+    }
+    return nullptr;
+}
+
+void CMainFrame::CreateMenu()
+{
+    CMIDIView* pView = m_pView;
+    // Connects a view command; errors it does not catch end it with a box.
+    auto viewCommand = [this, pView](int nID, const char* szIdName, const char* szText, void (CMIDIView::*pfn)()) {
+        QAction* pAction = AddCommand(nID, szIdName, szText);
+        connect(pAction, &QAction::triggered, this, [pView, pfn] { AfxRunCommand([&] { (pView->*pfn)(); }); });
+        return pAction;
+    };
+
+    QMenu* pFile = menuBar()->addMenu("&File");
+    pFile->setSeparatorsCollapsible(false);
+    pFile->addSeparator();
+    QAction* pExit = AddCommand(ID_APP_EXIT, "ID_APP_EXIT", "E&xit");
+    connect(pExit, &QAction::triggered, this, &QWidget::close);
+    pFile->addAction(pExit);
+
+    QMenu* pViewMenu = menuBar()->addMenu("&View");
+    pViewMenu->addAction(viewCommand(ID_VIEW_RESIZECOLUMNS, "ID_VIEW_RESIZECOLUMNS", "&Resize Columns",
+                                     &CMIDIView::OnViewResizeColumns));
+
+    QMenu* pRecord = menuBar()->addMenu("&Record");
+    pRecord->addAction(viewCommand(ID_RECORD_ADD, "ID_RECORD_ADD", "&Add", &CMIDIView::OnRecordAdd));
+    pRecord->addAction(viewCommand(ID_RECORD_EDIT, "ID_RECORD_EDIT", "&Edit", &CMIDIView::OnRecordEdit));
+    pRecord->addAction(viewCommand(ID_RECORD_DELETE, "ID_RECORD_DELETE", "&Delete", &CMIDIView::OnRecordDelete));
+
+    QMenu* pSearch = menuBar()->addMenu("&Search");
+    pSearch->addAction(viewCommand(ID_SEARCH_MELODYDATABASE, "ID_SEARCH_MELODYDATABASE", "&MelodyDatabase",
+                                   &CMIDIView::OnSearchMelodyDatabase));
+    pSearch->addAction(viewCommand(ID_SEARCH_MELODYDIRECTORY, "ID_SEARCH_MELODYDIRECTORY", "Melody&Directory",
+                                   &CMIDIView::OnSearchMelodyDirectory));
+
+    QMenu* pHelp = menuBar()->addMenu("&Help");
+    QAction* pAbout = AddCommand(ID_APP_ABOUT, "ID_APP_ABOUT", "&About MIDI...");
+    connect(pAbout, &QAction::triggered, this, [this] { m_App.OnAppAbout(); });
+    pHelp->addAction(pAbout);
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    struct Accelerator {
+        int nID;
+        const char* szIdName;
+        QList<QKeySequence> keys;
+    };
+    const Accelerator table[] = {
+        {ID_FILE_NEW, "ID_FILE_NEW", {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+        {ID_FILE_OPEN, "ID_FILE_OPEN", {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+        {ID_FILE_SAVE, "ID_FILE_SAVE", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+        {ID_EDIT_UNDO, "ID_EDIT_UNDO", {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+        {ID_EDIT_CUT, "ID_EDIT_CUT", {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+        {ID_EDIT_COPY, "ID_EDIT_COPY", {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {ID_EDIT_PASTE, "ID_EDIT_PASTE", {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {ID_NEXT_PANE, "ID_NEXT_PANE", {QKeySequence(Qt::Key_F6)}},
+        {ID_PREV_PANE, "ID_PREV_PANE", {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
+    };
+    for (const Accelerator& accel : table) {
+        // No menu item: the action lives on the window only, so its keys work
+        // anywhere in it. Commands without a handler take the key and do nothing.
+        QAction* pAction = AddCommand(accel.nID, accel.szIdName, QString());
+        pAction->setShortcuts(accel.keys);
+        pAction->setShortcutContext(Qt::WindowShortcut);
+        addAction(pAction);
+    }
+    connect(FindCommand(ID_FILE_NEW), &QAction::triggered, this, [this] { m_App.OnFileNew(); });
+    connect(FindCommand(ID_FILE_OPEN), &QAction::triggered, this, [this] { m_App.OnFileOpen(); });
+    connect(FindCommand(ID_FILE_SAVE), &QAction::triggered, this, [this] { m_App.OnFileSave(); });
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    // The document is never modified: nothing to ask.
+    pEvent->accept();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The main frame: a window titled "MIDI" (never a document name) whose only
+// content is the catalogue view, with the menu and the accelerators.
+
+#include <QMainWindow>
+
+class QAction;
+class CMIDIApp;
+class CMIDIView;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CMIDIApp& app);
+    ~CMainFrame() override;
+
+    CMIDIView* GetActiveView() const { return m_pView; }
+
+    // The action of a menu item or accelerator by command number (e.g.
+    // ID_RECORD_ADD), or nullptr. Each action's objectName is its id name.
+    QAction* FindCommand(int nID) const;
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    void CreateMenu();
+    void CreateAccelerators();
+    QAction* AddCommand(int nID, const char* szIdName, const QString& strText);
+
+    CMIDIApp& m_App;
+    CMIDIView* m_pView; // owned by the window as its central widget
+};
