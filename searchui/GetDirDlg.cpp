@@ -1,0 +1,135 @@
+#include "GetDirDlg.h"
+
+#include "DialogUnits.h"
+#include "MessageBox.h"
+#include "SearchFlags.h"
+#include "resource.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShowEvent>
+
+CDirTreeCtrl* g_pDirTree = nullptr;
+
+CGetDirDlg::CGetDirDlg(std::vector<std::string>* pFileList, QWidget* pParent)
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint),
+      m_tree(this), m_pFileList(pFileList)
+{
+    setObjectName(QStringLiteral("IDD_SEARCH_DIRECTORY"));
+    setProperty("controlId", IDD_SEARCH_DIRECTORY);
+    setWindowTitle(QStringLiteral("Search Directory"));
+
+    // Controls in template (tab) order: Cancel, the tree, Search. Neither
+    // button is a default button.
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this); // owned by the dialog
+    m_btnCancel->setObjectName(QStringLiteral("IDCANCEL"));
+    m_btnCancel->setProperty("controlId", IDCANCEL);
+    m_btnSearch = new QPushButton(QStringLiteral("Search"), this); // owned by the dialog
+    m_btnSearch->setObjectName(QStringLiteral("IDC_DIR_SEARCH"));
+    m_btnSearch->setProperty("controlId", IDC_DIR_SEARCH);
+    for (QPushButton* pButton : {m_btnCancel, m_btnSearch}) {
+        pButton->setAutoDefault(false);
+        pButton->setDefault(false);
+    }
+    setTabOrder(m_btnCancel, &m_tree);
+    setTabOrder(&m_tree, m_btnSearch);
+
+    const CDialogUnits du(this);
+    setFixedSize(du.Size(216, 361));
+    m_btnCancel->setGeometry(du.Rect(95, 334, 50, 16));
+    m_tree.setGeometry(du.Rect(7, 7, 202, 313));
+    m_btnSearch->setGeometry(du.Rect(20, 334, 50, 14));
+
+    connect(m_btnCancel, &QPushButton::clicked, this, &CGetDirDlg::reject);
+    connect(m_btnSearch, &QPushButton::clicked, this, &CGetDirDlg::OnSearch);
+    connect(&m_tree, &QTreeWidget::currentItemChanged, this, &CGetDirDlg::OnSelchangedTree);
+}
+
+CGetDirDlg::~CGetDirDlg()
+{
+    if (g_pDirTree == &m_tree)
+        g_pDirTree = nullptr;
+}
+
+bool CGetDirDlg::OnInitDialog()
+{
+    if (m_bInitialised)
+        return true;
+    m_bInitialised = true;
+    m_tree.InitImageLists();
+    m_tree.InsertDrives();
+    m_btnCancel->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+int CGetDirDlg::DoModal()
+{
+    OnInitDialog();
+    return exec();
+}
+
+void CGetDirDlg::showEvent(QShowEvent* pEvent)
+{
+    OnInitDialog();
+    QDialog::showEvent(pEvent);
+}
+
+void CGetDirDlg::OnSelchangedTree()
+{
+    m_tree.LoadSelectedChildren();
+}
+
+void CGetDirDlg::OnSearch()
+{
+    // A Search delivered by the walk's own progress steps is ignored: the walk
+    // reads the folder list that a second Search would clear.
+    if (m_bSearching)
+        return;
+    m_bSearching = true;
+    m_btnSearch->setEnabled(false);
+    g_pDirTree = &m_tree;
+    m_tree.SearchCheckedFolders(g_pDirTree);
+    m_btnSearch->setEnabled(true);
+    m_bSearching = false;
+    if (g_bSearchAborted != 1)
+        m_pFileList = &m_tree.m_midiFiles;
+    // Closed with the plain cancel: g_bSearchAborted keeps what the search left.
+    done(IDCANCEL);
+}
+
+void CGetDirDlg::OnCancel()
+{
+    g_bSearchAborted = 1;
+    // During a walk the dialog stays until the walk has stopped; Search then
+    // closes it as abandoned.
+    if (m_bSearching)
+        return;
+    done(IDCANCEL);
+}
+
+void CGetDirDlg::reject()
+{
+    OnCancel();
+}
+
+void CGetDirDlg::keyPressEvent(QKeyEvent* pEvent)
+{
+    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    const bool bPlain = pEvent->modifiers() == Qt::NoModifier
+                        || (pEvent->modifiers() == Qt::KeypadModifier && pEvent->key() == Qt::Key_Enter);
+    if (bEnter && bPlain) {
+        // Enter presses a focused button, and otherwise gives the platform's
+        // OK (the dialog has no OK button). Not while a walk runs.
+        pEvent->accept();
+        if (m_bSearching)
+            return;
+        if (auto* pButton = qobject_cast<QPushButton*>(focusWidget())) {
+            pButton->click();
+            return;
+        }
+        done(IDOK);
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
+}
