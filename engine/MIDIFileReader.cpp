@@ -247,7 +247,7 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
         if ((nStatus & 0xF0u) == 0x90u && nVelocity != 0) {
             if constexpr (kHarmony) {
                 m_lastNote[nKey] = static_cast<std::uint32_t>(m_notes.size());
-                m_notes.push_back({static_cast<std::uint8_t>(nKey), dwTime, 0, 0});
+                m_notes.push_back({dwTime, 0, static_cast<std::uint8_t>(nKey), 0});
             } else {
                 m_strNotes.push_back(kLetterOfKey[nKey]);
             }

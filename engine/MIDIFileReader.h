@@ -17,10 +17,11 @@
 #include <vector>
 
 // One note of a track.
+// (The times come first so that a note takes 12 bytes.)
 struct NoteEvent {
-    std::uint8_t nKey;     // key number as read (0..255)
     std::uint32_t dwStart; // running time of the note-on, in ticks
     std::uint32_t dwEnd;   // running time of the note-off that ended it; 0 until then
+    std::uint8_t nKey;     // key number as read (0..255)
     std::uint8_t bHarmony; // 1 once judged a harmony note
 };
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Times midisearch over every .mid file under DIR against cat reading the same
+# files, with the page cache warm, and prints the ratio and peak memory.
+#   bench/corpus.sh DIR [MELODY]
+# MIDISEARCH may name the binary (default: build/cli/midisearch).
+set -euo pipefail
+dir=${1:?usage: bench/corpus.sh DIR [MELODY]}
+melody=${2:-C D E F G}
+cd "$(dirname "$0")/.."
+bin=${MIDISEARCH:-build/cli/midisearch}
+[[ -x $bin ]] || { echo "bench/corpus.sh: $bin not built" >&2; exit 1; }
+
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
+find "$dir" -type f -iname '*.mid' -print0 >"$list"
+files=$(tr -cd '\0' <"$list" | wc -c)
+bytes=$(xargs -0 cat <"$list" | wc -c)
+echo "corpus: $files files, $((bytes / 1024 / 1024)) MiB under $dir"
+
+# Warm the page cache.
+xargs -0 cat <"$list" >/dev/null
+
+best() { # the best of three wall times of a command, in seconds
+  local b="" t
+  for _ in 1 2 3; do
+    local s e
+    s=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 || true
+    e=$(date +%s.%N)
+    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.6f", e - s }')
+    if [[ -z $b ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
+  done
+  echo "$b"
+}
+
+t_cat=$(best sh -c "xargs -0 cat <'$list' >/dev/null")
+t_plain=$(best "$bin" --melody "$melody" "$dir")
+t_all=$(best "$bin" --every-key --ignore-harmony --melody "$melody" "$dir")
+printf 'cat:                          %.3f s\n' "$t_cat"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+printf 'midisearch:                   %.3f s  (%sx cat, %s MB/s)\n' "$t_plain" \
+  "$(ratio "$t_plain" "$t_cat")" "$(awk -v n="$bytes" -v t="$t_plain" 'BEGIN { printf "%.0f", n / t / 1e6 }')"
+printf 'midisearch --every-key --ignore-harmony: %.3f s  (%sx cat)\n' "$t_all" "$(ratio "$t_all" "$t_cat")"
+
+if [[ -x /usr/bin/time ]]; then
+  peak=$(/usr/bin/time -v "$bin" --every-key --ignore-harmony --melody "$melody" "$dir" 2>&1 >/dev/null |
+    sed -n 's/.*Maximum resident set size (kbytes): //p')
+  echo "peak memory of midisearch: ${peak} KiB"
+else
+  echo "peak memory: /usr/bin/time not installed (package time)"
+fi

@@ -1,0 +1,78 @@
+// Speed of the MIDI file reader on data in memory and of the melody matcher.
+
+#include "MIDIFileReader.h"
+#include "MelodyMatcher.h"
+#include "MidiWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A set of plausible songs, about 2 MB of MIDI data in all.
+const std::vector<miditest::Bytes>& Songs()
+{
+    static const std::vector<miditest::Bytes> songs = [] {
+        std::vector<miditest::Bytes> v;
+        for (std::uint32_t seed = 1; seed <= 64; ++seed)
+            v.push_back(miditest::RandomSong(seed, 10, 500));
+        return v;
+    }();
+    return songs;
+}
+
+void BM_ParseNotes(benchmark::State& state)
+{
+    const bool bIgnoreHarmony = state.range(0) != 0;
+    std::size_t nBytes = 0;
+    for (const auto& s : Songs())
+        nBytes += s.size();
+    for (auto _ : state) {
+        for (const auto& s : Songs())
+            benchmark::DoNotOptimize(CMIDIFileReader::ParseNotes(s, bIgnoreHarmony));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nBytes));
+    state.SetLabel(bIgnoreHarmony ? "ignore harmony" : "all notes");
+}
+BENCHMARK(BM_ParseNotes)->Arg(0)->Arg(1);
+
+// Worst case for note-offs: many notes of one key, then note-offs of another.
+void BM_ParseManyNoteOffs(benchmark::State& state)
+{
+    miditest::Bytes data;
+    for (int i = 0; i < 200'000; ++i)
+        data.insert(data.end(), {0x00, 0x90, 60, 64});
+    for (int i = 0; i < 200'000; ++i)
+        data.insert(data.end(), {0x00, 0x80, 61, 0});
+    const miditest::Bytes file = miditest::Concat({miditest::Header(0, 1), miditest::Chunk("MTrk", data)});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CMIDIFileReader::ParseNotes(file, true));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ParseManyNoteOffs);
+
+void BM_MatchMelody(benchmark::State& state)
+{
+    const bool bEveryKey = state.range(0) != 0;
+    std::vector<std::string> codes;
+    std::size_t nBytes = 0;
+    for (const auto& s : Songs()) {
+        codes.push_back(CMIDIFileReader::ParseNotes(s, false));
+        nBytes += codes.back().size();
+    }
+    // A melody that no song holds, so that every code is searched to its end.
+    const std::string melody = "cCcCcCcCcCcC";
+    for (auto _ : state) {
+        for (const auto& code : codes)
+            benchmark::DoNotOptimize(MatchMelody(melody, code, bEveryKey));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nBytes));
+    state.SetLabel(bEveryKey ? "every key" : "entered key");
+}
+BENCHMARK(BM_MatchMelody)->Arg(0)->Arg(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
