@@ -1,0 +1,269 @@
+#include "UserStringDlg.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "DBException.h"
+#include "DialogUnits.h"
+#include "GetDirDlg.h"
+#include "MessageBox.h"
+#include "SearchFlags.h"
+#include "StatusControl.h"
+#include "resource.h"
+
+namespace {
+
+struct BoxPlace {
+    int x, y, cx;
+};
+
+// Note boxes 1 to 12 in dialog units: three rows of four.
+constexpr std::array<BoxPlace, UserStringDlg::kNoteBoxes> kBoxes{{
+    {40, 34, 32}, {91, 34, 32}, {143, 34, 31}, {195, 34, 32},
+    {40, 61, 31}, {91, 61, 31}, {143, 61, 31}, {195, 61, 31},
+    {40, 86, 31}, {91, 86, 31}, {143, 86, 31}, {195, 86, 31},
+}};
+
+// An editable note box: typing keeps the typed text and clears the list
+// selection; only picking an item from the list selects it.
+QComboBox* MakeNoteBox(QWidget* pParent)
+{
+    auto* pBox = new QComboBox(pParent);
+    pBox->setEditable(true);
+    pBox->setInsertPolicy(QComboBox::NoInsert);
+    pBox->setCompleter(nullptr);
+    pBox->setMaxVisibleItems(UserStringDlg::kNoteBoxes);
+    QLineEdit* pEdit = pBox->lineEdit();
+    // The box would otherwise select an item equal to the typed text when the
+    // edit loses the focus, turning a typed note into a picked one.
+    QObject::disconnect(pEdit, &QLineEdit::editingFinished, pBox, nullptr);
+    QObject::connect(pEdit, &QLineEdit::textEdited, pBox, [pBox, pEdit](const QString& text) {
+        if (pBox->currentIndex() == -1)
+            return;
+        const int nCursor = pEdit->cursorPosition();
+        const QSignalBlocker block(pBox);
+        pBox->setCurrentIndex(-1);
+        pEdit->setText(text);
+        pEdit->setCursorPosition(nCursor);
+    });
+    return pBox;
+}
+
+} // namespace
+
+UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyText, bool bDirectory,
+                             std::vector<std::string>* pFoundFiles, QWidget* pParent)
+    : QDialog(pParent),
+      CMelodySearch(pTuneIDs, pMelodyText, bDirectory, pFoundFiles, this)
+{
+    setObjectName(QStringLiteral("IDD_SEARCH_MELODY"));
+    setWindowTitle(QStringLiteral("Search Melody"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    const CDialogUnits du(this);
+    setFixedSize(du.Size(268, 162));
+
+    m_pPrompt = new QLabel(QStringLiteral("Enter the Melody Notes to Search "), this);
+    m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
+
+    for (int i = 0; i < kNoteBoxes; ++i) {
+        QComboBox* pBox = MakeNoteBox(this);
+        pBox->setObjectName(QStringLiteral("IDC_NOTE%1").arg(i + 1));
+        const BoxPlace& place = kBoxes[static_cast<size_t>(i)];
+        pBox->setGeometry(du.X(place.x), du.Y(place.y), du.X(place.cx),
+                          std::max(pBox->sizeHint().height(), du.Y(12)));
+        m_noteBoxes[static_cast<size_t>(i)] = pBox;
+    }
+
+    m_pAllKeys = new QCheckBox(QStringLiteral("Try in every key signature"), this);
+    m_pAllKeys->setObjectName(QStringLiteral("IDC_ALL_KEYS"));
+    m_pAllKeys->setGeometry(du.Rect(40, 109, 97, 10));
+
+    m_pIgnoreHarmony = new QCheckBox(QStringLiteral("Ignore harmony notes"), this);
+    m_pIgnoreHarmony->setObjectName(QStringLiteral("IDC_IGNORE_HARMONY"));
+    m_pIgnoreHarmony->setGeometry(du.Rect(143, 109, 84, 10));
+
+    // No default button: Enter is the dialog's own OK command.
+    m_pSearch = new QPushButton(QStringLiteral("&Search"), this);
+    m_pSearch->setObjectName(QStringLiteral("IDC_SEARCH"));
+    m_pSearch->setGeometry(du.Rect(64, 128, 50, 16));
+    m_pSearch->setAutoDefault(false);
+    connect(m_pSearch, &QPushButton::clicked, this, &UserStringDlg::OnSearch);
+
+    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_pCancel->setObjectName(QStringLiteral("IDCANCEL"));
+    m_pCancel->setGeometry(du.Rect(152, 128, 50, 16));
+    m_pCancel->setAutoDefault(false);
+    connect(m_pCancel, &QPushButton::clicked, this, &UserStringDlg::reject);
+}
+
+void UserStringDlg::FillNoteList(QComboBox* pBox)
+{
+    const QSignalBlocker block(pBox);
+    for (const std::string& note : CNoteEntry::NoteListItems())
+        pBox->addItem(QString::fromLocal8Bit(note));
+    pBox->setCurrentIndex(-1);
+    pBox->setEditText(QString());
+}
+
+bool UserStringDlg::OnInitDialog()
+{
+    m_pAllKeys->setChecked(true);
+    m_pIgnoreHarmony->setChecked(true);
+    FillNoteList(m_noteBoxes[0]);
+    m_noteBoxes[0]->setFocus();
+    for (int i = 1; i < kNoteBoxes; ++i)
+        FillNoteList(m_noteBoxes[static_cast<size_t>(i)]);
+    return true;
+}
+
+void UserStringDlg::setVisible(bool bVisible)
+{
+    if (bVisible && !m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(bVisible);
+}
+
+template <class Run>
+void UserStringDlg::RunSearch(Run run)
+{
+    m_bRunning = true;
+    m_pSearch->setEnabled(false);
+    m_pCancel->setEnabled(false);
+    struct Restore {
+        UserStringDlg* pDlg;
+        ~Restore()
+        {
+            pDlg->m_bRunning = false;
+            pDlg->m_pSearch->setEnabled(true);
+            pDlg->m_pCancel->setEnabled(true);
+        }
+    } restore{this};
+    run();
+}
+
+void UserStringDlg::OnSearch()
+{
+    // A press delivered while a run pumps events does not start a second run.
+    if (m_bRunning)
+        return;
+
+    BeginPress();
+    for (int i = 0; i < kNoteBoxes; ++i) {
+        QComboBox* pBox = m_noteBoxes[static_cast<size_t>(i)];
+        const std::string strText = pBox->currentText().toLocal8Bit().toStdString();
+        const int nSelection = pBox->currentIndex();
+        if (!ValidateEntry(strText, nSelection)) {
+            if (i > 0)
+                pBox->setFocus();
+            return;
+        }
+        if (i == 0)
+            AddNote(strText, nSelection);
+    }
+
+    try {
+        if (m_bDirectory) {
+            RunSearch([this] { SearchDirectories(); });
+            if (g_bSearchAborted)
+                return;
+        } else {
+            RunSearch([this] { SearchCatalogue(); });
+        }
+    } catch (const CDBException& e) {
+        // A database failure in the middle of a run ends the command; the
+        // dialog stays open.
+        MessageBox(this, e.GetErrorMessage(), kAppTitle, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    done(IDOK);
+}
+
+void UserStringDlg::done(int nResult)
+{
+    if (m_bRunning)
+        return;
+    QDialog::done(nResult);
+}
+
+void UserStringDlg::reject()
+{
+    done(IDCANCEL);
+}
+
+void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)
+{
+    // Enter is the dialog's OK command: IDOK without a search.
+    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+        if (pEvent->modifiers() == Qt::NoModifier || pEvent->modifiers() == Qt::KeypadModifier) {
+            done(IDOK);
+            return;
+        }
+    }
+    QDialog::keyPressEvent(pEvent);
+}
+
+void UserStringDlg::closeEvent(QCloseEvent* pEvent)
+{
+    if (m_bRunning) {
+        pEvent->ignore();
+        return;
+    }
+    QDialog::closeEvent(pEvent);
+}
+
+void UserStringDlg::ShowMessage(const std::string& text, const std::string& caption)
+{
+    MessageBox(this, text, caption, MB_OK);
+}
+
+void UserStringDlg::FocusFirstBox()
+{
+    m_noteBoxes[0]->setFocus();
+}
+
+bool UserStringDlg::IsEveryKeyChecked()
+{
+    return m_pAllKeys->isChecked();
+}
+
+bool UserStringDlg::IsIgnoreHarmonyChecked()
+{
+    return m_pIgnoreHarmony->isChecked();
+}
+
+CRefPtr<IStatusStrip> UserStringDlg::CreateStatusStrip()
+{
+    CStatusControlPtr pStatusCtrl = new CStatusControl;
+    if (!pStatusCtrl->Create("STATUS", CStatusControl::WS_CHILD | CStatusControl::WS_VISIBLE,
+                             QRect(0, 0, 210, 22), this, 0))
+        return {};
+    return CRefPtr<IStatusStrip>(pStatusCtrl.get());
+}
+
+int UserStringDlg::RunSearchDirectoryDialog(std::vector<std::string>* pFileList,
+                                            std::vector<std::string>& foundFiles)
+{
+    CGetDirDlg dlg(pFileList, this);
+    const int nResult = dlg.DoModal();
+    // The list handed over may belong to the dialog's tree: copy it before the
+    // dialog goes.
+    if (nResult == IDCANCEL && !g_bSearchAborted && dlg.m_pFileList)
+        foundFiles = *dlg.m_pFileList;
+    return nResult;
+}
+
+int UserStringDlg::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style)
+{
+    return MessageBox(this, text, caption, style);
+}

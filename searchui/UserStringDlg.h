@@ -1,0 +1,77 @@
+#pragma once
+// "Search Melody": twelve note boxes, the two search options, Search and
+// Cancel. A press of Search checks the boxes into the melody code and text and
+// runs the catalogue or the directory search on the dialog, which then closes
+// with IDOK; the caller reads the lists it handed over.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "MelodySearch.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class UserStringDlg : public QDialog, public CMelodySearch, public IMelodySearchHost {
+    Q_OBJECT
+public:
+    static constexpr int kNoteBoxes = 12;
+
+    // The lists and the text belong to the caller; the dialog never frees them.
+    UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyText, bool bDirectory,
+                  std::vector<std::string>* pFoundFiles, QWidget* pParent = nullptr);
+
+    // Runs before the dialog first shows: both options ticked, the note lists
+    // filled, the focus in note box 1.
+    bool OnInitDialog();
+
+    // Adds the twelve list items "C" to "B" in pitch order to a note box.
+    static void FillNoteList(QComboBox* pBox);
+
+    // The Search button.
+    void OnSearch();
+
+    // True while a search run works inside a press of Search.
+    bool IsSearchRunning() const { return m_bRunning; }
+
+    QComboBox* NoteBox(int i) const { return m_noteBoxes[static_cast<size_t>(i)]; }
+
+    // IMelodySearchHost
+    void ShowMessage(const std::string& text, const std::string& caption) override;
+    void FocusFirstBox() override;
+    bool IsEveryKeyChecked() override;
+    bool IsIgnoreHarmonyChecked() override;
+    CRefPtr<IStatusStrip> CreateStatusStrip() override;
+    int RunSearchDirectoryDialog(std::vector<std::string>* pFileList,
+                                 std::vector<std::string>& foundFiles) override;
+    int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+
+    void setVisible(bool bVisible) override;
+    // While a run works the dialog is not closed under it: done, Escape and the
+    // close box are ignored then.
+    void done(int nResult) override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    // Runs one search with Search and Cancel disabled for its duration.
+    template <class Run>
+    void RunSearch(Run run);
+
+    QLabel* m_pPrompt;
+    std::array<QComboBox*, kNoteBoxes> m_noteBoxes{};
+    QCheckBox* m_pAllKeys;
+    QCheckBox* m_pIgnoreHarmony;
+    QPushButton* m_pSearch;
+    QPushButton* m_pCancel;
+    bool m_bInitialised = false;
+    bool m_bRunning = false;
+};

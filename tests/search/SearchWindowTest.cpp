@@ -1,0 +1,561 @@
+// The Search Melody dialog, the results dialogs and the view's Search commands
+// end to end on the offscreen platform, over a temporary SQLite catalogue whose
+// tunes name MIDI files that the tests write.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DirTreeCtrl.h"
+#include "GetDirDlg.h"
+#include "MIDIView.h"
+#include "MelodySearchResultDirDlg.h"
+#include "MelodySearchResultDlg.h"
+#include "MidiWriter.h"
+#include "ModalScript.h"
+#include "SearchFlags.h"
+#include "TestCatalogue.h"
+#include "UserStringDlg.h"
+
+using namespace searchtest;
+using miditest::BuildFile;
+using miditest::Melody;
+using miditest::TempDir;
+using miditest::WriteFile;
+
+namespace {
+
+template <class T>
+T* Child(QWidget* pParent, const char* name)
+{
+    T* p = pParent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(p, nullptr) << name;
+    return p;
+}
+
+QComboBox* Box(QWidget* pDlg, int n)
+{
+    return Child<QComboBox>(pDlg, ("IDC_NOTE" + std::to_string(n)).c_str());
+}
+
+// Types text into note box n as a person would.
+void Type(QWidget* pDlg, int n, const char* text)
+{
+    QLineEdit* pEdit = Box(pDlg, n)->lineEdit();
+    pEdit->clear();
+    QTest::keyClicks(pEdit, QString::fromLatin1(text));
+}
+
+void Click(QWidget* pDlg, const char* name)
+{
+    Child<QPushButton>(pDlg, name)->click();
+}
+
+std::vector<std::vector<std::string>> Rows(QWidget* pDlg)
+{
+    auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+        std::vector<std::string> row;
+        for (int c = 0; c < pList->columnCount(); ++c)
+            row.push_back(pList->topLevelItem(i)->text(c).toStdString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string Header(QWidget* pDlg, int nColumn)
+{
+    return Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST")->headerItem()->text(nColumn).toStdString();
+}
+
+class SearchWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_bSearchCancelled = 0;
+        g_bSearchAborted = 0;
+    }
+
+    std::string Midi(const std::string& name, std::initializer_list<int> keys)
+    {
+        const std::string path = dir / name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteFile(path, BuildFile({Melody(keys)}));
+        return path;
+    }
+
+    void AddTune(long id, const std::string& title, const std::string& fileName)
+    {
+        db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (" + std::to_string(id) + ", '" + title +
+                "', '" + fileName + "')");
+    }
+
+    // Enters C D E in the Search Melody dialog and presses Search.
+    static void SearchCDE(QWidget* pDlg)
+    {
+        Type(pDlg, 1, "C");
+        Type(pDlg, 2, "D");
+        Type(pDlg, 3, "E");
+        Click(pDlg, "IDC_SEARCH");
+    }
+
+    midi::test::TestCatalogue db;
+    TempDir dir;
+    ModalScript script;
+    CMIDIView view;
+};
+
+// --- Search Melody dialog -------------------------------------------------
+
+TEST_F(SearchWindowTest, OpensWithBothOptionsTickedFocusInBoxOneAndNotesInPitchOrder)
+{
+    std::vector<long> ids;
+    std::vector<std::string> files;
+    std::string text;
+    UserStringDlg dlg(&ids, &text, false, &files);
+    script.Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) {
+        EXPECT_EQ(pDlg->windowTitle(), "Search Melody");
+        EXPECT_TRUE(Child<QCheckBox>(pDlg, "IDC_ALL_KEYS")->isChecked());
+        EXPECT_TRUE(Child<QCheckBox>(pDlg, "IDC_IGNORE_HARMONY")->isChecked());
+        QWidget* pFocus = pDlg->focusWidget();
+        EXPECT_TRUE(pFocus == Box(pDlg, 1) || pFocus == Box(pDlg, 1)->lineEdit());
+        for (int n = 1; n <= 12; ++n) {
+            QComboBox* pBox = Box(pDlg, n);
+            QStringList items;
+            for (int i = 0; i < pBox->count(); ++i)
+                items << pBox->itemText(i);
+            EXPECT_EQ(items.join(' '), "C C# D D# E F F# G G# A A# B") << n;
+            EXPECT_EQ(pBox->currentIndex(), -1);
+            EXPECT_TRUE(pBox->currentText().isEmpty());
+        }
+        Click(pDlg, "IDCANCEL");
+    });
+    EXPECT_EQ(dlg.exec(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST_F(SearchWindowTest, TypingClearsTheListSelectionAndPickingGivesTheListNote)
+{
+    std::vector<long> ids;
+    std::vector<std::string> files;
+    std::string text;
+    UserStringDlg dlg(&ids, &text, false, &files);
+    dlg.show();
+    QComboBox* pBox1 = dlg.NoteBox(0);
+    pBox1->setCurrentIndex(2); // "D" picked
+    QTest::keyClicks(pBox1->lineEdit(), "b");
+    EXPECT_EQ(pBox1->currentIndex(), -1);
+    EXPECT_EQ(pBox1->currentText(), "Db");
+    dlg.NoteBox(1)->setFocus();
+    EXPECT_EQ(pBox1->currentIndex(), -1);
+
+    Type(&dlg, 2, "E"); // typed like the list item, still a typed note
+    dlg.NoteBox(2)->setFocus();
+    EXPECT_EQ(dlg.NoteBox(1)->currentIndex(), -1);
+    dlg.NoteBox(2)->setCurrentIndex(3); // "D#" picked
+    dlg.OnSearch();
+    EXPECT_EQ(text, "Db E D# ");
+    EXPECT_EQ(dlg.m_strMelodyCode, "CeD");
+}
+
+struct RejectCase {
+    const char* name;
+    std::vector<const char*> boxes; // texts of boxes 1, 2, ...
+    const char* message;
+    const char* caption;
+    int nFocusBox;
+};
+
+class RejectedBoxTest : public SearchWindowTest, public ::testing::WithParamInterface<RejectCase> {};
+
+TEST_P(RejectedBoxTest, ShowsTheMessageMovesTheFocusAndSearchesNothing)
+{
+    const RejectCase& c = GetParam();
+    AddTune(1, "Hit", Midi("a.mid", {60, 62, 64, 65, 67}));
+    std::vector<long> ids;
+    std::vector<std::string> files;
+    std::string text;
+    UserStringDlg dlg(&ids, &text, false, &files);
+    script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            Type(pDlg, static_cast<int>(i) + 1, c.boxes[i]);
+        Click(pDlg, "IDC_SEARCH");
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, c.message);
+        EXPECT_EQ(script.boxes[0].caption, c.caption);
+        EXPECT_EQ(script.boxes[0].style, MB_OK);
+        QWidget* pFocus = pDlg->focusWidget();
+        EXPECT_TRUE(pFocus == Box(pDlg, c.nFocusBox) || pFocus == Box(pDlg, c.nFocusBox)->lineEdit());
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(dlg.m_strMelodyCode.empty());
+        EXPECT_TRUE(pDlg->isVisible());
+        // Corrected, a second press searches the melody once.
+        Type(pDlg, c.nFocusBox, "F");
+        if (c.nFocusBox > 1 && Box(pDlg, 1)->currentText().isEmpty())
+            Type(pDlg, 1, "C");
+        Click(pDlg, "IDC_SEARCH");
+    });
+    EXPECT_EQ(dlg.exec(), IDOK);
+    EXPECT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), ' '), static_cast<long>(dlg.m_strMelodyCode.size()));
+    EXPECT_TRUE(script.Done());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, RejectedBoxTest,
+    ::testing::Values(RejectCase{"FirstEmpty", {"", "C"}, "Enter a Melody", "No Input", 1},
+                      RejectCase{"FirstTooLong", {"C##"}, "Only Two Characters Allowed", "Input Error", 1},
+                      RejectCase{"FirstInvalid", {"H"}, "Invalid Note", "Input Error", 1},
+                      RejectCase{"FourthInvalid", {"C", "D", "E", "X"}, "Invalid Note", "Input Error", 4},
+                      RejectCase{"FifthTooLong", {"C", "D", "E", "F", "C##"}, "Only Two Characters Allowed",
+                                 "Input Error", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CloseCase {
+    const char* name;
+    int nKey;      // a key pressed in note box 1, or 0
+    bool bCancel;  // the Cancel button
+    int nExpected;
+};
+
+class ClosingTest : public SearchWindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingTest, EnterGivesOkWithoutSearchEscapeAndCancelGiveCancel)
+{
+    const CloseCase& c = GetParam();
+    AddTune(1, "Hit", Midi("a.mid", {60, 62, 64}));
+    std::vector<long> ids;
+    std::vector<std::string> files;
+    std::string text;
+    UserStringDlg dlg(&ids, &text, false, &files);
+    script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
+        Type(pDlg, 1, "C");
+        Type(pDlg, 2, "D");
+        if (c.bCancel)
+            Click(pDlg, "IDCANCEL");
+        else
+            QTest::keyClick(Box(pDlg, 2)->lineEdit(), static_cast<Qt::Key>(c.nKey));
+    });
+    EXPECT_EQ(dlg.exec(), c.nExpected);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_TRUE(text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ClosingTest,
+                         ::testing::Values(CloseCase{"Enter", Qt::Key_Return, false, IDOK},
+                                           CloseCase{"KeypadEnter", Qt::Key_Enter, false, IDOK},
+                                           CloseCase{"Escape", Qt::Key_Escape, false, IDCANCEL},
+                                           CloseCase{"CancelButton", 0, true, IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Search > MelodyDatabase ----------------------------------------------
+
+TEST_F(SearchWindowTest, CatalogueSearchListsHitsInOrderSortsAndShowsPaths)
+{
+    const std::string zeta = Midi("sub/Zeta.mid", {60, 62, 64});
+    const std::string alpha = Midi("alpha.mid", {59, 60, 62, 64});
+    AddTune(4, "zeta tune", zeta);
+    AddTune(5, "Miss", Midi("miss.mid", {60, 60, 60}));
+    AddTune(6, "Alpha tune", alpha);
+    AddTune(7, "Empty path", "");
+
+    script.Then("IDD_SEARCH_MELODY", SearchCDE).Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
+        EXPECT_EQ(pDlg->windowTitle(), "Melody Search Results Database");
+        EXPECT_EQ(Header(pDlg, 0), "TuneTitle");
+        EXPECT_EQ(Header(pDlg, 1), "FileName");
+        EXPECT_EQ(Rows(pDlg), (std::vector<std::vector<std::string>>{{"zeta tune", "Zeta.mid"},
+                                                                       {"Alpha tune", "alpha.mid"}}));
+        EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MELODY_LABEL")->text(), "C D E ");
+
+        auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+        // Sorting by title, twice the same way; by file name ignoring case.
+        for (int i = 0; i < 2; ++i) {
+            emit pList->header()->sectionClicked(0);
+            EXPECT_EQ(Rows(pDlg)[0][0], "Alpha tune");
+        }
+        emit pList->header()->sectionClicked(1);
+        EXPECT_EQ(Rows(pDlg)[0][1], "alpha.mid");
+
+        Click(pDlg, "IDC_FILE_PATH");
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, "Select a row first");
+        EXPECT_EQ(script.boxes[0].caption, "No Input");
+
+        pList->topLevelItem(1)->setSelected(true);
+        Click(pDlg, "IDC_FILE_PATH");
+        ASSERT_EQ(script.boxes.size(), 2u);
+        EXPECT_EQ(script.boxes[1].text, zeta);
+        EXPECT_EQ(script.boxes[1].caption, "File Path");
+        EXPECT_EQ(script.boxes[1].style, MB_OK);
+        EXPECT_FALSE(pList->topLevelItem(1)->isSelected());
+        Click(pDlg, "IDCANCEL");
+    });
+
+    view.OnSearchMelodyDatabase();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.visited, (std::vector<std::string>{"IDD_SEARCH_MELODY", "IDD_RESULTS_DATABASE"}));
+    EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{4, 6}));
+    EXPECT_EQ(view.m_strMelodyText, "C D E ");
+}
+
+TEST_F(SearchWindowTest, CatalogueSearchWithoutHitsSaysNoMatchingTunes)
+{
+    AddTune(1, "Miss", Midi("miss.mid", {60, 60, 60}));
+    script.Then("IDD_SEARCH_MELODY", SearchCDE);
+
+    view.OnSearchMelodyDatabase();
+
+    ASSERT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(script.boxes[0].text, "No Matching Tunes");
+    EXPECT_EQ(script.boxes[0].caption, "Result");
+    EXPECT_EQ(script.boxes[0].style, MB_OK);
+    EXPECT_EQ(script.visited, (std::vector<std::string>{"IDD_SEARCH_MELODY"}));
+}
+
+TEST_F(SearchWindowTest, MissingFileIsReportedAndLaterHitsStillFoundTwoRecordsOfOneFileBothListed)
+{
+    const std::string hit = Midi("hit.mid", {60, 62, 64});
+    const std::string missing = dir / "gone.mid";
+    AddTune(1, "Gone", missing);
+    AddTune(2, "First", hit);
+    AddTune(3, "Second", hit);
+    script.Then("IDD_SEARCH_MELODY", SearchCDE).Then("IDD_RESULTS_DATABASE", [](QWidget* pDlg) {
+        EXPECT_EQ(Rows(pDlg).size(), 2u);
+        Click(pDlg, "IDCANCEL");
+    });
+
+    view.OnSearchMelodyDatabase();
+
+    ASSERT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(script.boxes[0].text, missing + " was not found.");
+    EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{2, 3}));
+    EXPECT_TRUE(script.Done());
+}
+
+// The strip's Cancel pressed while the run works (from inside the message box
+// that a missing file raises, so the press lands between two files).
+TEST_F(SearchWindowTest, CancelledCatalogueSearchShowsNothing)
+{
+    const std::string hit = Midi("hit.mid", {60, 62, 64});
+    AddTune(1, "One", hit);
+    AddTune(2, "Two", hit);
+    AddTune(3, "Gone", dir / "gone.mid");
+    AddTune(4, "Four", hit);
+    AddTune(5, "Five", hit);
+    bool bStripSeen = false;
+    script.onBox = [&](const ModalScript::Box&) {
+        QWidget* pDlg = QApplication::activeModalWidget();
+        ASSERT_NE(pDlg, nullptr);
+        QWidget* pStrip = pDlg->findChild<QWidget*>("STATUS");
+        ASSERT_NE(pStrip, nullptr);
+        bStripSeen = pStrip->isVisible() && pStrip->geometry() == QRect(0, 0, 210, 22);
+        Child<QPushButton>(pStrip, "IDC_STATUS_CANCEL")->click();
+    };
+    script.Then("IDD_SEARCH_MELODY", SearchCDE);
+
+    view.OnSearchMelodyDatabase();
+
+    EXPECT_TRUE(bStripSeen);
+    EXPECT_EQ(script.boxes.size(), 1u); // the missing file's message, nothing after
+    EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{1, 2}));
+    EXPECT_EQ(g_bSearchCancelled, 1);
+    EXPECT_EQ(script.visited, (std::vector<std::string>{"IDD_SEARCH_MELODY"}));
+}
+
+TEST_F(SearchWindowTest, CheckBoxChangedDuringARunAppliesFromTheNextFile)
+{
+    // The melody raised by two semitones: found only in every key.
+    const std::string raised = Midi("raised.mid", {62, 64, 66});
+    AddTune(1, "Before", raised);
+    AddTune(2, "Gone", dir / "gone.mid");
+    AddTune(3, "After", raised);
+    script.onBox = [](const ModalScript::Box&) {
+        Child<QCheckBox>(QApplication::activeModalWidget(), "IDC_ALL_KEYS")->setChecked(false);
+    };
+    script.Then("IDD_SEARCH_MELODY", SearchCDE).Then("IDD_RESULTS_DATABASE", [](QWidget* pDlg) {
+        EXPECT_EQ(Rows(pDlg), (std::vector<std::vector<std::string>>{{"Before", "raised.mid"}}));
+        Click(pDlg, "IDCANCEL");
+    });
+
+    view.OnSearchMelodyDatabase();
+
+    EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{1}));
+    EXPECT_TRUE(script.Done());
+}
+
+// While a run works, Search, the dialog's Cancel, Escape and the close box
+// neither start a second run nor close the dialog under it.
+TEST_F(SearchWindowTest, SearchAndClosingDuringARunAreIgnored)
+{
+    const std::string hit = Midi("hit.mid", {60, 62, 64});
+    AddTune(1, "Gone", dir / "gone.mid");
+    AddTune(2, "Hit", hit);
+    script.onBox = [](const ModalScript::Box& box) {
+        if (box.caption != "MIDI")
+            return;
+        auto* pDlg = qobject_cast<UserStringDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        EXPECT_TRUE(pDlg->IsSearchRunning());
+        pDlg->OnSearch();
+        Child<QPushButton>(pDlg, "IDCANCEL")->click();
+        QTest::keyClick(pDlg, Qt::Key_Escape);
+        QTest::keyClick(pDlg, Qt::Key_Return);
+        pDlg->close();
+        pDlg->reject();
+        EXPECT_TRUE(pDlg->isVisible());
+    };
+    script.Then("IDD_SEARCH_MELODY", SearchCDE).Then("IDD_RESULTS_DATABASE", [](QWidget* pDlg) {
+        Click(pDlg, "IDCANCEL");
+    });
+
+    view.OnSearchMelodyDatabase();
+
+    EXPECT_EQ(script.boxes.size(), 1u); // one run: the missing file reported once
+    EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{2}));
+    EXPECT_TRUE(script.Done());
+}
+
+// --- Search > MelodyDirectory ---------------------------------------------
+
+class DirectorySearchTest : public SearchWindowTest {
+protected:
+    void SetUp() override
+    {
+        SearchWindowTest::SetUp();
+        Midi("vol/music/c.mid", {60, 62, 64});
+        Midi("vol/music/deep/a.mid", {55, 60, 62, 64});
+        Midi("vol/music/b.mid", {60, 60});
+        CDirTreeCtrl::SetVolumeSource([this] {
+            CVolume volume;
+            volume.strPath = dir / "vol";
+            volume.strType = "ext4";
+            return std::vector<CVolume>{volume};
+        });
+    }
+    void TearDown() override { CDirTreeCtrl::SetVolumeSource({}); }
+
+    // Ticks the folder "music" under the one volume and presses Search.
+    static void TickMusicAndSearch(QWidget* pDlg)
+    {
+        auto* pTree = Child<CDirTreeCtrl>(pDlg, "IDC_DIR_TREE");
+        ASSERT_EQ(pTree->topLevelItemCount(), 1);
+        QTreeWidgetItem* pRoot = pTree->topLevelItem(0);
+        QTreeWidgetItem* pMusic = nullptr;
+        for (int i = 0; i < pRoot->childCount(); ++i)
+            if (pRoot->child(i)->text(0) == "music")
+                pMusic = pRoot->child(i);
+        ASSERT_NE(pMusic, nullptr);
+        CDirTreeCtrl::CheckItem(pMusic);
+        CDirTreeCtrl::CheckChildren(pMusic);
+        Click(pDlg, "IDC_DIR_SEARCH");
+    }
+};
+
+TEST_F(DirectorySearchTest, HitsListedInAscendingOrderOfTheirPaths)
+{
+    script.Then("IDD_SEARCH_MELODY", SearchCDE)
+        .Then("IDD_SEARCH_DIRECTORY", TickMusicAndSearch)
+        .Then("IDD_RESULTS_DIRECTORY", [&](QWidget* pDlg) {
+            EXPECT_EQ(pDlg->windowTitle(), "Melody Search Results Directory");
+            EXPECT_EQ(Header(pDlg, 0), "MIDI File Path");
+            EXPECT_EQ(Rows(pDlg), (std::vector<std::vector<std::string>>{{dir / "vol/music/c.mid"},
+                                                                           {dir / "vol/music/deep/a.mid"}}));
+            EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MELODY_LABEL_DIR")->text(), "C D E ");
+            Click(pDlg, "IDCANCEL");
+        });
+
+    view.OnSearchMelodyDirectory();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(view.m_FoundFiles.size(), 2u);
+    EXPECT_TRUE(view.m_TuneIDs.empty());
+}
+
+TEST_F(DirectorySearchTest, CancelledSearchDirectoryDialogKeepsTheSearchMelodyDialogOpen)
+{
+    script.Then("IDD_SEARCH_MELODY", SearchCDE)
+        .Then("IDD_SEARCH_DIRECTORY", [](QWidget* pDlg) { Click(pDlg, "IDCANCEL"); })
+        .Then("IDD_SEARCH_MELODY",
+              [&](QWidget* pDlg) {
+                  EXPECT_EQ(g_bSearchAborted, 1);
+                  EXPECT_TRUE(view.m_strMelodyText.empty());
+                  EXPECT_EQ(Box(pDlg, 1)->currentText(), "C"); // the boxes as they were
+                  Click(pDlg, "IDC_SEARCH");
+              })
+        .Then("IDD_SEARCH_DIRECTORY", [](QWidget* pDlg) { Click(pDlg, "IDCANCEL"); })
+        .Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) { Click(pDlg, "IDCANCEL"); });
+
+    view.OnSearchMelodyDirectory();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.boxes.empty());
+    EXPECT_EQ(script.visited.size(), 5u);
+}
+
+// --- Results dialogs on their own -----------------------------------------
+
+TEST_F(SearchWindowTest, ResultsDialogsWithEmptyListsSayNoResultsFound)
+{
+    CMelodySearchResultDlg database({}, "C ");
+    CMelodySearchResultDirDlg directory({}, "C ");
+    database.show();
+    directory.show();
+    ASSERT_EQ(script.boxes.size(), 2u);
+    for (const auto& box : script.boxes) {
+        EXPECT_EQ(box.text, "No Results Found");
+        EXPECT_EQ(box.caption, "Melody Results");
+        EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
+    }
+    EXPECT_EQ(database.m_List->topLevelItemCount(), 0);
+}
+
+TEST_F(SearchWindowTest, HitWithoutFileNameHasNoPathInformation)
+{
+    AddTune(8, "No file", "");
+    CMelodySearchResultDlg dlg({8}, "C ");
+    dlg.show();
+    EXPECT_EQ(Rows(&dlg), (std::vector<std::vector<std::string>>{{"No file", ""}}));
+    dlg.m_List->topLevelItem(0)->setSelected(true);
+    dlg.OnFilePath();
+    ASSERT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(script.boxes[0].text, "No Path Information");
+    EXPECT_EQ(script.boxes[0].caption, "Data");
+    EXPECT_EQ(script.boxes[0].style, MB_OK | MB_ICONINFORMATION);
+}
+
+TEST(CompareResults, ComparesTitlesAndFileNamesWithoutRegardToCase)
+{
+    midi::test::TestCatalogue db;
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (1, 'beta', '/x/A.mid')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (2, 'Alpha', '/a/b.mid')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (3, 'BETA', '/y/a.mid')");
+    EXPECT_GT(CompareResults(1, 2, 0), 0);
+    EXPECT_EQ(CompareResults(1, 3, 0), 0);
+    EXPECT_LT(CompareResults(1, 2, 1), 0); // "A.mid" before "b.mid", not "/x/..." after "/a/..."
+    EXPECT_EQ(CompareResults(1, 3, 1), 0);
+    EXPECT_EQ(CompareResults(1, 2, 2), 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
