@@ -238,6 +238,21 @@ TEST_F(TreeTest, CoveredFoldersAreNotListedButAPrefixSiblingIs)
                                                vol + "/Music2/m2.mid"}));
 }
 
+TEST_F(TreeTest, UntickedChildLeavesOnlyTheTickedChildrenToWalk)
+{
+    const std::string vol = m_temp.Dir("vol");
+    m_temp.File("vol/A/own.mid");
+    m_temp.File("vol/A/A1/one.mid");
+    m_temp.File("vol/A/A2/two.mid");
+    Open({vol});
+    Tree().setCurrentItem(Item({vol, "A"}));
+    ClickCheckBox(Tree(), Item({vol, "A"}));
+    ClickCheckBox(Tree(), Item({vol, "A", "A1"}));
+    Tree().SearchCheckedFolders(&Tree());
+    EXPECT_EQ(g_nFolderCount, 1u);
+    EXPECT_EQ(Tree().m_midiFiles, std::vector<std::string>{vol + "/A/A2/two.mid"});
+}
+
 TEST_F(TreeTest, NothingTickedAbandonsWithoutAStrip)
 {
     const std::string vol = m_temp.Dir("vol");
