@@ -2,12 +2,49 @@
 
 #include "NoteEntry.h"
 
-bool MatchMelody(std::string_view melodyCode, std::string_view fileCode, bool bEveryKey)
+#include <array>
+
+namespace {
+
+// Pitch class of each code letter, -1 for every other character.
+constexpr std::array<signed char, 256> MakePitchTable()
 {
-    if (melodyCode.empty() || fileCode.empty())
-        return false;
-    if (!bEveryKey)
-        return fileCode.find(melodyCode) != std::string_view::npos;
+    std::array<signed char, 256> table{};
+    for (auto& p : table)
+        p = -1;
+    constexpr char letters[12] = {'c', 'C', 'd', 'D', 'e', 'f', 'F', 'g', 'G', 'a', 'A', 'b'};
+    for (int i = 0; i < 12; ++i)
+        table[static_cast<unsigned char>(letters[i])] = static_cast<signed char>(i);
+    return table;
+}
+constexpr std::array<signed char, 256> kPitch = MakePitchTable();
+
+int PitchAt(std::string_view code, std::size_t i)
+{
+    return kPitch[static_cast<unsigned char>(code[i])];
+}
+
+// The steps between neighbouring letters, each 0..11 semitones upwards;
+// kNoStep where either neighbour is not a code letter.
+constexpr char kNoStep = 0x7F;
+std::string Steps(std::string_view code)
+{
+    std::string steps;
+    if (code.size() < 2)
+        return steps;
+    steps.resize(code.size() - 1);
+    int prev = PitchAt(code, 0);
+    for (std::size_t i = 1; i < code.size(); ++i) {
+        const int cur = PitchAt(code, i);
+        steps[i - 1] = (prev < 0 || cur < 0) ? kNoStep : static_cast<char>((cur - prev + 12) % 12);
+        prev = cur;
+    }
+    return steps;
+}
+
+// The trials one by one: the melody, then raised by one semitone at a time.
+bool MatchTrials(std::string_view melodyCode, std::string_view fileCode)
+{
     std::string strTrial(melodyCode);
     for (int nTrial = 0; nTrial < 12; ++nTrial) {
         if (fileCode.find(strTrial) != std::string_view::npos)
@@ -15,4 +52,29 @@ bool MatchMelody(std::string_view melodyCode, std::string_view fileCode, bool bE
         strTrial = CNoteEntry::TransposeUp(strTrial);
     }
     return false;
+}
+
+} // namespace
+
+bool MatchMelody(std::string_view melodyCode, std::string_view fileCode, bool bEveryKey)
+{
+    if (melodyCode.empty() || fileCode.empty())
+        return false;
+    if (!bEveryKey)
+        return fileCode.find(melodyCode) != std::string_view::npos;
+    for (std::size_t i = 0; i < melodyCode.size(); ++i)
+        if (PitchAt(melodyCode, i) < 0)
+            return MatchTrials(melodyCode, fileCode); // not a pitch-letter code
+    // Some transposition of the melody stands at a position exactly when the
+    // steps between its letters are those of the file there: all twelve keys
+    // are tried in one search.
+    if (melodyCode.size() == 1) {
+        for (std::size_t i = 0; i < fileCode.size(); ++i)
+            if (PitchAt(fileCode, i) >= 0)
+                return true;
+        return false;
+    }
+    if (fileCode.size() < melodyCode.size())
+        return false;
+    return Steps(fileCode).find(Steps(melodyCode)) != std::string::npos;
 }

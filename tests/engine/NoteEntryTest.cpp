@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +187,34 @@ TEST(MelodyMatcher, EveryTranspositionOfAMelodyIsFound)
         EXPECT_TRUE(MatchMelody("cde", file, true)) << file;
         EXPECT_EQ(MatchMelody("cde", file, false), n == 0) << file;
         file = CNoteEntry::TransposeUp(file);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The one-search form of "every key" agrees with trying the twelve
+// transpositions one by one, on random codes over a small alphabet (so that
+// hits are frequent) with the odd stray character.
+TEST(MelodyMatcher, EveryKeyAgreesWithTwelveTrials)
+{
+    std::mt19937 rng(7);
+    const std::string letters = "cCdDefFgGaAb";
+    auto randomCode = [&](std::size_t len, bool bStray) {
+        std::string s;
+        for (std::size_t i = 0; i < len; ++i)
+            s += bStray && rng() % 29 == 0 ? 'x' : letters[rng() % 3 + (rng() % 2) * 4];
+        return s;
+    };
+    for (int n = 0; n < 20000; ++n) {
+        const std::string melody = randomCode(1 + rng() % 4, false);
+        const std::string file = randomCode(rng() % 12, true);
+        bool expected = false;
+        std::string trial = melody;
+        for (int k = 0; k < 12 && !expected; ++k, trial = CNoteEntry::TransposeUp(trial))
+            expected = file.find(trial) != std::string::npos;
+        ASSERT_EQ(MatchMelody(melody, file, true), expected) << melody << " in " << file;
     }
 }
 
