@@ -93,6 +93,32 @@ std::vector<std::string> SplitStatements(const std::string& script)
 
 std::atomic<int> g_nCounter{0};
 
+// The back end of the first catalogue of the process: unixODBC resolves a
+// data source's driver once per process.
+std::optional<Backend> g_firstBackend;
+
+// The ini files of the process: unixODBC settles their paths at its first use,
+// so they stay in one folder for the life of the process (removed at exit);
+// each fixture rewrites the user file.
+const fs::path& OdbcFolder()
+{
+    static const fs::path folder = [] {
+        fs::path f = fs::temp_directory_path() / ("midi-odbc-" + std::to_string(::getpid()));
+        fs::create_directories(f);
+        std::ofstream(f / "odbcinst.ini") << ReadFile("/etc/odbcinst.ini");  // the machine's drivers
+        std::ofstream(f / "odbc.ini").flush();  // no system data sources
+        std::ofstream(f / "user.ini").flush();
+        setenv("ODBCSYSINI", f.c_str(), 1);
+        setenv("ODBCINI", (f / "user.ini").c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fs::temp_directory_path() / ("midi-odbc-" + std::to_string(::getpid())), ec);
+        });
+        return f;
+    }();
+    return folder;
+}
+
 }  // namespace
 
 // A plain ODBC connection of the fixture's own, beside the record-set layer.
@@ -187,15 +213,22 @@ bool PostgresAvailable(std::string* pReason)
 
 TestCatalogue::TestCatalogue(Backend backend, bool bWithSchema) : m_backend(backend)
 {
+    if (!g_firstBackend)
+        g_firstBackend = backend;
     const int n = g_nCounter++;
     m_folder = fs::temp_directory_path() /
                ("midi-db-" + std::to_string(::getpid()) + "-" + std::to_string(n));
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
-
-    // The drivers: the machine's own list.
-    const std::string drivers = ReadFile("/etc/odbcinst.ini");
-    std::ofstream(m_folder / "odbcinst.ini") << drivers;
+    // A process that ends by exit() (a death test's child) leaves no folder behind.
+    static std::vector<fs::path> s_folders;
+    if (s_folders.empty())
+        std::atexit([] {
+            std::error_code ec;
+            for (const fs::path& f : s_folders)
+                fs::remove_all(f, ec);
+        });
+    s_folders.push_back(m_folder);
 
     if (backend == Backend::SQLite) {
         const fs::path file = m_folder / "catalogue.db";
@@ -216,10 +249,7 @@ TestCatalogue::TestCatalogue(Backend backend, bool bWithSchema) : m_backend(back
                 c = ';';
         m_strDirect = "Driver={PostgreSQL Unicode};" + direct + "Database=" + m_strPgDatabase;
     }
-    // The system files (odbcinst.ini, an empty odbc.ini) and the user's
-    // odbc.ini all in the folder: nothing of the machine's data sources shows.
-    std::ofstream(m_folder / "odbc.ini").flush();
-    setenv("ODBCSYSINI", m_folder.c_str(), 1);
+    OdbcFolder();  // points unixODBC at the fixture's files
     WriteOdbcIni(true);
     CDatabase::ResetConnectionPool();
 
@@ -254,19 +284,15 @@ TestCatalogue::~TestCatalogue()
 
 void TestCatalogue::WriteOdbcIni(bool bWithSource)
 {
-    // Each change goes to a file of a new name: the driver manager caches
-    // what it has read from an ini file by the file's name.
-    const fs::path path = m_folder / ("user-" + std::to_string(++m_nIniVersion) + ".ini");
     {
-        std::ofstream out(path, std::ios::trunc);
+        std::ofstream out(OdbcFolder() / "user.ini", std::ios::trunc);
         if (bWithSource)
             out << "[midi]\n" << m_strDsnBody;
     }
-    setenv("ODBCINI", path.c_str(), 1);
     // The driver manager keeps what it read from ini files for a while; any
     // write through the installer API empties that cache.
-    SQLWritePrivateProfileString("cache", "flush", std::to_string(m_nIniVersion).c_str(),
-                                 (m_folder / "flush.ini").c_str());
+    SQLWritePrivateProfileString("cache", "flush", std::to_string(++m_nIniVersion).c_str(),
+                                 (OdbcFolder() / "flush.ini").c_str());
 }
 
 void TestCatalogue::Exec(const std::string& strSQL)
@@ -336,6 +362,11 @@ void CatalogueTest::SetUp()
     std::string reason;
     if (GetParam() == Backend::PostgreSQL && !PostgresAvailable(&reason))
         GTEST_SKIP() << reason;
+    if (g_firstBackend && *g_firstBackend != GetParam())
+        GTEST_SKIP() << "the driver manager keeps the driver it first found for `midi` ("
+                     << BackendName(*g_firstBackend) << ") for the whole process; run the "
+                     << BackendName(GetParam()) << " cases in a process of their own "
+                     << "(ctest runs every case alone, or use --gtest_filter=*" << BackendName(GetParam()) << ")";
     m_pDb = std::make_unique<TestCatalogue>(GetParam());
 }
 

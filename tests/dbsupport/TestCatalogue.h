@@ -4,9 +4,11 @@
 // folder) or on PostgreSQL (a fresh database on the server that
 // scripts/with-postgres starts), with the schema from res/sql/ in place.
 //
-// The fixture points unixODBC at its folder (ODBCSYSINI, ODBCINI) before it
-// makes its first ODBC call, and empties the record-set connection pool when it
-// is made and destroyed, so each test starts on its own empty catalogue.
+// The fixture points unixODBC (ODBCSYSINI, ODBCINI) at ini files of its own
+// in a folder of the process before it makes its first ODBC call: the
+// machine's drivers, no system data source, and a user data source `midi` that
+// each fixture rewrites. It empties the record-set connection pool when it is
+// made and destroyed, so each test starts on its own empty catalogue.
 //
 // Usage (SQLite, e.g. in a window test):
 //
@@ -27,7 +29,10 @@
 //     MIDI_INSTANTIATE_BACKENDS(MyTest);
 //
 // PostgreSQL cases are skipped (with the reason) when the environment of
-// scripts/with-postgres is absent. SQL given to Exec/Query may write table and
+// scripts/with-postgres is absent. unixODBC resolves the driver of `midi` once
+// per process, so a process runs the cases of one back end: ctest runs each
+// case in a process of its own; a whole-binary run skips the cases of the
+// other back end with that reason (use --gtest_filter=*PostgreSQL* for them). SQL given to Exec/Query may write table and
 // column names unquoted in any case: both back ends fold them alike. Only one
 // TestCatalogue may exist at a time in a process (the ODBC environment
 // variables are process-wide).
