@@ -7,6 +7,7 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     CSearchOptions options;
     bool bCode = false;
     bool bHelp = false;
+    bool bCatalogue = false;
     bool bOptionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -24,6 +25,14 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
             options.bIgnoreHarmony = true;
         } else if (arg == "--code") {
             bCode = true;
+        } else if (arg == "--catalogue") {
+            bCatalogue = true;
+        } else if (arg == "--dsn") {
+            if (i + 1 >= argc)
+                throw CUsageError("--dsn needs the data source name");
+            options.strDsn = argv[++i];
+        } else if (arg.starts_with("--dsn=")) {
+            options.strDsn = std::string(arg.substr(6));
         } else if (arg == "--melody") {
             if (i + 1 >= argc)
                 throw CUsageError("--melody needs the melody's note names, for example --melody \"C Eb g\"");
@@ -48,8 +57,15 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
             throw CUsageError("--code needs at least one FILE");
         return options;
     }
+    if (bCatalogue) {
+        options.mode = CSearchOptions::Mode::Catalogue;
+        if (bCode || !options.paths.empty())
+            throw CUsageError("--catalogue searches the files the catalogue names and takes no --code or PATH");
+    }
     if (!options.bMelodyGiven)
         throw CUsageError("no melody given: use --melody \"C Eb g\"");
+    if (bCatalogue)
+        return options;
     if (options.paths.empty())
         throw CUsageError("no PATH given: name .mid files or folders to search");
     return options;
@@ -78,6 +94,7 @@ const char* UsageText()
     return R"(Usage:
   midisearch [--every-key] [--ignore-harmony] --melody "NOTES" PATH...
   midisearch --code [--ignore-harmony] FILE...
+  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] --melody "NOTES"
   midisearch --help
 
 Finds the Standard MIDI Files that contain a melody.
@@ -107,12 +124,17 @@ Options (all off by default):
                      CODE has one letter per note (c C d D e f F g G a A b
                      for C C# D D# E F F# G G# A A# B); empty when the file
                      cannot be read
+  --catalogue        search the files named by the catalogue's Tune table
+                     instead of PATHs, in the table's order, printing
+                     TUNEID<TAB>TITLE<TAB>FILENAME for every matching tune
+  --dsn NAME         the ODBC data source of --catalogue (default midi)
   -h, --help         print this text
 
 A progress line is shown on standard error when it is a terminal. Ctrl-C
 stops the search cleanly: the lines printed so far are complete.
 
 Exit status: 0 a match was found (--code: the codes were listed), 1 no
-match, 2 a usage error or a note that is not accepted, 130 interrupted.
+match, 2 a usage error or a note that is not accepted, 3 the catalogue could
+not be read (--catalogue), 130 interrupted.
 )";
 }

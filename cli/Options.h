@@ -7,13 +7,14 @@
 #include <vector>
 
 struct CSearchOptions {
-    enum class Mode { Search, Code, Help };
+    enum class Mode { Search, Code, Help, Catalogue };
     Mode mode = Mode::Search;
     bool bEveryKey = false;      // --every-key: "Try in every key signature"
     bool bIgnoreHarmony = false; // --ignore-harmony: "Ignore harmony notes"
     bool bMelodyGiven = false;
     std::string strMelody;       // --melody "C Eb g"
     std::vector<std::string> paths;
+    std::string strDsn = "midi"; // --dsn NAME: the data source of --catalogue
 };
 
 // A command line that cannot be run; what() says why.

@@ -1,6 +1,9 @@
 // midisearch: the command-line melody search over MIDI files and folders.
 
 #include "MelodySearchCommand.h"
+#ifdef MIDI_HAVE_CATALOGUE
+#include "CatalogueSearch.h"
+#endif
 #include "MessageBox.h"
 #include "Options.h"
 
@@ -51,6 +54,14 @@ int main(int argc, char** argv)
     static std::vector<char> s_outBuffer(std::size_t{1} << 16);
     std::setvbuf(stdout, s_outBuffer.data(), _IOFBF, s_outBuffer.size());
 
+    if (options.mode == CSearchOptions::Mode::Catalogue) {
+#ifdef MIDI_HAVE_CATALOGUE
+        return RunCatalogueSearch(options, stdout, stderr);
+#else
+        std::fprintf(stderr, "midisearch: this build has no catalogue search\n");
+        return 2;
+#endif
+    }
     if (options.mode == CSearchOptions::Mode::Code)
         return RunCodeListing(options, stdout, stderr);
     return RunMelodySearch(options, stdout, stderr);

@@ -1,0 +1,145 @@
+#include "CatalogueSearch.h"
+
+#include <map>
+#include <vector>
+
+#include "DBException.h"
+#include "MelodySearch.h"
+#include "MelodySearchCommand.h"
+#include "SearchFlags.h"
+#include "TuneSet.h"
+
+namespace {
+
+constexpr std::size_t kMaxNotes = 12;
+
+// Stops the run after the current file once Ctrl-C was pressed.
+class CConsoleStrip : public IStatusStrip {
+public:
+    void SetProgressPos(int) override {}
+    bool IsCancelled() const override { return g_bStopRequested.load(); }
+};
+
+// The run's window without a window: options from the command line, the note
+// boxes' first message kept, database reports printed.
+class CConsoleSearchHost : public IMelodySearchHost {
+public:
+    CConsoleSearchHost(const CSearchOptions& options, std::FILE* err) : m_options(options), m_err(err) {}
+
+    void ShowMessage(const std::string& text, const std::string&) override
+    {
+        if (m_strNoteMessage.empty())
+            m_strNoteMessage = text;
+    }
+    void FocusFirstBox() override {}
+    bool IsEveryKeyChecked() override { return m_options.bEveryKey; }
+    bool IsIgnoreHarmonyChecked() override { return m_options.bIgnoreHarmony; }
+    CRefPtr<IStatusStrip> CreateStatusStrip() override { return CRefPtr<IStatusStrip>(new CConsoleStrip); }
+    int RunSearchDirectoryDialog(std::vector<std::string>*, std::vector<std::string>&) override { return IDOK; }
+    int ShowMessageBox(const std::string& text, const std::string&, unsigned) override
+    {
+        std::fprintf(m_err, "midisearch: %s\n", text.c_str());
+        m_bDatabaseFailed = true;
+        return IDOK;
+    }
+
+    std::string m_strNoteMessage;
+    bool m_bDatabaseFailed = false;
+
+private:
+    const CSearchOptions& m_options;
+    std::FILE* m_err;
+};
+
+// The Tune table of the chosen data source.
+class CCatalogueTuneSet : public CTuneSet {
+public:
+    explicit CCatalogueTuneSet(std::string strConnect) : m_strConnect(std::move(strConnect)) {}
+    std::string GetDefaultConnect() override { return m_strConnect; }
+
+private:
+    std::string m_strConnect;
+};
+
+void PrintField(std::FILE* out, const std::string& s)
+{
+    // A tab or line break inside a field would split the line's columns.
+    for (const char c : s)
+        std::fputc(c == '\t' || c == '\n' || c == '\r' ? ' ' : c, out);
+}
+
+} // namespace
+
+bool IsValidDataSourceName(const std::string& strDsn)
+{
+    return !strDsn.empty() && strDsn.find_first_of(";{}=") == std::string::npos;
+}
+
+int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
+{
+    if (!IsValidDataSourceName(options.strDsn)) {
+        std::fprintf(err, "midisearch: invalid data source name \"%s\": it must not be empty or contain ';', "
+                          "'{', '}' or '='\n",
+                     options.strDsn.c_str());
+        return 2;
+    }
+    const std::vector<std::string> names = SplitNoteNames(options.strMelody);
+    if (names.size() > kMaxNotes) {
+        std::fprintf(err, "midisearch: a melody has at most twelve notes; %zu were given\n", names.size());
+        return 2;
+    }
+    std::vector<std::pair<std::string, int>> boxes;
+    for (const std::string& name : names)
+        boxes.emplace_back(name, -1);
+    boxes.resize(kMaxNotes, {std::string(), -1});
+
+    CConsoleSearchHost host(options, err);
+    std::vector<long> tuneIDs;
+    std::vector<std::string> foundFiles;
+    std::string strMelodyText;
+    CMelodySearch search(&tuneIDs, &strMelodyText, false, &foundFiles, &host);
+    if (search.ValidateEntryBoxes(boxes) >= 0) {
+        std::fprintf(err, "%s\n", host.m_strNoteMessage.c_str());
+        return 2;
+    }
+    const std::string strConnect = "ODBC;DSN=" + options.strDsn;
+    search.SetConnect(strConnect);
+
+    // The titles and file names of the hits: the k-th hit with a TuneID is the
+    // k-th record with it in the table's order.
+    std::multimap<long, std::pair<std::string, std::string>> records;
+    try {
+        search.SearchCatalogue();
+        if (host.m_bDatabaseFailed)
+            return 3;
+        if (!tuneIDs.empty()) {
+            CCatalogueTuneSet set(strConnect);
+            set.Open();
+            for (; !set.IsEOF(); set.MoveNext())
+                records.emplace(set.m_TuneID, std::make_pair(set.m_TuneTitle, set.m_FileName));
+        }
+    } catch (const CDBException& e) {
+        std::fprintf(err, "midisearch: %s\n", e.GetErrorMessage().c_str());
+        return 3;
+    }
+
+    std::map<long, int> seen;
+    for (const long nTuneID : tuneIDs) {
+        auto [first, last] = records.equal_range(nTuneID);
+        for (int k = seen[nTuneID]++; k > 0 && first != last; --k)
+            ++first;
+        std::fprintf(out, "%ld\t", nTuneID);
+        if (first != last) {
+            PrintField(out, first->second.first);
+            std::fputc('\t', out);
+            PrintField(out, first->second.second);
+        } else {
+            std::fputc('\t', out);
+        }
+        std::fputc('\n', out);
+    }
+    std::fflush(out);
+    if (g_bSearchCancelled)
+        return 130;
+    return tuneIDs.empty() ? 1 : 0;
+}

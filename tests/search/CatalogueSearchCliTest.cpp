@@ -1,0 +1,94 @@
+// midisearch --catalogue over a temporary catalogue: the lines it prints, its
+// exit status and the data source names it refuses.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CatalogueSearch.h"
+#include "MidiWriter.h"
+#include "Options.h"
+#include "TestCatalogue.h"
+
+namespace {
+
+struct Output {
+    int nStatus;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(std::FILE* f)
+{
+    std::rewind(f);
+    std::string s;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+Output RunCli(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "midisearch");
+    const CSearchOptions options = ParseOptions(static_cast<int>(args.size()), args.data());
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int nStatus = RunCatalogueSearch(options, out, err);
+    return {nStatus, ReadAll(out), ReadAll(err)};
+}
+
+TEST(CatalogueSearchCli, PrintsHitsInRecordOrderWithTitleAndFile)
+{
+    midi::test::TestCatalogue db;
+    miditest::TempDir dir;
+    const std::string hit = dir / "hit.mid";
+    const std::string raised = dir / "raised.mid";
+    miditest::WriteFile(hit, miditest::BuildFile({miditest::Melody({60, 63, 67})}));
+    miditest::WriteFile(raised, miditest::BuildFile({miditest::Melody({62, 65, 69})}));
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (7, 'Seven', '" + hit + "')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (3, 'Three', '" + raised + "')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (5, 'Five', '" + hit + "')");
+
+    Output r = RunCli({"--catalogue", "--melody", "C Eb g"});
+    EXPECT_EQ(r.nStatus, 0);
+    EXPECT_EQ(r.out, "7\tSeven\t" + hit + "\n5\tFive\t" + hit + "\n");
+
+    r = RunCli({"--catalogue", "--every-key", "--dsn", "midi", "--melody", "C Eb g"});
+    EXPECT_EQ(r.out, "7\tSeven\t" + hit + "\n3\tThree\t" + raised + "\n5\tFive\t" + hit + "\n");
+
+    r = RunCli({"--catalogue", "--melody", "B B B"});
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.out, "");
+
+    r = RunCli({"--catalogue", "--melody", "C H"});
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_EQ(r.err, "Invalid Note\n");
+
+    r = RunCli({"--catalogue", "--dsn", "nosuchsource", "--melody", "C"});
+    EXPECT_EQ(r.nStatus, 3);
+    EXPECT_NE(r.err.find("midisearch: "), std::string::npos);
+}
+
+TEST(CatalogueSearchCli, RefusesDataSourceNamesThatWouldChangeTheConnectString)
+{
+    for (const char* name : {"", "midi;UID=x", "{midi}", "a=b", "x}"}) {
+        const Output r = RunCli({"--catalogue", "--dsn", name, "--melody", "C"});
+        EXPECT_EQ(r.nStatus, 2) << name;
+        EXPECT_NE(r.err.find("invalid data source name"), std::string::npos) << name;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(IsValidDataSourceName("midi"));
+    EXPECT_TRUE(IsValidDataSourceName("Music Catalogue"));
+}
+
+TEST(CatalogueSearchCli, CatalogueTakesNoPaths)
+{
+    const char* args[] = {"midisearch", "--catalogue", "--melody", "C", "/tmp"};
+    EXPECT_THROW(ParseOptions(5, args), CUsageError);
+}
+
+} // namespace
