@@ -230,11 +230,11 @@ void CRecordset::RunQuery()
     for (size_t i = 0; i < m_columns.size(); ++i) {
         CODBCFieldInfo info;
         info.m_strName = StripBrackets(m_columns[i].name);
-        SQLCHAR name[256] = {};
+        // The name is the one of the field exchange (the driver may fold it).
         SQLSMALLINT nameLen = 0, type = 0, scale = 0, nullable = 0;
         SQLULEN size = 0;
-        OdbcCheck(SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i + 1), name, sizeof name, &nameLen, &type, &size,
-                                 &scale, &nullable),
+        OdbcCheck(SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0, &nameLen, &type, &size, &scale,
+                                 &nullable),
                   SQL_HANDLE_STMT, h, "SQLDescribeCol");
         info.m_nSQLType = type;
         info.m_nPrecision = static_cast<unsigned long>(size);
