@@ -1,0 +1,63 @@
+#pragma once
+// Helpers for the window tests: a recorder that answers message boxes, a
+// private settings folder, and a way to run the Add/Edit dialog by script.
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MessageBox.h"
+
+class CAdd;
+class QTreeWidget;
+
+namespace midi::test {
+
+// Records every message box and answers it: with the next queued answer, or
+// else with the box's first button (OK, Yes).
+class BoxRecorder {
+public:
+    struct Box {
+        std::string text;
+        std::string caption;
+        unsigned style;
+    };
+    BoxRecorder();
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    void Answer(int nAnswer) { m_answers.push_back(nAnswer); }
+    std::vector<Box> boxes;
+
+private:
+    std::deque<int> m_answers;
+    MessageBoxHandler m_previous;
+};
+
+// Runs every Add/Edit dialog of the scope through a script instead of its modal
+// loop; the script fills fields and presses buttons. Counts the runs.
+class AddDialogScript {
+public:
+    explicit AddDialogScript(std::function<void(CAdd&)> script);
+    ~AddDialogScript();
+    int runs = 0;
+};
+
+// Sets a field of a dialog by its control id name (edit or multi-line edit).
+void SetField(CAdd& dlg, const char* szIdName, const std::string& strText);
+std::string GetField(CAdd& dlg, const char* szIdName);
+void Click(CAdd& dlg, const char* szIdName);
+
+// The list's rows as text: one string per row, cells joined with "|".
+std::vector<std::string> Rows(const QTreeWidget* pList);
+// The TuneIDs (item data) of the rows, top to bottom.
+std::vector<long> RowIDs(const QTreeWidget* pList);
+// Indexes of the selected rows.
+std::vector<int> SelectedRows(const QTreeWidget* pList);
+void SelectRow(QTreeWidget* pList, int nRow);
+
+} // namespace midi::test
