@@ -91,6 +91,13 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     m_pIgnoreHarmony->setObjectName(QStringLiteral("IDC_IGNORE_HARMONY"));
     m_pIgnoreHarmony->setGeometry(du.Rect(143, 109, 84, 10));
 
+    // A desktop font wider than the layout's own must not cut the texts off.
+    for (QWidget* pText : {static_cast<QWidget*>(m_pPrompt), static_cast<QWidget*>(m_pAllKeys),
+                           static_cast<QWidget*>(m_pIgnoreHarmony)}) {
+        if (pText->sizeHint().width() > pText->width())
+            pText->resize(pText->sizeHint().width(), pText->height());
+    }
+
     // No default button: Enter is the dialog's own OK command.
     m_pSearch = new QPushButton(QStringLiteral("&Search"), this);
     m_pSearch->setObjectName(QStringLiteral("IDC_SEARCH"));
