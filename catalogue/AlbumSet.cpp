@@ -12,9 +12,7 @@ CAlbumSet::CAlbumSet(CDatabase* pDatabase) : CRecordset(pDatabase)
 
 long CAlbumSet::AssignNewID()
 {
-    CTableIDs ids;
-    m_AlbumID = ids.GetNextID(GetDefaultSQL());
-    return m_AlbumID;
+    return AssignNextTableID(*this, m_AlbumID);
 }
 
 std::string CAlbumSet::GetDefaultConnect()

@@ -1,5 +1,6 @@
 #include "GenreSet.h"
 
+#include "NameTable.h"
 #include "TableIDs.h"
 
 CGenreSet::CGenreSet(CDatabase* pDatabase) : CRecordset(pDatabase)
@@ -11,48 +12,25 @@ CGenreSet::CGenreSet(CDatabase* pDatabase) : CRecordset(pDatabase)
 
 long CGenreSet::AssignNewID()
 {
-    CTableIDs ids;
-    m_GenreID = ids.GetNextID(GetDefaultSQL());
-    return m_GenreID;
+    return AssignNextTableID(*this, m_GenreID);
 }
 
 long CGenreSet::FindOrAdd(const std::string& strName)
 {
-    // A set whose open failed has no rows to walk and nothing to add to: it
-    // gives no identifier (0, the "none" value) rather than acting on a
-    // closed set.
-    if (!IsOpen())
-        return 0;
+    return FindOrAddName(*this, m_GenreID, m_Genre, strName);
+}
 
-    MoveFirst();
-    while (!IsEOF() && m_Genre != strName)
-        MoveNext();
-    if (!IsEOF())
-        return m_GenreID;
-
-    AddNew();
-    const long nResult = AssignNewID();
-    m_Genre = strName;
-    Update();
-    Close();
-    return nResult;
+bool CGenreSet::ReadName(long nGenreID, std::string& strName)
+{
+    CGenreSet set;
+    return ReadNameByID(set, "GenreID", nGenreID, set.m_Genre, strName);
 }
 
 std::string CGenreSet::LookupName(long nGenreID)
 {
-    CGenreSet set;
-    set.m_strFilter = "GenreID=" + std::to_string(nGenreID);
-    try {
-        set.Open();
-    } catch (const CDBException& e) {
-        if (set.IsOpen())
-            set.Close();
-        e.ReportError();
-        return {};
-    }
-    std::string strResult = set.m_Genre;
-    set.Close();
-    return strResult;
+    std::string strName;
+    ReadName(nGenreID, strName);
+    return strName;
 }
 
 std::string CGenreSet::GetDefaultConnect()

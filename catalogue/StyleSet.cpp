@@ -1,5 +1,6 @@
 #include "StyleSet.h"
 
+#include "NameTable.h"
 #include "TableIDs.h"
 
 CStyleSet::CStyleSet(CDatabase* pDatabase) : CRecordset(pDatabase)
@@ -11,48 +12,25 @@ CStyleSet::CStyleSet(CDatabase* pDatabase) : CRecordset(pDatabase)
 
 long CStyleSet::AssignNewID()
 {
-    CTableIDs ids;
-    m_StyleID = ids.GetNextID(GetDefaultSQL());
-    return m_StyleID;
+    return AssignNextTableID(*this, m_StyleID);
 }
 
 long CStyleSet::FindOrAdd(const std::string& strName)
 {
-    // A set whose open failed has no rows to walk and nothing to add to: it
-    // gives no identifier (0, the "none" value) rather than acting on a
-    // closed set.
-    if (!IsOpen())
-        return 0;
+    return FindOrAddName(*this, m_StyleID, m_Style, strName);
+}
 
-    MoveFirst();
-    while (!IsEOF() && m_Style != strName)
-        MoveNext();
-    if (!IsEOF())
-        return m_StyleID;
-
-    AddNew();
-    const long nResult = AssignNewID();
-    m_Style = strName;
-    Update();
-    Close();
-    return nResult;
+bool CStyleSet::ReadName(long nStyleID, std::string& strName)
+{
+    CStyleSet set;
+    return ReadNameByID(set, "StyleID", nStyleID, set.m_Style, strName);
 }
 
 std::string CStyleSet::LookupName(long nStyleID)
 {
-    CStyleSet set;
-    set.m_strFilter = "StyleID=" + std::to_string(nStyleID);
-    try {
-        set.Open();
-    } catch (const CDBException& e) {
-        if (set.IsOpen())
-            set.Close();
-        e.ReportError();
-        return {};
-    }
-    std::string strResult = set.m_Style;
-    set.Close();
-    return strResult;
+    std::string strName;
+    ReadName(nStyleID, strName);
+    return strName;
 }
 
 std::string CStyleSet::GetDefaultConnect()

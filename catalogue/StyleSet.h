@@ -21,6 +21,9 @@ public:
     // The name of the style with this identifier, or "" when there is no such
     // row or the open fails (the failure is reported in a box).
     static std::string LookupName(long nStyleID);
+    // As LookupName, but tells a failed open (false, reported) from a missing
+    // row (true, strName ""); strName is left as it was after a failed open.
+    static bool ReadName(long nStyleID, std::string& strName);
 
     std::string GetDefaultConnect() override;
     std::string GetDefaultSQL() override;

@@ -28,6 +28,13 @@ long CTableIDs::GetNextID(const std::string& strTable)
     return nResult;
 }
 
+long AssignNextTableID(CRecordset& set, long& nID)
+{
+    CTableIDs ids;
+    nID = ids.GetNextID(set.GetDefaultSQL());
+    return nID;
+}
+
 std::string CTableIDs::GetDefaultConnect()
 {
     return "ODBC;DSN=midi";

@@ -19,3 +19,8 @@ public:
     std::string GetDefaultSQL() override;
     void DoFieldExchange(CFieldExchange* pFX) override;
 };
+
+// Takes the next identifier of the set's table (its GetDefaultSQL) and stores
+// it in nID, the set's identifier member; gives that identifier. The record
+// sets' AssignNewID members all come here.
+long AssignNextTableID(CRecordset& set, long& nID);

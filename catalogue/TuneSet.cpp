@@ -14,9 +14,7 @@ CTuneSet::CTuneSet(CDatabase* pDatabase) : CRecordset(pDatabase)
 
 long CTuneSet::AssignNewID()
 {
-    CTableIDs ids;
-    m_TuneID = ids.GetNextID(GetDefaultSQL());
-    return m_TuneID;
+    return AssignNextTableID(*this, m_TuneID);
 }
 
 std::string CTuneSet::GetDefaultConnect()
