@@ -13,6 +13,7 @@
 #include "GenreSet.h"
 #include "MessageBox.h"
 #include "StyleSet.h"
+#include "ViewSupport.h"
 #include "resource.h"
 
 CAdd::BrowseHook CAdd::s_browse;
@@ -20,64 +21,24 @@ CAdd::ModalHook CAdd::s_modal;
 
 namespace {
 
-QString ToQString(const std::string& str)
-{
-    return QString::fromLocal8Bit(str.data(), static_cast<qsizetype>(str.size()));
-}
-
 std::string ToStd(const QString& str)
 {
     return str.toLocal8Bit().toStdString();
 }
 
-// Opens a record set; a failure is reported in the standard box and leaves the
-// set closed. Returns whether the set is open.
-bool OpenOrReport(CRecordset& set)
+// Opens the genre or style set (a failure is reported) and, when a name was
+// typed, stores its identifier, found or added, in nID. False when a typed
+// name could not be looked up because the set did not open.
+template <class NameSet>
+bool FindOrAddTyped(NameSet& set, const std::string& strName, long& nID)
 {
-    try {
-        set.Open();
+    const bool bOpen = OpenOrReport(set);
+    if (strName.empty())
         return true;
-    } catch (const CDBException& e) {
-        if (set.IsOpen())
-            set.Close();
-        e.ReportError();
+    if (!bOpen)
         return false;
-    }
-}
-
-// The name of the genre or style with an identifier ("" when there is no such
-// row). False when the table could not be read (reported).
-template <class Set, class NameMember>
-bool LookupName(const char* szIdColumn, long nID, NameMember nameMember, std::string& strName)
-{
-    Set set;
-    set.m_strFilter = std::string(szIdColumn) + "=" + std::to_string(nID);
-    if (!OpenOrReport(set))
-        return false;
-    strName = set.IsEOF() ? std::string() : set.*nameMember;
-    set.Close();
+    nID = set.FindOrAdd(strName);
     return true;
-}
-
-int FirstSelected(const QTreeWidget* pList)
-{
-    int nFirst = -1;
-    for (QTreeWidgetItem* pItem : pList->selectedItems()) {
-        const int nIndex = pList->indexOfTopLevelItem(pItem);
-        if (nIndex >= 0 && (nFirst < 0 || nIndex < nFirst))
-            nFirst = nIndex;
-    }
-    return nFirst;
-}
-
-// Clears the selected state of a row; -1 clears it on every row.
-void Deselect(QTreeWidget* pList, int nItem)
-{
-    if (nItem == -1) {
-        pList->clearSelection();
-    } else if (QTreeWidgetItem* pItem = pList->topLevelItem(nItem)) {
-        pItem->setSelected(false);
-    }
 }
 
 // A multi-line edit that does not want Return: Enter presses the dialog's
@@ -238,9 +199,9 @@ bool CAdd::OnInitDialog()
 
     std::string strGenre;
     std::string strStyle;
-    if (!LookupName<CGenreSet>("GenreID", nGenreID, &CGenreSet::m_Genre, strGenre))
+    if (!CGenreSet::ReadName(nGenreID, strGenre))
         return true;
-    if (!LookupName<CStyleSet>("StyleID", nStyleID, &CStyleSet::m_Style, strStyle))
+    if (!CStyleSet::ReadName(nStyleID, strStyle))
         return true;
     m_pGenre->setText(ToQString(strGenre));
     m_pStyle->setText(ToQString(strStyle));
@@ -268,14 +229,11 @@ void CAdd::OnBnClickedOk()
 
     const std::string strGenre = ToStd(m_pGenre->text());
     CGenreSet genres;
-    const bool bGenres = OpenOrReport(genres);
-    if (!strGenre.empty()) {
-        if (!bGenres) {
-            AbandonTuneSet();
-            return;
-        }
-        m_TuneSet.m_GenreID = genres.FindOrAdd(strGenre);
-    } else {
+    if (!FindOrAddTyped(genres, strGenre, m_TuneSet.m_GenreID)) {
+        AbandonTuneSet();
+        return;
+    }
+    if (strGenre.empty()) {
         m_TuneSet.m_GenreID = 0;
         if (genres.IsOpen())
             genres.Close();
@@ -283,14 +241,11 @@ void CAdd::OnBnClickedOk()
 
     const std::string strStyle = ToStd(m_pStyle->text());
     CStyleSet styles;
-    const bool bStyles = OpenOrReport(styles);
-    if (!strStyle.empty()) {
-        if (!bStyles) {
-            AbandonTuneSet();
-            return;
-        }
-        m_TuneSet.m_StyleID = styles.FindOrAdd(strStyle);
-    } else {
+    if (!FindOrAddTyped(styles, strStyle, m_TuneSet.m_StyleID)) {
+        AbandonTuneSet();
+        return;
+    }
+    if (strStyle.empty()) {
         m_TuneSet.m_StyleID = 0;
         if (styles.IsOpen())
             styles.Close();
@@ -349,22 +304,14 @@ void CAdd::AddTune()
     m_TuneSet.m_Composer = strComposer;
 
     CGenreSet genres;
-    const bool bGenres = OpenOrReport(genres);
-    if (!strGenre.empty()) {
-        if (!bGenres) {
-            AbandonTuneSet();
-            return;
-        }
-        m_TuneSet.m_GenreID = genres.FindOrAdd(strGenre);
+    if (!FindOrAddTyped(genres, strGenre, m_TuneSet.m_GenreID)) {
+        AbandonTuneSet();
+        return;
     }
     CStyleSet styles;
-    const bool bStyles = OpenOrReport(styles);
-    if (!strStyle.empty()) {
-        if (!bStyles) {
-            AbandonTuneSet();
-            return;
-        }
-        m_TuneSet.m_StyleID = styles.FindOrAdd(strStyle);
+    if (!FindOrAddTyped(styles, strStyle, m_TuneSet.m_StyleID)) {
+        AbandonTuneSet();
+        return;
     }
 
     m_TuneSet.Update();

@@ -15,35 +15,16 @@
 #include "GenreSet.h"
 #include "MessageBox.h"
 #include "StyleSet.h"
+#include "ViewSupport.h"
 #include "resource.h"
 
 int CMIDIView::s_nSizeCount = 0;
 
 namespace {
 
-QString ToQString(const std::string& str)
-{
-    return QString::fromLocal8Bit(str.data(), static_cast<qsizetype>(str.size()));
-}
-
 std::string TuneFilter(long nTuneID)
 {
     return "TuneID=" + std::to_string(nTuneID);
-}
-
-// Opens a record set; a failure is reported in the standard box and leaves the
-// set closed. Returns whether the set is open.
-bool OpenOrReport(CRecordset& set)
-{
-    try {
-        set.Open();
-        return true;
-    } catch (const CDBException& e) {
-        if (set.IsOpen())
-            set.Close();
-        e.ReportError();
-        return false;
-    }
 }
 
 // The column name a set reports at a field-exchange index; when the set could
@@ -78,23 +59,6 @@ QString FoldKey(const std::string& strKey)
 int Sign(int n)
 {
     return (n > 0) - (n < 0);
-}
-
-int FirstSelected(const QTreeWidget* pList)
-{
-    int nFirst = -1;
-    for (QTreeWidgetItem* pItem : pList->selectedItems()) {
-        const int nIndex = pList->indexOfTopLevelItem(pItem);
-        if (nIndex >= 0 && (nFirst < 0 || nIndex < nFirst))
-            nFirst = nIndex;
-    }
-    return nFirst;
-}
-
-void Deselect(QTreeWidget* pList, int nItem)
-{
-    if (QTreeWidgetItem* pItem = pList->topLevelItem(nItem))
-        pItem->setSelected(false);
 }
 
 enum Column { colTitle = 0, colFile = 1, colComments = 2, colGenre = 3, colStyle = 4, colComposer = 5, colCount = 6 };
@@ -132,8 +96,7 @@ QSize CMIDIView::FormSize() const
 
 std::string CMIDIView::StripPath(const std::string& strPath)
 {
-    const std::size_t nPos = strPath.rfind('/');
-    return nPos == std::string::npos ? strPath : strPath.substr(nPos + 1);
+    return CAdd::StripPath(strPath);
 }
 
 int CMIDIView::CompareKeys(const std::string& strKey1, const std::string& strKey2)
