@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxNotes = 12;
-
 // Stops the run after the current file once Ctrl-C was pressed.
 class CConsoleStrip : public IStatusStrip {
 public:
@@ -83,15 +81,9 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
                      options.strDsn.c_str());
         return 2;
     }
-    const std::vector<std::string> names = SplitNoteNames(options.strMelody);
-    if (names.size() > kMaxNotes) {
-        std::fprintf(err, "midisearch: a melody has at most twelve notes; %zu were given\n", names.size());
-        return 2;
-    }
     std::vector<std::pair<std::string, int>> boxes;
-    for (const std::string& name : names)
-        boxes.emplace_back(name, -1);
-    boxes.resize(kMaxNotes, {std::string(), -1});
+    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+        return 2;
 
     CConsoleSearchHost host(options, err);
     std::vector<long> tuneIDs;

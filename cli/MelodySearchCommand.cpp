@@ -16,8 +16,6 @@ std::atomic<bool> g_bStopRequested{false};
 
 namespace {
 
-constexpr std::size_t kMaxNotes = 12;
-
 // Collects the note boxes' messages; midisearch prints the first.
 class CConsoleNoteHost : public INoteEntryHost {
 public:
@@ -49,16 +47,9 @@ void PrintLine(std::FILE* out, const std::string& a, const std::string& b = {}, 
 
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
-    const std::vector<std::string> names = SplitNoteNames(options.strMelody);
-    if (names.size() > kMaxNotes) {
-        std::fprintf(err, "midisearch: a melody has at most twelve notes; %zu were given\n", names.size());
-        return 2;
-    }
-    // Each name is one note box, first name first box; no name is an empty first box.
     std::vector<std::pair<std::string, int>> boxes;
-    for (const std::string& name : names)
-        boxes.emplace_back(name, -1);
-    boxes.resize(kMaxNotes, {std::string(), -1});
+    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+        return 2;
     CConsoleNoteHost host;
     std::string strMelodyText;
     CNoteEntry entry(&host, &strMelodyText);

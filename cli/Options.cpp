@@ -89,6 +89,21 @@ std::vector<std::string> SplitNoteNames(const std::string& strMelody)
     return names;
 }
 
+bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<std::pair<std::string, int>>& boxes)
+{
+    constexpr std::size_t kMaxNotes = 12;
+    const std::vector<std::string> names = SplitNoteNames(strMelody);
+    if (names.size() > kMaxNotes) {
+        std::fprintf(err, "midisearch: a melody has at most twelve notes; %zu were given\n", names.size());
+        return false;
+    }
+    boxes.clear();
+    for (const std::string& name : names)
+        boxes.emplace_back(name, -1);
+    boxes.resize(kMaxNotes, {std::string(), -1});
+    return true;
+}
+
 const char* UsageText()
 {
     return R"(Usage:

@@ -2,8 +2,10 @@
 // The command line of midisearch, parsed into one struct so that further
 // options (and further modes) can be added in one place.
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CSearchOptions {
@@ -31,3 +33,9 @@ const char* UsageText();
 
 // The melody's note names: the text split at blanks (spaces and tabs).
 std::vector<std::string> SplitNoteNames(const std::string& strMelody);
+
+// The twelve note boxes of a melody (text, caret position -1): each name one
+// box, first name first box, the rest empty, so no name is an empty first box.
+// More than twelve names is refused: the message goes to err and the result
+// is false.
+bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<std::pair<std::string, int>>& boxes);
