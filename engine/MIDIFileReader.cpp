@@ -30,6 +30,22 @@ std::uint16_t BigEndian16(const unsigned char* p)
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
+// Reads a variable-length quantity (seven bits per byte up to a byte with the
+// top bit clear) from p into dwValue. False when the data ends before its last
+// byte; p is then at pEnd.
+inline bool ReadVarLen(const unsigned char*& p, const unsigned char* pEnd, std::uint32_t& dwValue)
+{
+    dwValue = 0;
+    unsigned b;
+    do {
+        if (p == pEnd)
+            return false;
+        b = *p++;
+        dwValue = (dwValue << 7) | (b & 0x7Fu);
+    } while (b & 0x80u);
+    return true;
+}
+
 // A read buffer larger than this is given back after the file it was made for.
 constexpr std::size_t kKeptBufferSize = std::size_t{16} << 20;
 
@@ -170,15 +186,10 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
     std::uint8_t nRunning = m_nRunningStatus;
 
     while (p < pTrackEnd) {
-        // Delta time: seven bits per byte up to a byte with the top bit clear.
-        std::uint32_t dwDelta = 0;
-        unsigned b;
-        do {
-            if (p == pDataEnd)
-                goto done;
-            b = *p++;
-            dwDelta = (dwDelta << 7) | (b & 0x7Fu);
-        } while (b & 0x80u);
+        // The delta time before the event.
+        std::uint32_t dwDelta;
+        if (!ReadVarLen(p, pDataEnd, dwDelta))
+            break;
         dwTime += dwDelta;
 
         if (p == pDataEnd)
@@ -221,13 +232,9 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
                 break;
             ++p;
             nRunning = 0;
-            std::uint32_t dwLength = 0;
-            do {
-                if (p == pDataEnd)
-                    goto done;
-                b = *p++;
-                dwLength = (dwLength << 7) | (b & 0x7Fu);
-            } while (b & 0x80u);
+            std::uint32_t dwLength;
+            if (!ReadVarLen(p, pDataEnd, dwLength))
+                break;
             p += std::min<std::size_t>(dwLength, static_cast<std::size_t>(pDataEnd - p));
             continue;
         } else if (s == 0xF0u) {
@@ -258,7 +265,6 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
                 m_notes[nIndex].dwEnd = dwTime;
         }
     }
-done:
     m_nPos = static_cast<std::size_t>(p - base);
     m_dwTime = dwTime;
     m_nRunningStatus = nRunning;
