@@ -11,25 +11,6 @@
 
 namespace midi::test {
 
-BoxRecorder::BoxRecorder()
-{
-    m_previous = SetMessageBoxHandler([this](QWidget*, const std::string& text, const std::string& caption,
-                                             unsigned style) {
-        boxes.push_back({text, caption, style});
-        if (!m_answers.empty()) {
-            const int nAnswer = m_answers.front();
-            m_answers.pop_front();
-            return nAnswer;
-        }
-        return (style & MB_TYPEMASK) == MB_YESNO || (style & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : IDOK;
-    });
-}
-
-BoxRecorder::~BoxRecorder()
-{
-    SetMessageBoxHandler(m_previous);
-}
-
 AddDialogScript::AddDialogScript(std::function<void(CAdd&)> script)
 {
     CAdd::s_modal = [this, script](CAdd& dlg) {

@@ -4,39 +4,19 @@
 
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "MessageBox.h"
+#include "BoxRecorder.h"
 
 class CAdd;
 class QTreeWidget;
 
 namespace midi::test {
 
-// Records every message box and answers it: with the next queued answer, or
-// else with the box's first button (OK, Yes).
-class BoxRecorder {
-public:
-    struct Box {
-        std::string text;
-        std::string caption;
-        unsigned style;
-    };
-    BoxRecorder();
-    ~BoxRecorder();
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    void Answer(int nAnswer) { m_answers.push_back(nAnswer); }
-    std::vector<Box> boxes;
-
-private:
-    std::deque<int> m_answers;
-    MessageBoxHandler m_previous;
-};
+// The shared recorder of message boxes (answers queued with Answer).
+using miditest::BoxRecorder;
 
 // Runs every Add/Edit dialog of the scope through a script instead of its modal
 // loop; the script fills fields and presses buttons. Counts the runs.

@@ -66,24 +66,6 @@ std::vector<std::string> ListingOrder(const std::string& folder)
     return names;
 }
 
-BoxRecorder::BoxRecorder()
-{
-    m_previous = SetMessageBoxHandler([this](QWidget*, const std::string& text, const std::string& caption,
-                                             unsigned style) {
-        boxes.push_back({text, caption, style});
-        if (answers.empty())
-            return (style & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    });
-}
-
-BoxRecorder::~BoxRecorder()
-{
-    SetMessageBoxHandler(m_previous);
-}
-
 VolumeScope::VolumeScope(std::vector<std::string> paths)
 {
     CDirTreeCtrl::SetVolumeSource([paths] {

@@ -3,12 +3,12 @@
 // folder, a volume list pointing at it, and a recorder that answers message
 // boxes.
 
+#include "BoxRecorder.h"
 #include "DirTreeCtrl.h"
 #include "MessageBox.h"
 
 #include <QTreeWidgetItem>
 
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,23 +38,9 @@ private:
 // left out.
 std::vector<std::string> ListingOrder(const std::string& folder);
 
-// Records every message box and answers from a queue (the first button when
-// the queue is empty). Installed for its lifetime.
-class BoxRecorder {
-public:
-    struct Box {
-        std::string text;
-        std::string caption;
-        unsigned style;
-    };
-    BoxRecorder();
-    ~BoxRecorder();
-    std::vector<Box> boxes;
-    std::deque<int> answers;
-
-private:
-    MessageBoxHandler m_previous;
-};
+// The shared recorder of message boxes: answers from the queue answers, or the
+// first button when it is empty. Installed for its lifetime.
+using miditest::BoxRecorder;
 
 // Makes the tree show the given folders as its volumes (hard disks) for its
 // lifetime.
