@@ -4,49 +4,25 @@
 
 #include <QTest>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 
 namespace searchui_test {
 
-TempTree::TempTree()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "midi-searchui-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    m_root = pattern;
-}
-
-TempTree::~TempTree()
-{
-    std::error_code ec;
-    // Folders a test made unreadable must be opened again to be removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             m_root, std::filesystem::directory_options::skip_permission_denied, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::remove_all(m_root, ec);
-}
-
 std::string TempTree::Path(const std::string& rel) const
 {
-    return rel.empty() ? m_root.string() : (m_root / rel).string();
+    return rel.empty() ? m_dir.path().string() : (m_dir.path() / rel).string();
 }
 
 std::string TempTree::Dir(const std::string& rel) const
 {
-    std::filesystem::create_directories(m_root / rel);
+    std::filesystem::create_directories(m_dir.path() / rel);
     return Path(rel);
 }
 
 std::string TempTree::File(const std::string& rel) const
 {
-    const std::filesystem::path path = m_root / rel;
+    const std::filesystem::path path = m_dir.path() / rel;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path.string()).put('\0');
     return path.string();

@@ -6,6 +6,7 @@
 #include "BoxRecorder.h"
 #include "DirTreeCtrl.h"
 #include "MessageBox.h"
+#include "MidiWriter.h"
 
 #include <QTreeWidgetItem>
 
@@ -18,8 +19,7 @@ namespace searchui_test {
 // A temporary folder removed with everything in it at the end.
 class TempTree {
 public:
-    TempTree();
-    ~TempTree();
+    TempTree() = default;
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
@@ -31,7 +31,7 @@ public:
     std::string File(const std::string& rel) const;
 
 private:
-    std::filesystem::path m_root;
+    miditest::TempDir m_dir;
 };
 
 // The names in one folder in the file system's listing order, "." and ".."
