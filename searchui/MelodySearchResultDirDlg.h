@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
+#include "DialogBase.h"
 
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-class CMelodySearchResultDirDlg : public QDialog {
+class CMelodySearchResultDirDlg : public CDialogBase {
     Q_OBJECT
 public:
     CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles, std::string strMelodyText,
@@ -23,14 +23,9 @@ public:
 
     // Runs before the dialog first shows: the label, the column and the rows.
     // Returns false when there was nothing to list.
-    bool OnInitDialog();
-
-    void setVisible(bool bVisible) override;
-    // Escape and the close box end the dialog with IDCANCEL.
-    void reject() override;
+    bool OnInitDialog() override;
 
 private:
     QLabel* m_pMelodyLabel;
     QPushButton* m_pCancel;
-    bool m_bInitialised = false;
 };

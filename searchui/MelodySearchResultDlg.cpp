@@ -1,7 +1,6 @@
 #include "MelodySearchResultDlg.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include <QHeaderView>
@@ -12,26 +11,11 @@
 #include "DBException.h"
 #include "DialogUnits.h"
 #include "MessageBox.h"
+#include "ResultList.h"
 #include "TuneSet.h"
 #include "resource.h"
 
 namespace {
-
-// Case-insensitive comparison of two keys, byte by byte with ASCII letters
-// folded to lower case; a key that is a prefix of the other sorts first.
-int CompareKeys(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 // Opens the set on the one row whose TuneID is nTuneID (no row when none has it).
 void OpenTune(CTuneSet& set, long nTuneID, bool bRequery)
@@ -81,7 +65,7 @@ int CompareResultRows(long id1, long id2, long nColumn, bool* pbFailed)
             *pbFailed = true;
         return 0;
     }
-    return CompareKeys(key1, key2);
+    return CompareNoCase(key1, key2);
 }
 
 } // namespace
@@ -99,70 +83,33 @@ std::string CMelodySearchResultDlg::StripPath(const std::string& strPath)
 
 CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::string strMelodyText,
                                                QWidget* pParent)
-    : QDialog(pParent),
+    : CDialogBase(pParent),
       m_TuneIDs(std::move(TuneIDs)),
       m_strMelodyText(std::move(strMelodyText))
 {
     setObjectName(QStringLiteral("IDD_RESULTS_DATABASE"));
     setWindowTitle(QStringLiteral("Melody Search Results Database"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     const CDialogUnits du(this);
     setFixedSize(du.Size(236, 275));
 
-    m_List = new QTreeWidget(this);
-    m_List->setObjectName(QStringLiteral("IDC_RESULT_LIST"));
-    m_List->setGeometry(du.Rect(7, 7, 222, 222));
-    m_List->setRootIsDecorated(false);
-    m_List->setUniformRowHeights(true);
-    m_List->setItemsExpandable(false);
-    m_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_List->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_List->setColumnCount(0);
-    m_List->header()->setStretchLastSection(false);
-    m_List->header()->setSectionsMovable(false);
+    m_List = CreateResultList(this, du.Rect(7, 7, 222, 222));
     m_List->header()->setSortIndicatorShown(false);
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDlg::OnColumnClick);
 
-    m_pMelodyLabel = new QLabel(QStringLiteral("Static"), this);
-    m_pMelodyLabel->setObjectName(QStringLiteral("IDC_MELODY_LABEL"));
-    m_pMelodyLabel->setGeometry(du.Rect(7, 231, 222, 8));
+    m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL"), du.Rect(7, 231, 222, 8));
 
-    m_pFilePath = new QPushButton(QStringLiteral("File Path"), this);
-    m_pFilePath->setObjectName(QStringLiteral("IDC_FILE_PATH"));
-    m_pFilePath->setGeometry(du.Rect(52, 246, 50, 17));
-    m_pFilePath->setAutoDefault(false);
+    m_pFilePath = AddButton(QStringLiteral("File Path"), QStringLiteral("IDC_FILE_PATH"), du.Rect(52, 246, 50, 17));
     connect(m_pFilePath, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnFilePath);
 
-    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_pCancel->setObjectName(QStringLiteral("IDCANCEL"));
-    m_pCancel->setGeometry(du.Rect(133, 246, 50, 16));
-    m_pCancel->setAutoDefault(false);
+    m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(133, 246, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
-}
-
-void CMelodySearchResultDlg::setVisible(bool bVisible)
-{
-    if (bVisible && !m_bInitialised) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::setVisible(bVisible);
-}
-
-void CMelodySearchResultDlg::reject()
-{
-    done(IDCANCEL);
 }
 
 bool CMelodySearchResultDlg::OnInitDialog()
 {
-    m_pMelodyLabel->setText(QString::fromLocal8Bit(m_strMelodyText));
-
-    if (m_TuneIDs.empty()) {
-        MessageBox(this, "No Results Found", "Melody Results", MB_OK | MB_ICONEXCLAMATION);
+    if (!ShowMelodyText(this, m_pMelodyLabel, m_strMelodyText, !m_TuneIDs.empty()))
         return false;
-    }
 
     m_List->setColumnCount(2);
     m_List->setHeaderLabels({QStringLiteral("TuneTitle"), QStringLiteral("FileName")});

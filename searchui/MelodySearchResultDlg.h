@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
+#include "DialogBase.h"
 
 class QLabel;
 class QPushButton;
@@ -19,7 +19,7 @@ class QTreeWidget;
 // opened is reported and gives 0.
 int CompareResults(long id1, long id2, long nColumn);
 
-class CMelodySearchResultDlg : public QDialog {
+class CMelodySearchResultDlg : public CDialogBase {
     Q_OBJECT
 public:
     CMelodySearchResultDlg(std::vector<long> TuneIDs, std::string strMelodyText, QWidget* pParent = nullptr);
@@ -30,7 +30,7 @@ public:
 
     // Runs before the dialog first shows: the label, the columns and the rows.
     // Returns false when there was nothing to list.
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     // The File Path button: the full path of the first selected row.
     void OnFilePath();
@@ -42,13 +42,8 @@ public:
     // is none, empty when the path ends with one.
     static std::string StripPath(const std::string& strPath);
 
-    void setVisible(bool bVisible) override;
-    // Escape and the close box end the dialog with IDCANCEL.
-    void reject() override;
-
 private:
     QLabel* m_pMelodyLabel;
     QPushButton* m_pFilePath;
     QPushButton* m_pCancel;
-    bool m_bInitialised = false;
 };

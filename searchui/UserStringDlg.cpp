@@ -61,12 +61,11 @@ QComboBox* MakeNoteBox(QWidget* pParent)
 
 UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyText, bool bDirectory,
                              std::vector<std::string>* pFoundFiles, QWidget* pParent)
-    : QDialog(pParent),
+    : CDialogBase(pParent),
       CMelodySearch(pTuneIDs, pMelodyText, bDirectory, pFoundFiles, this)
 {
     setObjectName(QStringLiteral("IDD_SEARCH_MELODY"));
     setWindowTitle(QStringLiteral("Search Melody"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     const CDialogUnits du(this);
     setFixedSize(du.Size(268, 162));
@@ -99,16 +98,10 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     }
 
     // No default button: Enter is the dialog's own OK command.
-    m_pSearch = new QPushButton(QStringLiteral("&Search"), this);
-    m_pSearch->setObjectName(QStringLiteral("IDC_SEARCH"));
-    m_pSearch->setGeometry(du.Rect(64, 128, 50, 16));
-    m_pSearch->setAutoDefault(false);
+    m_pSearch = AddButton(QStringLiteral("&Search"), QStringLiteral("IDC_SEARCH"), du.Rect(64, 128, 50, 16));
     connect(m_pSearch, &QPushButton::clicked, this, &UserStringDlg::OnSearch);
 
-    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_pCancel->setObjectName(QStringLiteral("IDCANCEL"));
-    m_pCancel->setGeometry(du.Rect(152, 128, 50, 16));
-    m_pCancel->setAutoDefault(false);
+    m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(152, 128, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, &UserStringDlg::reject);
 }
 
@@ -130,15 +123,6 @@ bool UserStringDlg::OnInitDialog()
     for (int i = 1; i < kNoteBoxes; ++i)
         FillNoteList(m_noteBoxes[static_cast<size_t>(i)]);
     return true;
-}
-
-void UserStringDlg::setVisible(bool bVisible)
-{
-    if (bVisible && !m_bInitialised) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
-    QDialog::setVisible(bVisible);
 }
 
 template <class Run>
@@ -201,11 +185,6 @@ void UserStringDlg::done(int nResult)
     if (m_bRunning)
         return;
     QDialog::done(nResult);
-}
-
-void UserStringDlg::reject()
-{
-    done(IDCANCEL);
 }
 
 void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)

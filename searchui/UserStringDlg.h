@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
-
+#include "DialogBase.h"
 #include "MelodySearch.h"
 
 class QCheckBox;
@@ -17,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class UserStringDlg : public QDialog, public CMelodySearch, public IMelodySearchHost {
+class UserStringDlg : public CDialogBase, public CMelodySearch, public IMelodySearchHost {
     Q_OBJECT
 public:
     static constexpr int kNoteBoxes = 12;
@@ -28,7 +27,7 @@ public:
 
     // Runs before the dialog first shows: both options ticked, the note lists
     // filled, the focus in note box 1.
-    bool OnInitDialog();
+    bool OnInitDialog() override;
 
     // Adds the twelve list items "C" to "B" in pitch order to a note box.
     static void FillNoteList(QComboBox* pBox);
@@ -51,11 +50,9 @@ public:
                                  std::vector<std::string>& foundFiles) override;
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
 
-    void setVisible(bool bVisible) override;
     // While a run works the dialog is not closed under it: done, Escape and the
     // close box are ignored then.
     void done(int nResult) override;
-    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -72,6 +69,5 @@ private:
     QCheckBox* m_pIgnoreHarmony;
     QPushButton* m_pSearch;
     QPushButton* m_pCancel;
-    bool m_bInitialised = false;
     bool m_bRunning = false;
 };
