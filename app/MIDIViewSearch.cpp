@@ -9,21 +9,36 @@
 #include "SearchFlags.h"
 #include "UserStringDlg.h"
 
+namespace {
+
+// Clears the view's results of the last search and runs the Search Melody
+// dialog in the given mode on them. True when a search ran and its results are
+// to be shown: nothing is shown after Cancel or after a run cancelled on its
+// strip.
+bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
+{
+    view.m_strMelodyText.clear();
+    view.m_TuneIDs.clear();
+    view.m_bDirectory = bDirectory;
+    view.m_FoundFiles.clear();
+
+    UserStringDlg dlg(&view.m_TuneIDs, &view.m_strMelodyText, view.m_bDirectory, &view.m_FoundFiles, &view);
+    return !(dlg.exec() == IDCANCEL || g_bSearchCancelled);
+}
+
+void ShowNoMatchingTunes(CMIDIView& view)
+{
+    MessageBox(&view, "No Matching Tunes", "Result", MB_OK);
+}
+
+} // namespace
+
 void CMIDIView::OnSearchMelodyDatabase()
 {
-    m_strMelodyText.clear();
-    m_TuneIDs.clear();
-    m_bDirectory = false;
-    m_FoundFiles.clear();
-
-    {
-        UserStringDlg dlg(&m_TuneIDs, &m_strMelodyText, m_bDirectory, &m_FoundFiles, this);
-        // Nothing is shown after Cancel or after a run cancelled on its strip.
-        if (dlg.exec() == IDCANCEL || g_bSearchCancelled)
-            return;
-    }
+    if (!RunSearchMelodyDialog(*this, false))
+        return;
     if (m_TuneIDs.empty()) {
-        MessageBox(this, "No Matching Tunes", "Result", MB_OK);
+        ShowNoMatchingTunes(*this);
         return;
     }
     CMelodySearchResultDlg results(m_TuneIDs, m_strMelodyText, this);
@@ -32,18 +47,10 @@ void CMIDIView::OnSearchMelodyDatabase()
 
 void CMIDIView::OnSearchMelodyDirectory()
 {
-    m_strMelodyText.clear();
-    m_TuneIDs.clear();
-    m_bDirectory = true;
-    m_FoundFiles.clear();
-
-    {
-        UserStringDlg dlg(&m_TuneIDs, &m_strMelodyText, m_bDirectory, &m_FoundFiles, this);
-        if (dlg.exec() == IDCANCEL || g_bSearchCancelled)
-            return;
-    }
+    if (!RunSearchMelodyDialog(*this, true))
+        return;
     if (m_FoundFiles.empty()) {
-        MessageBox(this, "No Matching Tunes", "Result", MB_OK);
+        ShowNoMatchingTunes(*this);
         return;
     }
     CMelodySearchResultDirDlg results(m_FoundFiles, m_strMelodyText, this);
