@@ -51,6 +51,20 @@ std::unordered_map<long, std::string> ReadNames(Set& set, IdMember idMember, Nam
     return names;
 }
 
+// Opens a genre or style set over its whole table and, when the table is
+// empty, adds the row with identifier nID = 0 and no name.
+void AddDefaultRowIfEmpty(CRecordset& set, long& nID)
+{
+    if (!OpenOrReport(set))
+        return;
+    if (set.IsEOF()) {
+        set.AddNew();
+        nID = 0;
+        set.Update();
+    }
+    set.Close();
+}
+
 QString FoldKey(const std::string& strKey)
 {
     return ToQString(strKey).toCaseFolded();
@@ -180,23 +194,9 @@ void CMIDIView::OnInitialUpdate()
 void CMIDIView::EnsureDefaultGenreAndStyle()
 {
     CGenreSet genres;
-    if (OpenOrReport(genres)) {
-        if (genres.IsEOF()) {
-            genres.AddNew();
-            genres.m_GenreID = 0;
-            genres.Update();
-        }
-        genres.Close();
-    }
+    AddDefaultRowIfEmpty(genres, genres.m_GenreID);
     CStyleSet styles;
-    if (OpenOrReport(styles)) {
-        if (styles.IsEOF()) {
-            styles.AddNew();
-            styles.m_StyleID = 0;
-            styles.Update();
-        }
-        styles.Close();
-    }
+    AddDefaultRowIfEmpty(styles, styles.m_StyleID);
 }
 
 void CMIDIView::resizeEvent(QResizeEvent* pEvent)
