@@ -174,15 +174,8 @@ void CDirTreeCtrl::InsertSubFolders(std::string strPath, QTreeWidgetItem* pParen
     // Children loaded under a ticked item arrive ticked, under an unticked one
     // unticked. Done once after the listing: the result is the same as after
     // every child, without going over all children again for each one.
-    if (bInserted) {
-        if (IsChecked(pParent)) {
-            CheckItem(pParent);
-            CheckChildren(pParent);
-        } else {
-            UncheckItem(pParent);
-            UncheckChildren(pParent);
-        }
-    }
+    if (bInserted)
+        SetSubtreeChecked(pParent, IsChecked(pParent));
 }
 
 bool CDirTreeCtrl::HasSubFolder(std::string strPath)
@@ -256,20 +249,26 @@ void CDirTreeCtrl::UncheckItem(QTreeWidgetItem* pItem)
     SetBold(pItem, false);
 }
 
+void CDirTreeCtrl::SetSubtreeChecked(QTreeWidgetItem* pItem, bool bChecked)
+{
+    if (bChecked)
+        CheckItem(pItem);
+    else
+        UncheckItem(pItem);
+    for (int i = 0; i < pItem->childCount(); ++i)
+        SetSubtreeChecked(pItem->child(i), bChecked);
+}
+
 void CDirTreeCtrl::CheckChildren(QTreeWidgetItem* pItem)
 {
-    for (int i = 0; i < pItem->childCount(); ++i) {
-        CheckItem(pItem->child(i));
-        CheckChildren(pItem->child(i));
-    }
+    for (int i = 0; i < pItem->childCount(); ++i)
+        SetSubtreeChecked(pItem->child(i), true);
 }
 
 void CDirTreeCtrl::UncheckChildren(QTreeWidgetItem* pItem)
 {
-    for (int i = 0; i < pItem->childCount(); ++i) {
-        UncheckItem(pItem->child(i));
-        UncheckChildren(pItem->child(i));
-    }
+    for (int i = 0; i < pItem->childCount(); ++i)
+        SetSubtreeChecked(pItem->child(i), false);
 }
 
 bool CDirTreeCtrl::AllChildrenChecked(const QTreeWidgetItem* pItem)
@@ -306,13 +305,7 @@ void CDirTreeCtrl::UpdateParentBold(QTreeWidgetItem* pItem)
 
 void CDirTreeCtrl::ToggleCheck(QTreeWidgetItem* pItem)
 {
-    if (IsChecked(pItem)) {
-        UncheckItem(pItem);
-        UncheckChildren(pItem);
-    } else {
-        CheckItem(pItem);
-        CheckChildren(pItem);
-    }
+    SetSubtreeChecked(pItem, !IsChecked(pItem));
     UpdateParentChecks(pItem);
     UpdateParentBold(pItem);
 }
@@ -369,8 +362,7 @@ void CDirTreeCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent)
         QTreeWidget::mouseDoubleClickEvent(pEvent);
         return;
     }
-    OnLButtonDown(pEvent->position().toPoint());
-    pEvent->accept();
+    CDirTreeCtrl::mousePressEvent(pEvent);
 }
 
 void CDirTreeCtrl::keyPressEvent(QKeyEvent* pEvent)

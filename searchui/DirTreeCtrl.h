@@ -73,6 +73,8 @@ public:
     static void UncheckItem(QTreeWidgetItem* pItem);
     static void CheckChildren(QTreeWidgetItem* pItem);
     static void UncheckChildren(QTreeWidgetItem* pItem);
+    // Ticks or unticks an item with all its loaded descendants.
+    static void SetSubtreeChecked(QTreeWidgetItem* pItem, bool bChecked);
     static bool AllChildrenChecked(const QTreeWidgetItem* pItem);
     static void UpdateParentChecks(QTreeWidgetItem* pItem);
     static bool AnyChildBold(const QTreeWidgetItem* pItem);
