@@ -9,6 +9,7 @@
 
 #include <string>
 #include <vector>
+#include <ostream>
 
 using namespace miditest;
 
@@ -25,6 +26,12 @@ struct ReaderCase {
     std::string plain;   // without "Ignore harmony notes"
     std::string harmony; // with it
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const ReaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 

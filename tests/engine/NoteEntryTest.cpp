@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -73,6 +74,12 @@ struct PressCase {
     std::string text;
     std::vector<std::pair<std::string, std::string>> messages;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const PressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NoteEntryPress : public ::testing::TestWithParam<PressCase> {};
 

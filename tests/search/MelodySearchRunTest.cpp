@@ -12,6 +12,7 @@
 #include "MidiWriter.h"
 #include "SearchFlags.h"
 #include "TestCatalogue.h"
+#include <ostream>
 
 using namespace searchtest;
 using miditest::BuildFile;
@@ -178,6 +179,12 @@ struct DirectoryCase {
     unsigned char bAborted;
     bool bSearched;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const DirectoryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DirectoryRunTest : public SearchRunTest, public ::testing::WithParamInterface<DirectoryCase> {};
 

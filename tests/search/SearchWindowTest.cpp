@@ -28,6 +28,7 @@
 #include "SearchFlags.h"
 #include "TestCatalogue.h"
 #include "UserStringDlg.h"
+#include <ostream>
 
 using namespace searchtest;
 using miditest::BuildFile;
@@ -179,6 +180,12 @@ struct RejectCase {
     int nFocusBox;
 };
 
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const RejectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RejectedBoxTest : public SearchWindowTest, public ::testing::WithParamInterface<RejectCase> {};
 
 TEST_P(RejectedBoxTest, ShowsTheMessageMovesTheFocusAndSearchesNothing)
@@ -230,6 +237,12 @@ struct CloseCase {
     bool bCancel;  // the Cancel button
     int nExpected;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ClosingTest : public SearchWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 using namespace searchui_test;
 
@@ -123,6 +124,12 @@ struct TickCase {
     bool bLoadAAfter;                              // select A after the clicks
     std::vector<std::pair<std::vector<std::string>, std::pair<int, bool>>> expected; // item -> (tick, bold)
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const TickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TickRules : public TreeTest, public ::testing::WithParamInterface<TickCase> {};
 
@@ -275,6 +282,12 @@ struct WarningCase {
     std::size_t nBoxes;
     bool bAborted;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const WarningCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WholeVolumeWarning : public TreeTest, public ::testing::WithParamInterface<WarningCase> {};
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 using namespace searchui_test;
 
@@ -72,6 +73,12 @@ struct CloseCase {
     unsigned char flagAfter;
     bool bListIsTreeFiles;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ClosingTable : public DialogTest, public ::testing::WithParamInterface<CloseCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -18,6 +19,12 @@ struct MountCase {
     std::string table;
     std::vector<Expected> volumes;
 };
+
+// Test names show the case name rather than the bytes of the case.
+void PrintTo(const MountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MountTable : public ::testing::TestWithParam<MountCase> {};
 
