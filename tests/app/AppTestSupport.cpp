@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "Add.h"
+#include "Clicks.h"
 
 namespace midi::test {
 
@@ -86,8 +88,12 @@ std::vector<int> SelectedRows(const QTreeWidget* pList)
 
 void SelectRow(QTreeWidget* pList, int nRow)
 {
-    pList->clearSelection();
-    pList->topLevelItem(nRow)->setSelected(true);
+    QWidget* pWindow = pList->window();
+    if (!pWindow->isVisible()) {
+        pWindow->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+    }
+    miditest::ClickRow(pList, nRow);
 }
 
 } // namespace midi::test

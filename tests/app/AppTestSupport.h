@@ -38,6 +38,8 @@ std::vector<std::string> Rows(const QTreeWidget* pList);
 std::vector<long> RowIDs(const QTreeWidget* pList);
 // Indexes of the selected rows.
 std::vector<int> SelectedRows(const QTreeWidget* pList);
+// Selects a row as a person does: shows the list's window when it is hidden
+// and clicks the row.
 void SelectRow(QTreeWidget* pList, int nRow);
 
 } // namespace midi::test

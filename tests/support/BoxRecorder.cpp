@@ -4,9 +4,9 @@ namespace miditest {
 
 BoxRecorder::BoxRecorder()
 {
-    m_previous = SetMessageBoxHandler([this](QWidget*, const std::string& text, const std::string& caption,
+    m_previous = SetMessageBoxHandler([this](QWidget* pParent, const std::string& text, const std::string& caption,
                                              unsigned style) {
-        boxes.push_back({text, caption, style});
+        boxes.push_back({text, caption, style, pParent});
         if (!answers.empty()) {
             const int nAnswer = answers.front();
             answers.pop_front();

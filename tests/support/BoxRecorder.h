@@ -18,6 +18,7 @@ public:
         std::string text;
         std::string caption;
         unsigned style;
+        QWidget* parent; // the window the box was shown over (may be gone)
     };
     BoxRecorder();
     ~BoxRecorder();

@@ -1,0 +1,38 @@
+#include "Clicks.h"
+
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace miditest {
+
+void ClickRow(QTreeWidget* pList, int nRow, Qt::KeyboardModifiers modifiers)
+{
+    QTreeWidgetItem* pItem = pList->topLevelItem(nRow);
+    if (!pItem)
+        return;
+    pList->scrollToItem(pItem);
+    const QRect rect = pList->visualItemRect(pItem);
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, modifiers, rect.center());
+}
+
+void ClickHeader(QTreeWidget* pList, int nColumn)
+{
+    QHeaderView* pHeader = pList->header();
+    const int nX = pHeader->sectionViewportPosition(nColumn) + pHeader->sectionSize(nColumn) / 2;
+    QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(nX, pHeader->height() / 2));
+}
+
+void TypeText(QWidget* pWidget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(pWidget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, pWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, pWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+} // namespace miditest
