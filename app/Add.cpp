@@ -1,11 +1,14 @@
 #include "Add.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 #include "AppCommand.h"
@@ -49,6 +52,7 @@ public:
     {
         setTabChangesFocus(true);
         setLineWrapMode(QPlainTextEdit::NoWrap);
+        connect(this, &QPlainTextEdit::textChanged, this, &CCommentsEdit::KeepWithinLimit);
     }
 
 protected:
@@ -67,6 +71,23 @@ protected:
     }
 
 private:
+    // Like a line edit's maximum length: text typed or pasted beyond the
+    // column's length is dropped, the cursor staying where the typing ended.
+    void KeepWithinLimit()
+    {
+        const QString text = toPlainText();
+        if (text.size() <= kMaxTextLength)
+            return;
+        QTextCursor cursor = textCursor();
+        const int nExcess = static_cast<int>(text.size()) - kMaxTextLength;
+        const int nEnd = cursor.position();
+        const int nStart = std::max(nEnd - nExcess, 0);
+        cursor.setPosition(nStart);
+        cursor.setPosition(nStart + nExcess, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+    }
+
     QPushButton*& m_pDefault;
 };
 
@@ -121,6 +142,10 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
     m_pGenre = edit("IDC_GENRE", 7, 111, 100, 14);
     label("Style", 131, 99);
     m_pStyle = edit("IDC_STYLE", 131, 110, 100, 14);
+    // The typed texts stop at the length of their columns. The path is set by
+    // Browse and shown whole: the database refuses one that is too long.
+    for (QLineEdit* pEdit : {m_pTitle, m_pComposer, m_pGenre, m_pStyle})
+        pEdit->setMaxLength(kMaxTextLength);
 
     connect(m_pOK, &QPushButton::clicked, this, [this] {
         AfxRunCommand([&] { OnBnClickedOk(); });
@@ -156,7 +181,8 @@ int CAdd::RunModal(QTreeWidget* pList, bool bAdd)
     m_bAdd = bAdd;
     m_nItem = FirstSelected(m_pList);
     if (!m_bAdd && m_nItem == -1) {
-        MessageBox(this, "Select a row first", "Edit", MB_OK);
+        // Over the main window, like Delete's box: this dialog is not shown.
+        MessageBox(m_pList, "Select a row first", "Edit", MB_OK);
         return 0;
     }
     AfxRunCommand([&] { OnInitDialog(); });
@@ -260,14 +286,16 @@ void CAdd::OnBnClickedOk()
     if (const std::string strFile = StripPath(strFileName); !strFile.empty())
         pItem->setText(1, ToQString(strFile));
     if (!strComments.empty())
-        pItem->setText(2, ToQString(strComments));
+        pItem->setText(2, ToCellText(strComments));
     if (!strGenre.empty())
         pItem->setText(3, ToQString(strGenre));
     if (!strStyle.empty())
         pItem->setText(4, ToQString(strStyle));
     pItem->setText(5, ToQString(strComposer));
     m_TuneSet.Close();
-    delete m_pList->takeTopLevelItem(m_nItem + 1);
+    // The edited tune keeps the list's current row: the new row takes it over
+    // from the old one, so that nothing moves to a neighbour.
+    RemoveRow(m_pList, m_nItem + 1, pItem);
     Deselect(m_pList, m_nItem);
     pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(m_nTuneID));
     done(IDOK);
@@ -323,7 +351,7 @@ void CAdd::AddTune()
     pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(m_TuneSet.m_TuneID));
     m_pList->insertTopLevelItem(m_pList->topLevelItemCount(), pItem);
     pItem->setText(1, ToQString(StripPath(m_TuneSet.m_FileName)));
-    pItem->setText(2, ToQString(m_TuneSet.m_Comments));
+    pItem->setText(2, ToCellText(m_TuneSet.m_Comments));
     pItem->setText(3, ToQString(strGenre));
     pItem->setText(4, ToQString(strStyle));
     pItem->setText(5, ToQString(m_TuneSet.m_Composer));
@@ -358,6 +386,7 @@ void CAdd::OnBnClickedBrowse()
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setNameFilters({"MIDI Files (*.mid)", "All files (*)"});
         dlg.setDefaultSuffix("mid");
+        dlg.selectFile("*.mid");
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             strChosen = ToStd(dlg.selectedFiles().front());
     }

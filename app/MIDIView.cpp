@@ -176,7 +176,7 @@ void CMIDIView::OnInitialUpdate()
             pItem->setText(colTitle, ToQString(m_TuneSet.m_TuneTitle));
             pItem->setData(colTitle, Qt::UserRole, QVariant::fromValue<qlonglong>(m_TuneSet.m_TuneID));
             pItem->setText(colFile, ToQString(StripPath(m_TuneSet.m_FileName)));
-            pItem->setText(colComments, ToQString(m_TuneSet.m_Comments));
+            pItem->setText(colComments, ToCellText(m_TuneSet.m_Comments));
             if (const auto it = genreNames.find(m_TuneSet.m_GenreID); it != genreNames.end())
                 pItem->setText(colGenre, ToQString(it->second));
             if (const auto it = styleNames.find(m_TuneSet.m_StyleID); it != styleNames.end())
@@ -349,7 +349,7 @@ void CMIDIView::OnRecordDelete()
         if (OpenOrReport(m_TuneSet)) {
             // A failure here ends the command with the row still listed.
             m_TuneSet.Delete();
-            delete m_List->takeTopLevelItem(m_nSel);
+            RemoveRow(m_List, m_nSel);
         }
         // After a failed open nothing is deleted: the row stays, unselected.
     }

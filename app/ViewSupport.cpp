@@ -1,10 +1,21 @@
 #include "ViewSupport.h"
 
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 QString ToQString(const std::string& str)
 {
     return QString::fromLocal8Bit(str.data(), static_cast<qsizetype>(str.size()));
+}
+
+QString ToCellText(const std::string& str)
+{
+    QString text = ToQString(str);
+    for (QChar& c : text) {
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
 }
 
 bool OpenOrReport(CRecordset& set)
@@ -38,4 +49,18 @@ void Deselect(QTreeWidget* pList, int nItem)
     } else if (QTreeWidgetItem* pItem = pList->topLevelItem(nItem)) {
         pItem->setSelected(false);
     }
+}
+
+void RemoveRow(QTreeWidget* pList, int nItem, QTreeWidgetItem* pNewCurrent)
+{
+    QTreeWidgetItem* pRow = pList->topLevelItem(nItem);
+    if (!pRow)
+        return;
+    if (pList->currentItem() == pRow) {
+        if (pNewCurrent)
+            pList->setCurrentItem(pNewCurrent, 0, QItemSelectionModel::NoUpdate);
+        else
+            pList->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    delete pList->takeTopLevelItem(nItem);
 }

@@ -10,9 +10,18 @@
 #include "Recordset.h"
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // A UTF-8/local 8-bit text as a widget text.
 QString ToQString(const std::string& str);
+
+// A text as one line of a list cell: line breaks (and tabs) shown as spaces,
+// so that a multi-line comment does not make every row of the list taller.
+QString ToCellText(const std::string& str);
+
+// The most characters a text column of the catalogue holds; the dialog's
+// edit boxes accept no more.
+inline constexpr int kMaxTextLength = 255;
 
 // Opens a record set; a failure is reported in the standard box and leaves the
 // set closed. Returns whether the set is open.
@@ -24,3 +33,9 @@ int FirstSelected(const QTreeWidget* pList);
 // Clears the selected state of a row; -1 clears it on every row. A row index
 // past the end changes nothing.
 void Deselect(QTreeWidget* pList, int nItem);
+
+// Removes and deletes row nItem. When it is the list's current row, the
+// current row becomes pNewCurrent (none when null) instead of a neighbour:
+// the list would otherwise move its current row, and with it the selection,
+// onto another tune that the user never picked.
+void RemoveRow(QTreeWidget* pList, int nItem, QTreeWidgetItem* pNewCurrent = nullptr);

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "Add.h"
 #include "AppTestSupport.h"
+#include "Clicks.h"
 #include "MIDIView.h"
 #include "TestCatalogue.h"
 
@@ -118,7 +125,9 @@ TEST_P(AddTest, AddFindsExistingGenresExactlyAndAddsNewOnesAfterTheTune)
                                                                           : std::nullopt)
             << c.style;
         EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Genre"), c.genreRows) << c.genre;
-        EXPECT_EQ(Rows(List()).back(), "Blue Rondo||line one\nline two|" + std::string(c.genre) + "|" + c.style + "|");
+        // The comment is stored whole; its cell shows it on one line.
+        EXPECT_EQ(db().Scalar("SELECT Comments" + where), "line one\nline two");
+        EXPECT_EQ(Rows(List()).back(), "Blue Rondo||line one line two|" + std::string(c.genre) + "|" + c.style + "|");
     }
     EXPECT_EQ(db().Scalar("SELECT LastID FROM TableIDs WHERE Tablename = 'Tune'"), "44");
 }
@@ -145,6 +154,62 @@ TEST_P(AddTest, EditWithoutSelectionAsksForOne)
     EXPECT_EQ(boxes.boxes[0].text, "Select a row first");
     EXPECT_EQ(boxes.boxes[0].caption, "Edit");
     EXPECT_EQ(boxes.boxes[0].style, MB_OK);
+    // Over the main window (the view's), like Delete's box, not the unshown dialog.
+    ASSERT_NE(boxes.boxes[0].parent, nullptr);
+    EXPECT_EQ(boxes.boxes[0].parent->window(), m_pView->window());
+}
+
+TEST_P(AddTest, EditLeavesNoRowSelectedSoTheNextEditOrDeleteAsksForARow)
+{
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle) VALUES (9, 'Third')");
+    for (const int nRow : {0, 1, 2}) { // first, middle, last
+        m_pView->OnInitialUpdate();
+        const long nTuneID = RowIDs(List())[static_cast<size_t>(nRow)];
+        SelectRow(List(), nRow);
+        Run(false, [](CAdd& dlg) {
+            SetField(dlg, "IDC_COMPOSER", "edited");
+            Click(dlg, "IDOK");
+        });
+        EXPECT_TRUE(SelectedRows(List()).empty()) << "row " << nRow;
+        // The list's current row is still the edited tune, not a neighbour.
+        ASSERT_NE(List()->currentItem(), nullptr) << "row " << nRow;
+        EXPECT_EQ(List()->currentItem()->data(0, Qt::UserRole).toLongLong(), nTuneID) << "row " << nRow;
+
+        BoxRecorder boxes;
+        Run(false, [](CAdd&) { ADD_FAILURE() << "Edit opened without a selected row"; });
+        m_pView->OnRecordDelete();
+        ASSERT_EQ(boxes.boxes.size(), 2u) << "row " << nRow;
+        EXPECT_EQ(boxes.boxes[0].text + "|" + boxes.boxes[0].caption, "Select a row first|Edit");
+        EXPECT_EQ(boxes.boxes[1].text + "|" + boxes.boxes[1].caption, "Select a row first|Delete");
+    }
+    EXPECT_EQ(TuneCount(), "3");
+    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune WHERE Composer = 'edited'"), "3");
+}
+
+TEST_P(AddTest, TypedTextsStopAtTheColumnLength)
+{
+    const QString strLong(300, QChar(u'\u00e9')); // two bytes each in UTF-8
+    Run(true, [&](CAdd& dlg) {
+        for (const char* szId : {"IDC_TUNE_TITLE", "IDC_COMPOSER", "IDC_GENRE", "IDC_STYLE"}) {
+            auto* pEdit = dlg.findChild<QLineEdit*>(szId);
+            pEdit->setFocus();
+            miditest::TypeText(pEdit, strLong);
+            EXPECT_EQ(pEdit->text().size(), 255) << szId;
+        }
+        auto* pComments = dlg.findChild<QPlainTextEdit*>("IDC_COMMENTS");
+        miditest::TypeText(pComments, strLong.left(200));
+        // A paste past the limit keeps only what fits.
+        pComments->insertPlainText(QString(100, QChar(u'x')));
+        EXPECT_EQ(pComments->toPlainText(), strLong.left(200) + QString(55, QChar(u'x')));
+        Click(dlg, "IDOK");
+    });
+    const auto rows = db().Query("SELECT TuneTitle, Composer, Comments FROM Tune WHERE TuneID = 42");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string strStored = strLong.left(255).toStdString();
+    EXPECT_EQ(rows[0][0], strStored);
+    EXPECT_EQ(rows[0][1], strStored);
+    EXPECT_EQ(rows[0][2], (strLong.left(200) + QString(55, QChar(u'x'))).toStdString());
+    EXPECT_EQ(db().Scalar("SELECT Genre FROM Genre WHERE GenreID = 5"), strStored);
 }
 
 TEST_P(AddTest, EditShowsTheTuneAndClearingTheGenreStoresZero)
@@ -234,5 +299,32 @@ TEST_P(AddTest, EditOfATuneAnotherToolRemovedWritesNothing)
 }
 
 MIDI_INSTANTIATE_BACKENDS(AddTest);
+
+TEST(AddBrowse, FileDialogStartsWithMidFilesAndStarDotMidInTheNameBox)
+{
+    CAdd dlg;
+    QString strNameBox;
+    QStringList filters;
+    bool bSeen = false;
+    // The file dialog is modal: look at it from inside its own loop, then cancel.
+    std::function<void()> poll = [&] {
+        auto* pFiles = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!pFiles) {
+            QTimer::singleShot(10, poll);
+            return;
+        }
+        bSeen = true;
+        if (auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit"))
+            strNameBox = pName->text();
+        filters = pFiles->nameFilters();
+        pFiles->reject();
+    };
+    QTimer::singleShot(10, poll);
+    Click(dlg, "IDC_BROWSE");
+    ASSERT_TRUE(bSeen);
+    EXPECT_EQ(strNameBox, "*.mid");
+    EXPECT_EQ(filters.value(0), "MIDI Files (*.mid)");
+    EXPECT_EQ(GetField(dlg, "IDC_PATH"), ""); // cancelled before any choice
+}
 
 } // namespace

@@ -194,6 +194,47 @@ TEST_P(ViewTest, DeleteAnsweredYesRemovesTheRowButNotTheFile)
     EXPECT_EQ(View().GetListCtrl()->topLevelItemCount(), 3);
 }
 
+TEST_P(ViewTest, DeleteLeavesNoRowSelectedWhicheverRowAndAnswer)
+{
+    struct Case {
+        int nRow;
+        int nAnswer;
+    };
+    // The first, a middle and the last row, answered Yes and No.
+    const Case cases[] = {{0, IDYES}, {1, IDYES}, {3, IDYES}, {0, IDNO}, {3, IDNO}};
+    for (const Case& c : cases) {
+        db().Exec("DELETE FROM Tune;\nDELETE FROM Genre;\nDELETE FROM Style");
+        Sample();
+        View().OnInitialUpdate();
+        const int nRows = View().GetListCtrl()->topLevelItemCount();
+        SelectRow(View().GetListCtrl(), c.nRow);
+        BoxRecorder boxes;
+        boxes.Answer(c.nAnswer);
+        View().OnRecordDelete();
+        const int nLeft = c.nAnswer == IDYES ? nRows - 1 : nRows;
+        EXPECT_EQ(View().GetListCtrl()->topLevelItemCount(), nLeft) << c.nRow << " " << c.nAnswer;
+        EXPECT_TRUE(SelectedRows(View().GetListCtrl()).empty()) << c.nRow << " " << c.nAnswer;
+        // A second Delete acts on no tune the user did not pick.
+        View().OnRecordDelete();
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[1].text, "Select a row first");
+        EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), std::to_string(nLeft));
+    }
+}
+
+TEST_P(ViewTest, MultiLineCommentShowsOnOneLineWithoutTallerRows)
+{
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Comments) VALUES (1, 'First', 'one\ntwo\r\nthree')");
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Comments) VALUES (2, 'Second', 'plain')");
+    View().OnInitialUpdate();
+    View().show();
+    QTreeWidget* pList = View().GetListCtrl();
+    EXPECT_EQ(Rows(pList), (std::vector<std::string>{"First||one two  three|||", "Second||plain|||"}));
+    const int nHeight = pList->visualItemRect(pList->topLevelItem(0)).height();
+    EXPECT_GT(nHeight, 0);
+    EXPECT_LT(nHeight, 2 * pList->fontMetrics().lineSpacing());
+}
+
 TEST_P(ViewTest, DeleteOfATuneAnotherToolRemovedReportsAndKeepsTheRow)
 {
     Sample();
