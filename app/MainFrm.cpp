@@ -54,6 +54,9 @@ void CMainFrame::CreateMenu()
 
     QMenu* pFile = menuBar()->addMenu("&File");
     pFile->setSeparatorsCollapsible(false);
+    // The style draws a separator that leads a menu over the menu's frame,
+    // where it cannot be seen: give it room and a line of its own.
+    pFile->setStyleSheet("QMenu::separator { height: 1px; margin: 5px 4px; background: palette(mid); }");
     pFile->addSeparator();
     QAction* pExit = AddCommand(ID_APP_EXIT, "ID_APP_EXIT", "E&xit");
     connect(pExit, &QAction::triggered, this, &QWidget::close);

@@ -12,6 +12,8 @@ CDBException::CDBException(std::string strError, std::string strSqlState, short 
 
 int CDBException::ReportError(unsigned nType) const
 {
+    if ((nType & MB_ICONMASK) == 0)
+        nType |= MB_ICONEXCLAMATION;
     return AfxMessageBox(m_strError, nType);
 }
 

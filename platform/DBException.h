@@ -17,7 +17,8 @@ public:
 
     const std::string& GetErrorMessage() const { return m_strError; }
 
-    // The standard report: a box captioned "MIDI" with the error text.
+    // The standard report: a box captioned "MIDI" with the error text and,
+    // unless nType names another, an exclamation icon.
     int ReportError(unsigned nType = MB_OK) const;
 
     // True when the SQLSTATE says the connection is gone (class 08, or a

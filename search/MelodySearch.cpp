@@ -55,7 +55,7 @@ void CMelodySearch::SearchCatalogue()
         set.Open();
     } catch (const CDBException& e) {
         set.Close();
-        m_pSearchHost->ShowMessageBox(e.GetErrorMessage(), kAppTitle, MB_OK);
+        m_pSearchHost->ShowMessageBox(e.GetErrorMessage(), kAppTitle, MB_OK | MB_ICONEXCLAMATION);
         g_bSearchCancelled = 0;
         return;
     }

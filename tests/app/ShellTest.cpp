@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QImage>
 #include <QSettings>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -77,6 +79,29 @@ TEST_F(ShellTest, MenuHasEveryItemWithItsAccessKeyAndCommand)
                          "&File -", "&File E&xit 57665", "&View &Resize Columns 32775", "&Record &Add 32772",
                          "&Record &Edit 32773", "&Record &Delete 32774", "&Search &MelodyDatabase 32771",
                          "&Search Melody&Directory 32776", "&Help &About MIDI... 57664"}));
+}
+
+TEST_F(ShellTest, FileMenuDrawsItsSeparatorAboveExit)
+{
+    Start();
+    QMenu* pFile = m_pApp->GetMainWnd()->menuBar()->actions().front()->menu();
+    ASSERT_NE(pFile, nullptr);
+    pFile->popup(m_pApp->GetMainWnd()->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFile));
+    QAction* pSeparator = pFile->actions().front();
+    ASSERT_TRUE(pSeparator->isSeparator());
+    const QRect rect = pFile->actionGeometry(pSeparator);
+    const QImage image = pFile->grab().toImage();
+    pFile->hide();
+    // The separator has room of its own below the menu's frame, and a line
+    // across its middle in a colour other than the menu's background.
+    EXPECT_GE(rect.height(), 5);
+    EXPECT_LT(rect.bottom(), pFile->actionGeometry(pFile->actions().at(1)).top());
+    const QColor background = pFile->palette().color(QPalette::Window);
+    bool bLine = false;
+    for (int y = rect.top() + 2; y <= rect.bottom() - 2; ++y)
+        bLine = bLine || image.pixelColor(rect.center().x(), y) != background;
+    EXPECT_TRUE(bLine);
 }
 
 TEST_F(ShellTest, ThirteenAcceleratorsWithoutMenuItems)
@@ -268,9 +293,11 @@ TEST(MissingDataSource, StartReportsTheErrorThenShowsAnEmptyWorkingWindow)
     CMIDIApp app;
     ASSERT_TRUE(app.InitInstance({}));
     ASSERT_FALSE(boxes.boxes.empty());
+    // The standard error box: caption "MIDI", an exclamation icon, OK.
     for (const auto& box : boxes.boxes) {
         EXPECT_EQ(box.caption, "MIDI");
         EXPECT_NE(box.text, "");
+        EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
     }
     QTreeWidget* pList = app.GetView()->GetListCtrl();
     EXPECT_EQ(pList->topLevelItemCount(), 0);

@@ -383,7 +383,7 @@ TEST_P(Recordset, FieldInfoNamesTheColumnsInExchangeOrder)
     EXPECT_THROW(set.GetODBCFieldInfo(8, info), CDBException);
 }
 
-TEST_P(Recordset, ReportErrorShowsTheTextInAnOkBoxCaptionedMidi)
+TEST_P(Recordset, ReportErrorShowsTheTextInAnOkBoxCaptionedMidiWithAnExclamationIcon)
 {
     std::vector<std::string> boxes;
     auto previous = SetMessageBoxHandler([&](QWidget*, const std::string& text, const std::string& caption,
@@ -394,7 +394,7 @@ TEST_P(Recordset, ReportErrorShowsTheTextInAnOkBoxCaptionedMidi)
     CDBException e("Something failed", "HY000");
     EXPECT_EQ(e.ReportError(), IDOK);
     SetMessageBoxHandler(previous);
-    EXPECT_EQ(boxes, std::vector<std::string>{"MIDI|Something failed|0"});
+    EXPECT_EQ(boxes, std::vector<std::string>{"MIDI|Something failed|" + std::to_string(MB_OK | MB_ICONEXCLAMATION)});
 }
 
 TEST_P(Recordset, ShortLivedSetsReusePooledConnections)

@@ -127,7 +127,7 @@ TEST_F(CatalogueRunTest, TuneTableThatCannotBeOpenedGivesTheDatabaseBoxAndNoHits
 
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].caption, "MIDI");
-    EXPECT_EQ(host.boxes[0].style, MB_OK);
+    EXPECT_EQ(host.boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_FALSE(host.boxes[0].text.empty());
     EXPECT_TRUE(tuneIDs.empty());
     EXPECT_EQ(host.nStripsCreated, 0);
