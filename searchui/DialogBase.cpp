@@ -1,8 +1,26 @@
 #include "DialogBase.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "MessageBox.h"
+
+bool IsPlainEnter(const QKeyEvent* pEvent)
+{
+    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    const bool bPlain = pEvent->modifiers() == Qt::NoModifier
+                        || (pEvent->modifiers() == Qt::KeypadModifier && pEvent->key() == Qt::Key_Enter);
+    return bEnter && bPlain;
+}
+
+bool ClickFocusedButton(QWidget* pDialog)
+{
+    auto* pButton = qobject_cast<QPushButton*>(pDialog->focusWidget());
+    if (!pButton || !pButton->isEnabled())
+        return false;
+    pButton->click();
+    return true;
+}
 
 CDialogBase::CDialogBase(QWidget* pParent) : QDialog(pParent)
 {

@@ -2,13 +2,21 @@
 // What the Search Melody dialog and the two results dialogs have in common:
 // OnInitDialog runs once, just before the dialog first shows; Escape and the
 // close box end the dialog with IDCANCEL; and their push buttons are plain
-// buttons that Enter does not press.
+// buttons, none of them a default button that Enter presses from elsewhere.
 
 #include <QDialog>
 
+class QKeyEvent;
 class QPushButton;
 class QRect;
 class QString;
+
+// Enter or Return without modifiers (Enter of the keypad included).
+bool IsPlainEnter(const QKeyEvent* pEvent);
+
+// Clicks the push button of pDialog that has the focus, as Enter does on a
+// focused button. Returns whether there was one to click.
+bool ClickFocusedButton(QWidget* pDialog);
 
 class CDialogBase : public QDialog {
     Q_OBJECT

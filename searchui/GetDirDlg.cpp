@@ -1,5 +1,6 @@
 #include "GetDirDlg.h"
 
+#include "DialogBase.h"
 #include "DialogUnits.h"
 #include "MessageBox.h"
 #include "SearchFlags.h"
@@ -115,19 +116,14 @@ void CGetDirDlg::reject()
 
 void CGetDirDlg::keyPressEvent(QKeyEvent* pEvent)
 {
-    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
-    const bool bPlain = pEvent->modifiers() == Qt::NoModifier
-                        || (pEvent->modifiers() == Qt::KeypadModifier && pEvent->key() == Qt::Key_Enter);
-    if (bEnter && bPlain) {
+    if (IsPlainEnter(pEvent)) {
         // Enter presses a focused button, and otherwise gives the platform's
         // OK (the dialog has no OK button). Not while a walk runs.
         pEvent->accept();
         if (m_bSearching)
             return;
-        if (auto* pButton = qobject_cast<QPushButton*>(focusWidget())) {
-            pButton->click();
+        if (ClickFocusedButton(this))
             return;
-        }
         done(IDOK);
         return;
     }

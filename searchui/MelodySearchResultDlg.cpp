@@ -95,6 +95,8 @@ CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::s
 
     m_List = CreateResultList(this, du.Rect(7, 7, 222, 222));
     m_List->header()->setSortIndicatorShown(false);
+    // A click on a column header sorts by it (the list does no sorting of its own).
+    m_List->header()->setSectionsClickable(true);
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDlg::OnColumnClick);
 
     m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL"), du.Rect(7, 231, 222, 8));

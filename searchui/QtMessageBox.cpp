@@ -3,9 +3,28 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
+
+// A box is sized by its text and buttons; a short text would leave a long
+// caption cut off in the title bar. Widens the box's layout so that the
+// caption fits, with room for the title bar's icon and buttons.
+void MakeRoomForCaption(QMessageBox& box)
+{
+    auto* pGrid = qobject_cast<QGridLayout*>(box.layout());
+    if (!pGrid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true); // title bars mostly use a bold font
+    const QFontMetrics metrics(titleFont);
+    const int nWidth = metrics.horizontalAdvance(box.windowTitle()) + 5 * metrics.height() + 40;
+    pGrid->addItem(new QSpacerItem(nWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), pGrid->rowCount(), 0, 1,
+                   pGrid->columnCount());
+}
 
 int ShowBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned style)
 {
@@ -36,6 +55,7 @@ int ShowBox(QWidget* parent, const std::string& text, const std::string& caption
         box.setEscapeButton(QMessageBox::Ok);
         break;
     }
+    MakeRoomForCaption(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

@@ -189,12 +189,13 @@ void UserStringDlg::done(int nResult)
 
 void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)
 {
-    // Enter is the dialog's OK command: IDOK without a search.
-    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
-        if (pEvent->modifiers() == Qt::NoModifier || pEvent->modifiers() == Qt::KeypadModifier) {
+    // Enter presses the focused button (Search runs the search, Cancel
+    // closes); elsewhere it is the dialog's OK command: IDOK without a search.
+    if (IsPlainEnter(pEvent)) {
+        pEvent->accept();
+        if (!ClickFocusedButton(this))
             done(IDOK);
-            return;
-        }
+        return;
     }
     QDialog::keyPressEvent(pEvent);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Clicks.h"
 #include "DirTreeCtrl.h"
 #include "GetDirDlg.h"
 #include "MIDIView.h"
@@ -56,7 +57,7 @@ void Type(QWidget* pDlg, int n, const char* text)
 {
     QLineEdit* pEdit = Box(pDlg, n)->lineEdit();
     pEdit->clear();
-    QTest::keyClicks(pEdit, QString::fromLatin1(text));
+    miditest::TypeText(pEdit, QString::fromUtf8(text));
 }
 
 void Click(QWidget* pDlg, const char* name)
@@ -226,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RejectCase{"FirstEmpty", {"", "C"}, "Enter a Melody", "No Input", 1},
                       RejectCase{"FirstTooLong", {"C##"}, "Only Two Characters Allowed", "Input Error", 1},
                       RejectCase{"FirstInvalid", {"H"}, "Invalid Note", "Input Error", 1},
+                      RejectCase{"FirstAccented", {"\xc3\xa9#"}, "Invalid Note", "Input Error", 1},
                       RejectCase{"FourthInvalid", {"C", "D", "E", "X"}, "Invalid Note", "Input Error", 4},
                       RejectCase{"FifthTooLong", {"C", "D", "E", "F", "C##"}, "Only Two Characters Allowed",
                                  "Input Error", 5}),
@@ -233,9 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CloseCase {
     const char* name;
-    int nKey;      // a key pressed in note box 1, or 0
-    bool bCancel;  // the Cancel button
+    int nKey;            // a key pressed in note box 2 (or on szFocus), or 0
+    bool bCancel;        // the Cancel button
     int nExpected;
+    const char* szFocus = nullptr; // a button that has the focus when nKey is pressed
+    bool bSearched = false;        // whether the search ran
 };
 
 // Test names show the case name rather than the bytes of the case.
@@ -246,7 +250,7 @@ void PrintTo(const CloseCase& c, std::ostream* os)
 
 class ClosingTest : public SearchWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(ClosingTest, EnterGivesOkWithoutSearchEscapeAndCancelGiveCancel)
+TEST_P(ClosingTest, EnterGivesOkWithoutSearchOrPressesTheFocusedButtonEscapeAndCancelGiveCancel)
 {
     const CloseCase& c = GetParam();
     AddTune(1, "Hit", Midi("a.mid", {60, 62, 64}));
@@ -257,21 +261,28 @@ TEST_P(ClosingTest, EnterGivesOkWithoutSearchEscapeAndCancelGiveCancel)
     script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
         Type(pDlg, 1, "C");
         Type(pDlg, 2, "D");
-        if (c.bCancel)
+        if (c.bCancel) {
             Click(pDlg, "IDCANCEL");
-        else
+        } else if (c.szFocus) {
+            Child<QPushButton>(pDlg, c.szFocus)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pDlg->focusWidget(), static_cast<Qt::Key>(c.nKey));
+        } else {
             QTest::keyClick(Box(pDlg, 2)->lineEdit(), static_cast<Qt::Key>(c.nKey));
+        }
     });
     EXPECT_EQ(dlg.exec(), c.nExpected);
-    EXPECT_TRUE(ids.empty());
-    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(ids, c.bSearched ? std::vector<long>{1} : std::vector<long>{});
+    EXPECT_EQ(text, c.bSearched ? "C D " : "");
+    EXPECT_TRUE(script.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ClosingTest,
                          ::testing::Values(CloseCase{"Enter", Qt::Key_Return, false, IDOK},
                                            CloseCase{"KeypadEnter", Qt::Key_Enter, false, IDOK},
                                            CloseCase{"Escape", Qt::Key_Escape, false, IDCANCEL},
-                                           CloseCase{"CancelButton", 0, true, IDCANCEL}),
+                                           CloseCase{"CancelButton", 0, true, IDCANCEL},
+                                           CloseCase{"EnterOnSearch", Qt::Key_Return, false, IDOK, "IDC_SEARCH", true},
+                                           CloseCase{"EnterOnCancel", Qt::Key_Return, false, IDCANCEL, "IDCANCEL"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Search > MelodyDatabase ----------------------------------------------
@@ -294,12 +305,13 @@ TEST_F(SearchWindowTest, CatalogueSearchListsHitsInOrderSortsAndShowsPaths)
         EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MELODY_LABEL")->text(), "C D E ");
 
         auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
-        // Sorting by title, twice the same way; by file name ignoring case.
+        // Sorting by title with a click on its header, twice the same way; by
+        // file name ignoring case.
         for (int i = 0; i < 2; ++i) {
-            emit pList->header()->sectionClicked(0);
+            miditest::ClickHeader(pList, 0);
             EXPECT_EQ(Rows(pDlg)[0][0], "Alpha tune");
         }
-        emit pList->header()->sectionClicked(1);
+        miditest::ClickHeader(pList, 1);
         EXPECT_EQ(Rows(pDlg)[0][1], "alpha.mid");
 
         Click(pDlg, "IDC_FILE_PATH");
@@ -307,7 +319,7 @@ TEST_F(SearchWindowTest, CatalogueSearchListsHitsInOrderSortsAndShowsPaths)
         EXPECT_EQ(script.boxes[0].text, "Select a row first");
         EXPECT_EQ(script.boxes[0].caption, "No Input");
 
-        pList->topLevelItem(1)->setSelected(true);
+        miditest::ClickRow(pList, 1);
         Click(pDlg, "IDC_FILE_PATH");
         ASSERT_EQ(script.boxes.size(), 2u);
         EXPECT_EQ(script.boxes[1].text, zeta);
@@ -488,6 +500,8 @@ TEST_F(DirectorySearchTest, HitsListedInAscendingOrderOfTheirPaths)
             EXPECT_EQ(Rows(pDlg), (std::vector<std::vector<std::string>>{{dir / "vol/music/c.mid"},
                                                                            {dir / "vol/music/deep/a.mid"}}));
             EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MELODY_LABEL_DIR")->text(), "C D E ");
+            // Its header does not sort.
+            EXPECT_FALSE(Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST")->header()->sectionsClickable());
             Click(pDlg, "IDCANCEL");
         });
 
@@ -542,8 +556,8 @@ TEST_F(SearchWindowTest, HitWithoutFileNameHasNoPathInformation)
     CMelodySearchResultDlg dlg({8}, "C ");
     dlg.show();
     EXPECT_EQ(Rows(&dlg), (std::vector<std::vector<std::string>>{{"No file", ""}}));
-    dlg.m_List->topLevelItem(0)->setSelected(true);
-    dlg.OnFilePath();
+    miditest::ClickRow(dlg.m_List, 0);
+    Click(&dlg, "IDC_FILE_PATH");
     ASSERT_EQ(script.boxes.size(), 1u);
     EXPECT_EQ(script.boxes[0].text, "No Path Information");
     EXPECT_EQ(script.boxes[0].caption, "Data");
