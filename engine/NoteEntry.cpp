@@ -4,6 +4,16 @@
 
 namespace {
 
+// The number of characters of a UTF-8 text: every byte but the continuation
+// bytes (10xxxxxx) starts one.
+std::size_t CharacterCount(const std::string& strText)
+{
+    std::size_t n = 0;
+    for (const char c : strText)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 constexpr std::array<char, 12> kLetters = {'c', 'C', 'd', 'D', 'e', 'f', 'F', 'g', 'G', 'a', 'A', 'b'};
 
 struct NoteName {
@@ -150,7 +160,7 @@ bool CNoteEntry::ValidateEntry(const std::string& strText, int nSelection)
         }
     }
     // Checked for the first box even when a list item is selected in it.
-    if (strText.size() > 2) {
+    if (CharacterCount(strText) > 2) {
         Reject(kTwoCharacters, kInputError);
         return false;
     }

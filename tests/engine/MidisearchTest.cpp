@@ -180,6 +180,7 @@ TEST_F(Midisearch, BadNotesPrintTheBoxMessage)
         const char* message;
     } cases[] = {
         {"C H", "Invalid Note\n"},
+        {"C \xc3\xa9#", "Invalid Note\n"}, // two characters, three bytes
         {"C##", "Only Two Characters Allowed\n"},
         {"C D E F G A B c DB", "Invalid Note\n"},
         {"", "Enter a Melody\n"},

@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"FirstEmptySecondFilled", {{"", -1}, {"C", -1}}, 0, "", "", {kEnter}},
         PressCase{"FirstTooLong", {{"C##", -1}}, 0, "", "", {kTwo}},
         PressCase{"FirstInvalid", {{"H", -1}}, 0, "", "", {kInvalid}},
+        PressCase{"TwoCharactersOfThreeBytes", {{"\xc3\xa9#", -1}}, 0, "", "", {kInvalid}},
+        PressCase{"ThreeCharactersOfFourBytes", {{"\xc3\xa9#b", -1}}, 0, "", "", {kTwo}},
         PressCase{"FirstCheckedEvenWithSelection", {{"Cx", 0}}, 0, "", "", {kInvalid}},
         PressCase{"FifthTooLongEmptiesMelody", {{"C", -1}, {"D", -1}, {"E", -1}, {"F", -1}, {"C##", -1}}, 4, "", "",
                   {kTwo}},
