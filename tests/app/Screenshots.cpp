@@ -1,9 +1,19 @@
 // Renders the desktop program's windows to PNG files for the README:
 //   screenshots_app <folder>
-// main-window.png (over a small sample catalogue), about.png, add-edit.png.
+// main-window.png (over a small sample catalogue), file-menu.png,
+// message-box.png (a narrow box with its title bar), about.png, add-edit.png.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -17,6 +27,8 @@
 #include "MIDIApp.h"
 #include "MIDIView.h"
 #include "MainFrm.h"
+#include "MessageBox.h"
+#include "QtMessageBox.h"
 #include "TestCatalogue.h"
 
 namespace {
@@ -33,6 +45,40 @@ bool Save(QWidget& widget, const QDir& folder, const char* szName)
     }
     std::printf("%s\n", qPrintable(strPath));
     return true;
+}
+
+bool SaveImage(const QImage& image, const QDir& folder, const char* szName)
+{
+    const QString strPath = folder.filePath(szName);
+    if (!image.save(strPath)) {
+        std::fprintf(stderr, "screenshots_app: cannot write %s\n", qPrintable(strPath));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(strPath));
+    return true;
+}
+
+// The offscreen platform draws no window frames: a window's picture with the
+// title bar that the style draws for it on top, so that its caption shows as
+// a title bar of that width shows it (cut off with "..." when too narrow).
+QImage WithTitleBar(QWidget& window)
+{
+    const QImage content = window.grab().toImage();
+    QStyleOptionTitleBar option;
+    option.initFrom(&window);
+    option.text = window.windowTitle();
+    option.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    option.titleBarState = Qt::WindowActive;
+    option.state |= QStyle::State_Active;
+    option.subControls = QStyle::SC_All;
+    const int nTitle = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window);
+    option.rect = QRect(0, 0, content.width(), nTitle);
+    QImage image(content.width(), content.height() + nTitle, QImage::Format_ARGB32);
+    image.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    window.style()->drawComplexControl(QStyle::CC_TitleBar, &option, &painter, &window);
+    painter.drawImage(0, nTitle, content);
+    return image;
 }
 
 } // namespace
@@ -83,6 +129,35 @@ int main(int argc, char** argv)
     app.OnFileNew();
     app.GetView()->GetListCtrl()->topLevelItem(1)->setSelected(true);
     bOk &= Save(*app.GetMainWnd(), folder, "main-window.png");
+
+    // The File menu open over the window: its separator above Exit.
+    {
+        QMainWindow* pFrame = app.GetMainWnd();
+        QAction* pFileItem = pFrame->menuBar()->actions().front();
+        QMenu* pFile = pFileItem->menu();
+        const QPoint at = pFrame->menuBar()->mapTo(pFrame, pFrame->menuBar()->actionGeometry(pFileItem).bottomLeft());
+        pFile->popup(pFrame->mapToGlobal(at));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QImage image = pFrame->grab().toImage();
+        QPainter painter(&image);
+        painter.drawImage(at, pFile->grab().toImage());
+        painter.end();
+        pFile->hide();
+        bOk &= SaveImage(image, folder, "file-menu.png");
+    }
+
+    // A narrow message box: its caption whole in its title bar.
+    InstallQtMessageBoxHandler();
+    QTimer::singleShot(50, [&] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            bOk &= SaveImage(WithTitleBar(*pBox), folder, "message-box.png");
+            pBox->accept();
+        } else {
+            bOk = false;
+        }
+    });
+    MessageBox(app.GetMainWnd(), "Invalid Note", "Input Error", MB_OK);
 
     CAboutDlg about(app.GetMainWnd());
     bOk &= Save(about, folder, "about.png");
