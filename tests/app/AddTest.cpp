@@ -166,10 +166,12 @@ TEST_P(AddTest, EditLeavesNoRowSelectedSoTheNextEditOrDeleteAsksForARow)
         m_pView->OnInitialUpdate();
         const long nTuneID = RowIDs(List())[static_cast<size_t>(nRow)];
         SelectRow(List(), nRow);
-        Run(false, [](CAdd& dlg) {
-            SetField(dlg, "IDC_COMPOSER", "edited");
+        Run(false, [nRow](CAdd& dlg) {
+            SetField(dlg, "IDC_COMPOSER", "edited " + std::to_string(nRow));
             Click(dlg, "IDOK");
         });
+        EXPECT_EQ(db().Scalar("SELECT Composer FROM Tune WHERE TuneID = " + std::to_string(nTuneID)),
+                  "edited " + std::to_string(nRow));
         EXPECT_TRUE(SelectedRows(List()).empty()) << "row " << nRow;
         // The list's current row is still the edited tune, not a neighbour.
         ASSERT_NE(List()->currentItem(), nullptr) << "row " << nRow;
@@ -183,7 +185,6 @@ TEST_P(AddTest, EditLeavesNoRowSelectedSoTheNextEditOrDeleteAsksForARow)
         EXPECT_EQ(boxes.boxes[1].text + "|" + boxes.boxes[1].caption, "Select a row first|Delete");
     }
     EXPECT_EQ(TuneCount(), "3");
-    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune WHERE Composer = 'edited'"), "3");
 }
 
 TEST_P(AddTest, TypedTextsStopAtTheColumnLength)
