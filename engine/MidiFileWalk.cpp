@@ -6,7 +6,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -61,12 +63,6 @@ public:
     }
     int get() const noexcept { return m_fd; }
     explicit operator bool() const noexcept { return m_fd >= 0; }
-    int release() noexcept
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
 
 private:
     int m_fd;
@@ -79,23 +75,32 @@ struct Entry {
 
 // The whole listing of the open folder fd, "." and ".." left out; false when
 // it cannot be read. Read in one go so that only one listing is open at a
-// time, whatever the depth of the tree.
-bool ReadListing(int fd, std::vector<Entry>& entries)
+// time, whatever the depth of the tree; read straight from the kernel on fd
+// itself, which spares the duplicate descriptor and the checks a directory
+// stream makes on every folder.
+bool ReadListing(int fd, std::vector<char>& buffer, std::vector<Entry>& entries)
 {
-    // fdopendir takes over the duplicate only when it succeeds.
-    CFd listFd(dup(fd));
-    DIR* dir = listFd ? fdopendir(listFd.get()) : nullptr;
-    if (!dir)
-        return false;
-    listFd.release();
-    while (const dirent* e = readdir(dir)) {
-        const std::string_view name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        entries.push_back({std::string(name), e->d_type});
+    buffer.resize(32768); // room for many entries; one takes at most about 280 bytes
+    bool bRead = false;
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+        if (n < 0)
+            return bRead; // what was read before an error counts, as with readdir
+        if (n == 0)
+            return true;
+        bRead = true;
+        for (std::size_t pos = 0; pos < static_cast<std::size_t>(n);) {
+            const char* pRecord = buffer.data() + pos;
+            unsigned short nLength = 0;
+            std::memcpy(&nLength, pRecord + offsetof(struct dirent64, d_reclen), sizeof nLength);
+            const unsigned char type = static_cast<unsigned char>(pRecord[offsetof(struct dirent64, d_type)]);
+            const std::string_view name = pRecord + offsetof(struct dirent64, d_name);
+            pos += nLength;
+            if (name == "." || name == "..")
+                continue;
+            entries.push_back({std::string(name), type});
+        }
     }
-    closedir(dir);
-    return true;
 }
 
 CFileId IdOf(const struct stat& st)
@@ -157,7 +162,7 @@ bool CMidiFileWalk::WalkFolder(int fd, std::optional<std::uint64_t> parentDev)
     if (parentDev != IdOf(self).dev && IsPseudoFileSystem(fd))
         return true;
     std::vector<Entry> entries;
-    if (!ReadListing(fd, entries))
+    if (!ReadListing(fd, m_listing, entries))
         return true;
     m_folders.insert(IdOf(self));
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 // True when the name is not empty and its last four characters (the whole name
 // when shorter) equal ".mid" without regard to letter case.
@@ -62,7 +63,8 @@ private:
 
     FileCallback m_onFile;
     CancelCallback m_isCancelled;
-    std::string m_path; // the folder being listed, ending in "/"
+    std::string m_path;          // the folder being listed, ending in "/"
+    std::vector<char> m_listing; // room for a folder's entries as the kernel gives them
     std::unordered_set<CFileId, CFileIdHash> m_folders;     // real folders entered so far
     std::unordered_set<CFileId, CFileIdHash> m_linkedFiles; // real files handed out through a link
 };
