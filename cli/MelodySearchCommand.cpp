@@ -81,19 +81,21 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         });
     auto step = [&] { progress.Update(reader.Delivered(), reader.Added(), nFound); };
 
+    // One walk over all folders given: a folder reached from two of them
+    // (inside the other, or through a symbolic link) is walked once.
+    CMidiFileWalk walk(
+        [&](const std::string& file) {
+            if (!g_bStopRequested) {
+                reader.Add(file);
+                step();
+            }
+        },
+        [] { return g_bStopRequested.load(); });
     for (const std::string& path : options.paths) {
         if (g_bStopRequested)
             break;
         if (IsFolder(path)) {
-            WalkMidiFiles(
-                path,
-                [&](const std::string& file) {
-                    if (!g_bStopRequested) {
-                        reader.Add(file);
-                        step();
-                    }
-                },
-                [] { return g_bStopRequested.load(); });
+            walk.Walk(path);
         } else {
             reader.Add(path); // a file is searched as given, whatever its name
             step();

@@ -124,8 +124,10 @@ Melody") and the exit status is 2.
 
 Each PATH is a .mid file, searched as given, or a folder: folders are walked
 recursively in the file system's listing order, taking every file whose name
-ends in ".mid" in any letter case. Symbolic links to folders are not followed
-and pseudo file systems such as /proc are not entered. The path of every
+ends in ".mid" in any letter case. Symbolic links to folders and files are
+followed: each real folder is entered once however many paths lead to it, a
+file reached through links is printed once, and dangling links are skipped.
+Pseudo file systems such as /proc are not entered. The path of every
 matching file is printed on its own line, in walk order. A file that cannot
 be opened prints its message on standard error and the search goes on.
 

@@ -6,7 +6,13 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,93 +50,65 @@ bool IsPseudoFileSystem(int fd)
     }
 }
 
+// An open file descriptor, closed when it goes.
+class CFd {
+public:
+    explicit CFd(int fd) noexcept : m_fd(fd) {}
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    ~CFd()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    int get() const noexcept { return m_fd; }
+    explicit operator bool() const noexcept { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
 struct Entry {
     std::string name;
     unsigned char type;
 };
 
-class Walker {
-public:
-    Walker(const std::function<void(const std::string&)>& onFile, const std::function<bool()>& isCancelled)
-        : m_onFile(onFile), m_isCancelled(isCancelled)
-    {
-    }
-
-    // Walks the open folder fd (owned here), whose path is m_path.
-    bool Walk(int fd)
-    {
-        if (m_isCancelled && m_isCancelled()) {
-            close(fd);
-            return false;
-        }
-        if (IsPseudoFileSystem(fd)) {
-            close(fd);
+// The whole listing of the open folder fd, "." and ".." left out; false when
+// it cannot be read. Read in one go so that only one listing is open at a
+// time, whatever the depth of the tree; read straight from the kernel on fd
+// itself, which spares the duplicate descriptor and the checks a directory
+// stream makes on every folder.
+bool ReadListing(int fd, std::vector<char>& buffer, std::vector<Entry>& entries)
+{
+    buffer.resize(32768); // room for many entries; one takes at most about 280 bytes
+    bool bRead = false;
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+        if (n < 0)
+            return bRead; // what was read before an error counts, as with readdir
+        if (n == 0)
             return true;
-        }
-        // Read the whole listing first so that only one listing is open at a
-        // time, whatever the depth of the tree.
-        std::vector<Entry> entries;
-        // fdopendir takes over the duplicate only when it succeeds.
-        const int listFd = dup(fd);
-        DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-        if (!dir && listFd >= 0)
-            close(listFd);
-        if (dir) {
-            while (const dirent* e = readdir(dir)) {
-                const std::string_view name = e->d_name;
-                if (name == "." || name == "..")
-                    continue;
-                entries.push_back({std::string(name), e->d_type});
-            }
-            closedir(dir);
-        } else {
-            close(fd);
-            return true;
-        }
-
-        for (const Entry& e : entries) {
-            unsigned char type = e.type;
-            if (type == DT_UNKNOWN) {
-                struct stat st {};
-                if (fstatat(fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-            }
-            if (type == DT_DIR) {
-                const int child = openat(fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child < 0)
-                    continue; // cannot be entered: skipped whole
-                const std::size_t len = m_path.size();
-                m_path += e.name;
-                m_path += '/';
-                const bool go_on = Walk(child);
-                m_path.resize(len);
-                if (!go_on) {
-                    close(fd);
-                    return false;
-                }
+        bRead = true;
+        for (std::size_t pos = 0; pos < static_cast<std::size_t>(n);) {
+            const char* pRecord = buffer.data() + pos;
+            unsigned short nLength = 0;
+            std::memcpy(&nLength, pRecord + offsetof(struct dirent64, d_reclen), sizeof nLength);
+            const unsigned char type = static_cast<unsigned char>(pRecord[offsetof(struct dirent64, d_type)]);
+            const std::string_view name = pRecord + offsetof(struct dirent64, d_name);
+            pos += nLength;
+            if (name == "." || name == "..")
                 continue;
-            }
-            if (!IsMidiFileName(e.name))
-                continue;
-            if (type == DT_LNK) {
-                // A link counts as the file it names; a link to a folder is not followed.
-                struct stat st {};
-                if (fstatat(fd, e.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode))
-                    continue;
-            }
-            m_onFile(m_path + e.name);
+            entries.push_back({std::string(name), type});
         }
-        close(fd);
-        return true;
     }
+}
 
-    std::string m_path;
+CFileId IdOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
-private:
-    const std::function<void(const std::string&)>& m_onFile;
-    const std::function<bool()>& m_isCancelled;
-};
+constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 } // namespace
 
@@ -152,16 +130,117 @@ bool IsMidiFileName(std::string_view name)
     return true;
 }
 
+std::size_t CFileIdHash::operator()(const CFileId& id) const noexcept
+{
+    return std::hash<std::uint64_t>()(id.ino) ^ (std::hash<std::uint64_t>()(id.dev) << 1);
+}
+
+CMidiFileWalk::CMidiFileWalk(FileCallback onFile, CancelCallback isCancelled)
+    : m_onFile(std::move(onFile)), m_isCancelled(std::move(isCancelled))
+{
+}
+
+bool CMidiFileWalk::Walk(const std::string& folder)
+{
+    m_path = folder;
+    if (m_path.empty() || m_path.back() != '/')
+        m_path += '/';
+    const CFd fd(open(folder.empty() ? "." : folder.c_str(), kOpenFolder));
+    if (!fd)
+        return !(m_isCancelled && m_isCancelled());
+    return WalkFolder(fd.get(), std::nullopt);
+}
+
+bool CMidiFileWalk::WalkFolder(int fd, std::optional<std::uint64_t> parentDev)
+{
+    if (m_isCancelled && m_isCancelled())
+        return false;
+    struct stat self {};
+    if (fstat(fd, &self) != 0 || m_folders.contains(IdOf(self)))
+        return true; // entered before: a link loop, or a second way into it
+    // Another file system can begin only where the device changes.
+    if (parentDev != IdOf(self).dev && IsPseudoFileSystem(fd))
+        return true;
+    std::vector<Entry> entries;
+    if (!ReadListing(fd, m_listing, entries))
+        return true;
+    m_folders.insert(IdOf(self));
+
+    for (const Entry& e : entries) {
+        unsigned char type = e.type;
+        struct stat st {};
+        bool bStat = false; // st holds the entry itself
+        if (type == DT_UNKNOWN) {
+            if (fstatat(fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            bStat = true;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        }
+        if (type == DT_LNK) {
+            // What the link leads to; a dangling link (or a loop of links)
+            // is passed over.
+            struct stat target {};
+            if (fstatat(fd, e.name.c_str(), &target, 0) != 0)
+                continue;
+            if (S_ISDIR(target.st_mode)) {
+                if (!EnterSubfolder(fd, self.st_dev, e.name))
+                    return false;
+            } else if (IsMidiFileName(e.name)) {
+                AddLinkedFile(e.name, IdOf(target));
+            }
+            continue;
+        }
+        if (type == DT_DIR) {
+            if (!EnterSubfolder(fd, self.st_dev, e.name))
+                return false;
+            continue;
+        }
+        if (!IsMidiFileName(e.name))
+            continue;
+        // Only once a link to a file has been followed can a file be met a
+        // second time; until then no file needs a look of its own.
+        if (!m_linkedFiles.empty() && (bStat || fstatat(fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            && m_linkedFiles.contains(IdOf(st)))
+            continue;
+        m_onFile(m_path + e.name);
+    }
+    return true;
+}
+
+bool CMidiFileWalk::EnterSubfolder(int parentFd, std::uint64_t parentDev, const std::string& name)
+{
+    const CFd child(openat(parentFd, name.c_str(), kOpenFolder));
+    if (!child)
+        return true; // cannot be entered: skipped whole
+    const std::size_t len = m_path.size();
+    m_path += name;
+    m_path += '/';
+    const bool bGoOn = WalkFolder(child.get(), parentDev);
+    m_path.resize(len);
+    return bGoOn;
+}
+
+void CMidiFileWalk::AddLinkedFile(const std::string& name, const CFileId& target)
+{
+    if (m_linkedFiles.contains(target))
+        return; // handed out through another link
+    const std::string path = m_path + name;
+    // A file whose real folder this walk has entered is listed there under
+    // its own name, when that name is a MIDI file's.
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (!ec && IsMidiFileName(real.filename().native())) {
+        struct stat folder {};
+        if (stat(real.parent_path().c_str(), &folder) == 0 && m_folders.contains(IdOf(folder)))
+            return;
+    }
+    m_linkedFiles.insert(target);
+    m_onFile(path);
+}
+
 bool WalkMidiFiles(const std::string& folder,
                    const std::function<void(const std::string& path)>& onFile,
                    const std::function<bool()>& isCancelled)
 {
-    Walker walker(onFile, isCancelled);
-    walker.m_path = folder;
-    if (walker.m_path.empty() || walker.m_path.back() != '/')
-        walker.m_path += '/';
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return !(isCancelled && isCancelled());
-    return walker.Walk(fd);
+    return CMidiFileWalk(onFile, isCancelled).Walk(folder);
 }

@@ -48,19 +48,28 @@ public:
     }
 };
 
-// A directory entry that is a folder of its own: not "." or "..", and not a
-// symbolic link (links to folders are neither shown nor followed).
-bool IsSubFolder(DIR* pDir, const dirent* pEntry)
+enum class SubFolder { None, Folder, Link };
+
+// What a directory entry is to the tree: a folder of its own (not "." or
+// ".."), a symbolic link to a folder (shown and loaded like one), or neither.
+// A dangling link is neither.
+SubFolder SubFolderKind(DIR* pDir, const dirent* pEntry)
 {
     const std::string_view name = pEntry->d_name;
     if (name == "." || name == "..")
-        return false;
-    if (pEntry->d_type == DT_DIR)
-        return true;
-    if (pEntry->d_type != DT_UNKNOWN)
-        return false;
+        return SubFolder::None;
+    unsigned char type = pEntry->d_type;
     struct stat st {};
-    return fstatat(dirfd(pDir), pEntry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    if (type == DT_UNKNOWN) {
+        if (fstatat(dirfd(pDir), pEntry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return SubFolder::None;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    }
+    if (type == DT_DIR)
+        return SubFolder::Folder;
+    if (type == DT_LNK && fstatat(dirfd(pDir), pEntry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+        return SubFolder::Link;
+    return SubFolder::None;
 }
 
 struct DirCloser {
@@ -114,6 +123,8 @@ void CDirTreeCtrl::InitImageLists()
         QIcon::fromTheme(QStringLiteral("drive-removable-media"), pStyle->standardIcon(QStyle::SP_DriveFDIcon, nullptr, this));
     m_imageList[IMAGE_FLOPPY] = pStyle->standardIcon(QStyle::SP_DriveFDIcon, nullptr, this);
     m_imageList[IMAGE_HARD_DISK] = pStyle->standardIcon(QStyle::SP_DriveHDIcon, nullptr, this);
+    m_imageList[IMAGE_FOLDER_LINK] = pStyle->standardIcon(QStyle::SP_DirLinkIcon, nullptr, this);
+    m_imageList[IMAGE_FOLDER_LINK_OPEN] = pStyle->standardIcon(QStyle::SP_DirLinkOpenIcon, nullptr, this);
 }
 
 QTreeWidgetItem* CDirTreeCtrl::InsertItem(const QString& text, int nImage, QTreeWidgetItem* pParent, bool bChildren)
@@ -121,15 +132,17 @@ QTreeWidgetItem* CDirTreeCtrl::InsertItem(const QString& text, int nImage, QTree
     auto* pItem = pParent ? new QTreeWidgetItem(pParent) : new QTreeWidgetItem(this); // owned by the tree
     pItem->setText(0, text);
     pItem->setData(0, ImageRole, nImage);
-    if (nImage == IMAGE_FOLDER) {
+    if (nImage == IMAGE_FOLDER || nImage == IMAGE_FOLDER_LINK) {
         // A folder shows the open folder while it is selected.
+        const QIcon& closed = m_imageList[nImage];
+        const QIcon& open = m_imageList[nImage + 1];
         QIcon icon;
-        for (const QSize& size : m_imageList[IMAGE_FOLDER].availableSizes())
-            icon.addPixmap(m_imageList[IMAGE_FOLDER].pixmap(size), QIcon::Normal);
-        for (const QSize& size : m_imageList[IMAGE_FOLDER_OPEN].availableSizes())
-            icon.addPixmap(m_imageList[IMAGE_FOLDER_OPEN].pixmap(size), QIcon::Selected);
+        for (const QSize& size : closed.availableSizes())
+            icon.addPixmap(closed.pixmap(size), QIcon::Normal);
+        for (const QSize& size : open.availableSizes())
+            icon.addPixmap(open.pixmap(size), QIcon::Selected);
         if (icon.isNull())
-            icon = m_imageList[IMAGE_FOLDER];
+            icon = closed;
         pItem->setIcon(0, icon);
     } else {
         pItem->setIcon(0, m_imageList[nImage]);
@@ -165,10 +178,12 @@ void CDirTreeCtrl::InsertSubFolders(std::string strPath, QTreeWidgetItem* pParen
         return;
     bool bInserted = false;
     while (const dirent* pEntry = readdir(dir.get())) {
-        if (!IsSubFolder(dir.get(), pEntry))
+        const SubFolder kind = SubFolderKind(dir.get(), pEntry);
+        if (kind == SubFolder::None)
             continue;
         const bool bChildren = HasSubFolder(strPath + pEntry->d_name);
-        InsertItem(QString::fromLocal8Bit(pEntry->d_name), IMAGE_FOLDER, pParent, bChildren);
+        InsertItem(QString::fromLocal8Bit(pEntry->d_name), kind == SubFolder::Link ? IMAGE_FOLDER_LINK : IMAGE_FOLDER,
+                   pParent, bChildren);
         bInserted = true;
     }
     // Children loaded under a ticked item arrive ticked, under an unticked one
@@ -185,7 +200,7 @@ bool CDirTreeCtrl::HasSubFolder(std::string strPath)
     if (!dir)
         return false;
     while (const dirent* pEntry = readdir(dir.get()))
-        if (IsSubFolder(dir.get(), pEntry))
+        if (SubFolderKind(dir.get(), pEntry) != SubFolder::None)
             return true;
     return false;
 }
@@ -469,10 +484,20 @@ void CDirTreeCtrl::ScanFolders()
     // the walk like one handled in any later step.
     g_bSearchAborted = 0;
     g_progress.Step();
+    // One walk over all ticked folders: a folder reached from two ticked
+    // folders (through a symbolic link) is walked once.
+    CMidiFileWalk walk([this](const std::string& strFile) { m_midiFiles.push_back(strFile); },
+                       [] {
+                           if (g_progress.IsCancelled()) {
+                               g_bSearchAborted = 1;
+                               return true;
+                           }
+                           return false;
+                       });
     // From the head: the folder collected last is walked first.
     const FolderNode* pNode = m_pFolderList.get();
     for (unsigned i = 1; i <= n && pNode; ++i, pNode = pNode->pNext.get()) {
-        ScanFolder(pNode->pszPath);
+        ScanFolder(pNode->pszPath, walk);
         if (g_bSearchAborted == 1)
             break;
         g_progress.Step();
@@ -480,18 +505,10 @@ void CDirTreeCtrl::ScanFolders()
     // g_progress keeps its reference: the strip stays on the tree.
 }
 
-void CDirTreeCtrl::ScanFolder(const std::string& strPath)
+void CDirTreeCtrl::ScanFolder(const std::string& strPath, CMidiFileWalk& walk)
 {
     m_strCurrentFolder = strPath;
-    WalkMidiFiles(
-        strPath, [this](const std::string& strFile) { m_midiFiles.push_back(strFile); },
-        [] {
-            if (g_progress.IsCancelled()) {
-                g_bSearchAborted = 1;
-                return true;
-            }
-            return false;
-        });
+    walk.Walk(strPath);
 }
 
 std::string CDirTreeCtrl::GetFolderAt(unsigned i) const

@@ -18,6 +18,7 @@
 
 class QMouseEvent;
 class QKeyEvent;
+class CMidiFileWalk;
 
 // One ticked folder of the list collected by a Search. New nodes go at the
 // head, so the list runs from the folder collected last to the first one.
@@ -37,8 +38,10 @@ class CDirTreeCtrl : public QTreeWidget {
     Q_OBJECT
 public:
     // Image indexes of the items (the order of the image list).
+    // A folder reached through a symbolic link shows the folder with a link
+    // emblem.
     enum { IMAGE_FOLDER = 0, IMAGE_FOLDER_OPEN = 1, IMAGE_OPTICAL = 2, IMAGE_REMOVABLE = 3, IMAGE_FLOPPY = 4,
-           IMAGE_HARD_DISK = 5 };
+           IMAGE_HARD_DISK = 5, IMAGE_FOLDER_LINK = 6, IMAGE_FOLDER_LINK_OPEN = 7, IMAGE_COUNT = 8 };
     // Item data role holding the item's image index.
     static constexpr int ImageRole = Qt::UserRole + 1;
 
@@ -94,7 +97,8 @@ public:
     void ClearFolderList();
     bool ConfirmSearch();
     void ScanFolders();
-    void ScanFolder(const std::string& strPath);
+    // Walks one ticked folder as part of the search's walk.
+    void ScanFolder(const std::string& strPath, CMidiFileWalk& walk);
     std::string GetFolderAt(unsigned i) const;
 
     // Subfolder loading.
@@ -103,7 +107,7 @@ public:
 
     bool IsScanning() const { return m_bScanning; }
 
-    QIcon m_imageList[6];
+    QIcon m_imageList[IMAGE_COUNT];
     std::unique_ptr<FolderNode> m_pFolderList;
     CDirTreeCtrl* m_pSourceTree = nullptr;
     std::string m_strCurrentFolder;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace miditest;
@@ -47,7 +49,7 @@ protected:
     TempDir m_dir;
 };
 
-TEST_F(Walk, FindsMidiFilesBelowTheFolderWithoutFollowingFolderLinks)
+TEST_F(Walk, FindsMidiFilesBelowTheFolder)
 {
     Touch("a.mid");
     Touch("B.MID");
@@ -56,16 +58,11 @@ TEST_F(Walk, FindsMidiFilesBelowTheFolderWithoutFollowingFolderLinks)
     Touch("sub/c.Mid");
     Touch("sub/deeper/d.mid");
     Touch("folder.mid/e.mid");
-    Touch("outside/f.mid");
-    fs::create_directory_symlink(m_dir.path() / "outside", m_dir.path() / "sub/link");
-    fs::create_directory_symlink(m_dir.path(), m_dir.path() / "sub/loop.mid"); // a loop, named like a file
-    fs::create_symlink(m_dir.path() / "a.mid", m_dir.path() / "sub/alias.mid");
 
     const std::string root = m_dir.path().string();
     std::vector<std::string> files = WalkAll(root);
     std::vector<std::string> expected = {
-        root + "/a.mid",          root + "/B.MID",       root + "/sub/c.Mid", root + "/sub/deeper/d.mid",
-        root + "/folder.mid/e.mid", root + "/outside/f.mid", root + "/sub/alias.mid",
+        root + "/a.mid", root + "/B.MID", root + "/sub/c.Mid", root + "/sub/deeper/d.mid", root + "/folder.mid/e.mid",
     };
     std::sort(files.begin(), files.end());
     std::sort(expected.begin(), expected.end());
@@ -76,6 +73,79 @@ TEST_F(Walk, FindsMidiFilesBelowTheFolderWithoutFollowingFolderLinks)
     std::sort(again.begin(), again.end());
     EXPECT_EQ(again, expected);
 }
+
+// Folders walked one after the other in one walk.
+struct LinkRun {
+    const char* name;
+    std::vector<std::string> folders; // relative to the fixture's folder
+};
+
+void PrintTo(const LinkRun& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WalkThroughLinks : public Walk, public ::testing::WithParamInterface<LinkRun> {};
+
+// A tree with every kind of symbolic link: the walk follows links to folders
+// and files, hands out each real file exactly once and ends.
+TEST_P(WalkThroughLinks, FindsEachRealFileOnce)
+{
+    const fs::path root = m_dir.path() / "root";
+    const fs::path outside = m_dir.path() / "outside";
+    Touch("root/a.mid");
+    Touch("root/sub/c.mid");
+    Touch("root/sub/deeper/d.mid");
+    Touch("root/folder.mid/e.mid");
+    Touch("outside/f.mid");
+    Touch("outside/inner/g.mid");
+    Touch("outside/data.bin");
+    fs::create_directory_symlink(outside, root / "toOutside");      // a folder outside
+    fs::create_directory_symlink("../outside", root / "again");     // the same folder a second way
+    fs::create_directory_symlink("..", root / "sub/up");            // a loop: the folder's parent
+    fs::create_directory_symlink(root, root / "sub/deeper/top");    // a loop two levels up
+    fs::create_directory_symlink("sub", root / "loop.mid");         // a folder walked anyway, named like a file
+    fs::create_symlink("a.mid", root / "alias.mid");                // a file listed under its own name
+    fs::create_symlink(outside / "f.mid", root / "far.mid");        // a file also reached through toOutside
+    fs::create_symlink(outside / "data.bin", root / "named.mid");   // a file whose own name is not a MIDI name
+    fs::create_symlink(root / "named.mid", root / "named2.mid");    // the same file through a second link
+    fs::create_directories(root / "favourites");
+    fs::create_symlink(outside / "inner/g.mid", root / "favourites/g.mid"); // a file whose folder comes later
+    fs::create_directory_symlink(m_dir.path() / "gone", root / "gone"); // dangling
+    fs::create_symlink(m_dir.path() / "gone.mid", root / "gone.mid");   // dangling, named like a file
+
+    const LinkRun& c = GetParam();
+    std::vector<std::string> files;
+    int nFolders = 0;
+    CMidiFileWalk walk([&](const std::string& p) { files.push_back(p); },
+                       [&] { return ++nFolders > 1000; }); // stops a runaway loop
+    for (const std::string& folder : c.folders)
+        EXPECT_TRUE(walk.Walk((m_dir.path() / folder).string())) << c.name << ": " << folder;
+
+    std::vector<std::string> real;
+    for (const std::string& p : files) {
+        std::error_code ec;
+        real.push_back(fs::canonical(p, ec).string());
+        EXPECT_FALSE(ec) << c.name << ": " << p;
+    }
+    std::sort(real.begin(), real.end());
+    std::vector<std::string> expected;
+    for (const fs::path& p : {root / "a.mid", root / "sub/c.mid", root / "sub/deeper/d.mid", root / "folder.mid/e.mid",
+                              outside / "f.mid", outside / "inner/g.mid", outside / "data.bin"})
+        expected.push_back(fs::canonical(p).string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(real, expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WalkThroughLinks,
+    ::testing::Values(LinkRun{"the folder", {"root"}},
+                      LinkRun{"the folder, then the linked folder", {"root", "outside"}},
+                      LinkRun{"the linked folder, then the folder", {"outside", "root"}},
+                      LinkRun{"a subfolder, then the folder", {"root/sub", "root"}},
+                      LinkRun{"a link to a file, then the file's folder", {"root/favourites", "root"}},
+                      LinkRun{"the folder through a link to it", {"root/sub/up"}},
+                      LinkRun{"the folder twice", {"root", "root/"}}));
 
 TEST_F(Walk, UnreadableFolderIsSkipped)
 {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,44 @@ TEST_F(Midisearch, FindsMatchingFilesInWalkOrder)
     const RunResult none = RunTool({"--melody", "b b b", root.c_str()});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
+}
+
+// Symbolic links: to a folder outside, a loop, a link into a folder walked
+// anyway, a second way to a file, dangling ones. Each matching file is printed
+// once, and a dangling link is not reported.
+TEST_F(Midisearch, FollowsSymbolicLinksAndPrintsEachFileOnce)
+{
+    namespace fs = std::filesystem;
+    TempDir outside;
+    WriteFile(outside / "x.mid", BuildFile({Melody({60, 62, 64})})); // C D E
+    WriteFile(outside / "y.mid", BuildFile({Melody({60, 60, 60})}));
+    const fs::path root = m_dir.path();
+    fs::create_directory_symlink(outside.path(), root / "link");
+    fs::create_directory_symlink("..", root / "sub/up");
+    fs::create_directory_symlink("sub", root / "again");
+    fs::create_symlink("a.mid", root / "alias.mid");
+    fs::create_directory_symlink(root / "missing", root / "gone");
+    fs::create_symlink(root / "missing.mid", root / "gone.mid");
+
+    const std::string rootArg = Root();
+    const std::string outsideArg = outside.path().string();
+    const std::vector<std::vector<const char*>> runs = {
+        {rootArg.c_str()}, {rootArg.c_str(), outsideArg.c_str()}, {outsideArg.c_str(), rootArg.c_str()}};
+    std::vector<std::string> expected{fs::canonical(root / "a.mid").string(), fs::canonical(outside / "x.mid").string()};
+    std::sort(expected.begin(), expected.end());
+    for (const auto& paths : runs) {
+        std::vector<const char*> args{"--melody", "C D E"};
+        args.insert(args.end(), paths.begin(), paths.end());
+        const RunResult r = RunTool(args);
+        EXPECT_EQ(r.status, 0) << paths.front();
+        EXPECT_EQ(r.err, "") << paths.front();
+        std::vector<std::string> printed;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            printed.push_back(fs::canonical(line).string());
+        std::sort(printed.begin(), printed.end());
+        EXPECT_EQ(printed, expected) << paths.front() << " first:\n" << r.out;
+    }
 }
 
 TEST_F(Midisearch, FilesAreSearchedAsGivenAndMissingOnesReported)

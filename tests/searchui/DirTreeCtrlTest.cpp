@@ -77,10 +77,10 @@ TEST_F(TreeTest, LoadsFirstLevelAtOnceAndDeeperLevelsOnSelection)
     QTreeWidgetItem* pRoot = Item({vol});
     ASSERT_NE(pRoot, nullptr);
     EXPECT_EQ(pRoot->data(0, CDirTreeCtrl::ImageRole).toInt(), CDirTreeCtrl::IMAGE_HARD_DISK);
-    // Folders only, in listing order; the link to a folder is not shown.
+    // Folders only, in listing order; a link to a folder is one too.
     std::vector<std::string> expected;
     for (const std::string& name : ListingOrder(vol))
-        if (name == "Music" || name == "Empty")
+        if (name == "Music" || name == "Empty" || name == "LinkToMusic")
             expected.push_back(name);
     EXPECT_EQ(ChildTexts(pRoot), expected);
 
@@ -370,7 +370,7 @@ TEST_F(TreeTest, WalksInReverseCollectionOrderAndListingOrderInside)
     EXPECT_EQ(pStrip->geometry(), QRect(0, 0, 210, 22));
 }
 
-TEST_F(TreeTest, FolderNotFollowedThroughSymbolicLinkLoops)
+TEST_F(TreeTest, SymbolicLinkLoopsEndAndAddNothingTwice)
 {
     const std::string vol = m_temp.Dir("vol");
     m_temp.File("vol/A/a.mid");
@@ -381,6 +381,112 @@ TEST_F(TreeTest, FolderNotFollowedThroughSymbolicLinkLoops)
     Tree().SearchCheckedFolders(&Tree());
     EXPECT_EQ(Tree().m_midiFiles, (std::vector<std::string>{vol + "/A/a.mid"}));
 }
+
+// A volume with a link to a folder outside it, a loop back to the volume, a
+// link to a file and dangling links.
+class LinkTreeTest : public TreeTest {
+protected:
+    void SetUp() override
+    {
+        m_vol = m_temp.Dir("vol");
+        m_outside = m_temp.Dir("outside");
+        m_temp.File("vol/Music/Jazz/j.mid");
+        m_temp.File("outside/o.mid");
+        m_temp.File("outside/Inner/i.mid");
+        m_temp.Dir("outside/Inner/Deep");
+        std::filesystem::create_directory_symlink(m_outside, m_vol + "/Away");
+        std::filesystem::create_directory_symlink("..", m_vol + "/Music/Up");
+        std::filesystem::create_symlink(m_vol + "/Music/Jazz/j.mid", m_vol + "/tune.mid");
+        std::filesystem::create_directory_symlink(m_temp.Path("missing"), m_vol + "/Dangling");
+        std::filesystem::create_symlink(m_temp.Path("missing.mid"), m_vol + "/dangling.mid");
+    }
+
+    std::string m_vol;
+    std::string m_outside;
+};
+
+TEST_F(LinkTreeTest, LinkedFolderIsShownAndLoadsLikeAFolder)
+{
+    Open({m_vol});
+    // Folders and links to folders, in listing order; no dangling link and
+    // no link to a file.
+    std::vector<std::string> expected;
+    for (const std::string& name : ListingOrder(m_vol))
+        if (name == "Music" || name == "Away")
+            expected.push_back(name);
+    EXPECT_EQ(ChildTexts(Item({m_vol})), expected);
+
+    QTreeWidgetItem* pAway = Item({m_vol, "Away"});
+    EXPECT_EQ(pAway->data(0, CDirTreeCtrl::ImageRole).toInt(), CDirTreeCtrl::IMAGE_FOLDER_LINK);
+    EXPECT_EQ(pAway->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(pAway->childCount(), 0); // not loaded yet
+    ClickLabel(Tree(), pAway);
+    EXPECT_TRUE(pAway->isExpanded());
+    EXPECT_EQ(ChildTexts(pAway), std::vector<std::string>{"Inner"});
+    QTreeWidgetItem* pInner = Item({m_vol, "Away", "Inner"});
+    EXPECT_EQ(pInner->data(0, CDirTreeCtrl::ImageRole).toInt(), CDirTreeCtrl::IMAGE_FOLDER);
+    EXPECT_EQ(pInner->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(CDirTreeCtrl::GetItemPath(pInner), m_vol + "/Away/Inner/");
+
+    // The loop back to the volume shows the volume's folders again.
+    ClickLabel(Tree(), Item({m_vol, "Music"}));
+    ClickLabel(Tree(), Item({m_vol, "Music", "Up"}));
+    EXPECT_EQ(ChildTexts(Item({m_vol, "Music", "Up"})), expected);
+}
+
+// The items whose check boxes are clicked (paths of names under the volumes)
+// and the real files the search hands over, each once.
+struct LinkTickCase {
+    const char* name;
+    std::vector<std::vector<std::string>> clicks;
+    std::vector<std::string> files; // relative to the temporary folder
+};
+
+void PrintTo(const LinkTickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LinkTicks : public LinkTreeTest, public ::testing::WithParamInterface<LinkTickCase> {};
+
+TEST_P(LinkTicks, SearchFindsTheFilesBehindLinksOnce)
+{
+    const LinkTickCase& c = GetParam();
+    Open({m_vol, m_outside});
+    for (std::vector<std::string> names : c.clicks) {
+        names.front() = m_temp.Path(names.front());
+        QTreeWidgetItem* pItem = Item(names);
+        ASSERT_NE(pItem, nullptr) << c.name;
+        ClickCheckBox(Tree(), pItem);
+    }
+    QTest::mouseClick(m_dlg->m_btnSearch, Qt::LeftButton);
+    ASSERT_EQ(g_bSearchAborted, 0) << c.name;
+    ASSERT_EQ(m_dlg->m_pFileList, &Tree().m_midiFiles) << c.name;
+
+    std::vector<std::string> found;
+    for (const std::string& path : Tree().m_midiFiles)
+        found.push_back(std::filesystem::canonical(path).string());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected;
+    for (const std::string& rel : c.files)
+        expected.push_back(std::filesystem::canonical(m_temp.Path(rel)).string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkTicks,
+    ::testing::Values(
+        LinkTickCase{"the link", {{"vol", "Away"}}, {"outside/o.mid", "outside/Inner/i.mid"}},
+        LinkTickCase{"the link and the folder it leads to",
+                     {{"vol", "Away"}, {"outside"}},
+                     {"outside/o.mid", "outside/Inner/i.mid"}},
+        LinkTickCase{"a folder with a loop back to the volume",
+                     {{"vol", "Music"}},
+                     {"vol/Music/Jazz/j.mid", "outside/o.mid", "outside/Inner/i.mid"}},
+        LinkTickCase{"the whole volume and the folder outside",
+                     {{"vol"}, {"outside"}},
+                     {"vol/Music/Jazz/j.mid", "outside/o.mid", "outside/Inner/i.mid"}}));
 
 TEST_F(TreeTest, FolderThatCannotBeEnteredIsSkipped)
 {
