@@ -197,6 +197,31 @@ TEST_P(Recordset, EditWritesOnlyChangedColumns)
     EXPECT_FALSE(set.Update());
 }
 
+// Catalogues made by the schema scripts of earlier versions: no unique keys,
+// texts of any length.
+class LegacyRecordset : public Recordset {
+protected:
+    midi::test::Schema GetSchema() const override { return midi::test::Schema::Legacy; }
+};
+
+TEST_P(LegacyRecordset, LongTextReadsAsItsFirst255Characters)
+{
+    const std::string ascii(300, 'x');
+    std::string umlauts;  // 300 two-byte characters
+    for (int i = 0; i < 300; ++i)
+        umlauts += "\xC3\xA4";
+    db().Exec("INSERT INTO Tune (TuneID, Comments, Composer) VALUES (1, '" + ascii + "', '" + umlauts + "')");
+    TuneRows set;
+    set.Open();
+    EXPECT_EQ(set.m_Comments, ascii.substr(0, 255));
+    EXPECT_EQ(set.m_Composer, umlauts.substr(0, 510));
+    // Editing another column leaves the long stored value whole.
+    set.Edit();
+    set.m_TuneTitle = "t";
+    set.Update();
+    EXPECT_EQ(Column("Comments", 1), ascii);
+}
+
 TEST_P(Recordset, AfterAddingTheSetStaysOnItsRowUntilRequery)
 {
     AddTunes(2);
@@ -255,24 +280,6 @@ TEST_P(Recordset, DeleteRemovesOnlyTheCurrentRow)
     EXPECT_EQ(set.m_TuneID, 1);
     set.MoveNext();
     EXPECT_EQ(set.m_TuneID, 3);  // the deleted row is skipped
-}
-
-TEST_P(Recordset, LongTextReadsAsItsFirst255Characters)
-{
-    const std::string ascii(300, 'x');
-    std::string umlauts;  // 300 two-byte characters
-    for (int i = 0; i < 300; ++i)
-        umlauts += "\xC3\xA4";
-    db().Exec("INSERT INTO Tune (TuneID, Comments, Composer) VALUES (1, '" + ascii + "', '" + umlauts + "')");
-    TuneRows set;
-    set.Open();
-    EXPECT_EQ(set.m_Comments, ascii.substr(0, 255));
-    EXPECT_EQ(set.m_Composer, umlauts.substr(0, 510));
-    // Editing another column leaves the long stored value whole.
-    set.Edit();
-    set.m_TuneTitle = "t";
-    set.Update();
-    EXPECT_EQ(Column("Comments", 1), ascii);
 }
 
 TEST_P(Recordset, TextsWithQuotesSemicolonsAndLettersRoundTrip)
@@ -413,5 +420,6 @@ TEST_P(Recordset, ShortLivedSetsReusePooledConnections)
 }
 
 MIDI_INSTANTIATE_BACKENDS(Recordset);
+MIDI_INSTANTIATE_BACKENDS(LegacyRecordset);
 
 }  // namespace
