@@ -316,4 +316,35 @@ TEST_P(Catalogue, GetNextIDFailsWithoutItsTableAndLeavesNothingOpen)
 
 MIDI_INSTANTIATE_BACKENDS(Catalogue);
 
+// Catalogues made by the schema scripts of earlier versions keep working,
+// with what older versions may have left in them.
+class LegacyCatalogue : public Catalogue {
+protected:
+    midi::test::Schema GetSchema() const override { return midi::test::Schema::Legacy; }
+};
+
+TEST_P(LegacyCatalogue, TuneRowsAreAddedChangedAndDeleted)
+{
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Comments) VALUES (1, 'Old', '" + std::string(300, 'c') + "')");
+    CTuneSet tunes;
+    tunes.Open();
+    tunes.AddNew();
+    EXPECT_EQ(tunes.AssignNewID(), 1);  // the counter starts at 1 whatever the table holds
+    tunes.m_TuneTitle = "New";
+    tunes.Update();
+    tunes.m_strFilter = "TuneID=1";
+    tunes.Requery();
+    ASSERT_EQ(tunes.m_TuneTitle, "Old");
+    EXPECT_EQ(tunes.m_Comments, std::string(255, 'c'));
+    tunes.Edit();
+    tunes.m_Composer = "Someone";
+    tunes.Update();
+    EXPECT_EQ(db().Scalar("SELECT Comments FROM Tune WHERE TuneTitle = 'Old'"), std::string(300, 'c'));
+    tunes.Delete();
+    EXPECT_EQ(db().Query("SELECT TuneID, TuneTitle FROM Tune"),
+              (std::vector<midi::test::SqlRow>{{"1", "New"}}));
+}
+
+MIDI_INSTANTIATE_BACKENDS(LegacyCatalogue);
+
 }  // namespace
