@@ -345,6 +345,20 @@ TEST_P(LegacyCatalogue, TuneRowsAreAddedChangedAndDeleted)
               (std::vector<midi::test::SqlRow>{{"1", "New"}}));
 }
 
+// Counter rows written twice by older versions running at once: the next
+// identifier is above both, and one row is left.
+TEST_P(LegacyCatalogue, DuplicateCounterRowsBecomeOne)
+{
+    db().Exec("INSERT INTO TableIDs (Tablename, LastID) VALUES ('Tune', 7);"
+              "INSERT INTO TableIDs (Tablename, LastID) VALUES ('Tune', 9);"
+              "INSERT INTO TableIDs (Tablename, LastID) VALUES ('Genre', 3)");
+    CTableIDs ids;
+    EXPECT_EQ(ids.GetNextID("Tune"), 10);
+    EXPECT_EQ(ids.GetNextID("Tune"), 11);
+    EXPECT_EQ(db().Query("SELECT Tablename, LastID FROM TableIDs ORDER BY Tablename"),
+              (std::vector<midi::test::SqlRow>{{"Genre", "3"}, {"Tune", "11"}}));
+}
+
 MIDI_INSTANTIATE_BACKENDS(LegacyCatalogue);
 
 }  // namespace
