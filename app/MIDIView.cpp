@@ -60,7 +60,15 @@ void AddDefaultRowIfEmpty(CRecordset& set, long& nID)
     if (set.IsEOF()) {
         set.AddNew();
         nID = 0;
-        set.Update();
+        try {
+            set.Update();
+        } catch (const CDBException&) {
+            // Another program starting on the same new catalogue may have
+            // added the row first: the table's key then refuses this one.
+            set.Requery();
+            if (set.IsEOF())
+                throw;
+        }
     }
     set.Close();
 }

@@ -8,6 +8,7 @@ CAlbumSet::CAlbumSet(CDatabase* pDatabase) : CRecordset(pDatabase)
     m_TrackNumber = 0;
     m_nFields = 8;
     m_nDefaultType = dynaset;
+    m_strRowName = "album";
 }
 
 long CAlbumSet::AssignNewID()

@@ -8,6 +8,7 @@ CGenreSet::CGenreSet(CDatabase* pDatabase) : CRecordset(pDatabase)
     m_GenreID = 0;
     m_nFields = 2;
     m_nDefaultType = dynaset;
+    m_strRowName = "genre";
 }
 
 long CGenreSet::AssignNewID()

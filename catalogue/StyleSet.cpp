@@ -8,6 +8,7 @@ CStyleSet::CStyleSet(CDatabase* pDatabase) : CRecordset(pDatabase)
     m_StyleID = 0;
     m_nFields = 2;
     m_nDefaultType = dynaset;
+    m_strRowName = "style";
 }
 
 long CStyleSet::AssignNewID()

@@ -12,7 +12,8 @@ public:
     std::string m_Tablename;
     long m_LastID;
 
-    // Issues the next identifier for strTable and records it (committed).
+    // Issues the next identifier for strTable and records it (committed):
+    // each identifier once, whatever number of programs use the catalogue.
     long GetNextID(const std::string& strTable);
 
     std::string GetDefaultConnect() override;

@@ -10,6 +10,7 @@ CTuneSet::CTuneSet(CDatabase* pDatabase) : CRecordset(pDatabase)
     m_StyleID = 0;
     m_nFields = 8;
     m_nDefaultType = dynaset;
+    m_strRowName = "tune";
 }
 
 long CTuneSet::AssignNewID()

@@ -8,6 +8,7 @@
 
 #include "DBException.h"
 #include "OdbcConnection.h"
+#include "OdbcStatement.h"
 
 namespace {
 
@@ -15,10 +16,16 @@ namespace {
 // source: a single command may hold several record sets open at once.
 constexpr size_t kMaxIdlePerConnect = 8;
 
+using ConnectionList = std::vector<std::unique_ptr<COdbcConnection>>;
+
 struct Pool {
     std::mutex mutex;
-    std::map<std::string, std::vector<std::unique_ptr<COdbcConnection>>> idle;
+    std::map<std::string, ConnectionList> idle;
     long nPhysicalConnects = 0;
+    // A connection idle for longer is checked before it is handed out: a
+    // server restart or a network timeout leaves it dead without the driver
+    // knowing until it is used.
+    std::chrono::milliseconds idleCheckAfter{2000};
 };
 
 Pool& ThePool()
@@ -38,87 +45,44 @@ std::string StripOdbcPrefix(const std::string& strConnect)
     return strConnect;
 }
 
-}  // namespace
-
-SQLHENV OdbcEnvironment()
+// An idle connection of the pool that answers, or null.
+std::unique_ptr<COdbcConnection> TakeIdle(const std::string& strKey)
 {
-    // Lives as long as the process: pooled connections are released during
-    // static destruction and still need it then.
-    static SQLHENV env = [] {
-        COdbcHandle h(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-        OdbcCheck(SQLSetEnvAttr(h.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-                  SQL_HANDLE_ENV, h.get(), "SQLSetEnvAttr");
-        return static_cast<SQLHENV>(h.release());
-    }();
-    return env;
-}
-
-COdbcConnection::COdbcConnection(const std::string& strConnect)
-    : m_strConnect(strConnect), m_hdbc(SQL_HANDLE_DBC, OdbcEnvironment())
-{
-    SQLHDBC h = m_hdbc.get();
-    SQLSMALLINT outLen = 0;
-    OdbcCheck(SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(strConnect.c_str())),
-                               SQL_NTS, nullptr, 0, &outLen, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, h, "SQLDriverConnect");
-    m_bConnected = true;
-
-    char quote[8] = {};
-    SQLSMALLINT len = 0;
-    if (SQL_SUCCEEDED(SQLGetInfo(h, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &len)))
-        m_strQuote = quote;
-    if (m_strQuote == " ")
-        m_strQuote.clear();
-    SQLUSMALLINT icase = SQL_IC_MIXED;
-    if (SQL_SUCCEEDED(SQLGetInfo(h, SQL_IDENTIFIER_CASE, &icase, sizeof icase, nullptr)))
-        m_nIdentifierCase = icase;
-}
-
-COdbcConnection::~COdbcConnection()
-{
-    if (m_bConnected)
-        SQLDisconnect(m_hdbc.get());
-}
-
-bool COdbcConnection::IsDead() const
-{
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    if (SQL_SUCCEEDED(SQLGetConnectAttr(m_hdbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
-        return dead == SQL_CD_TRUE;
-    return false;
-}
-
-std::string COdbcConnection::TranslateBrackets(const std::string& strSQL) const
-{
-    std::string out;
-    out.reserve(strSQL.size() + 8);
-    bool inLiteral = false;
-    for (size_t i = 0; i < strSQL.size(); ++i) {
-        char c = strSQL[i];
-        if (c == '\'') {
-            inLiteral = !inLiteral;  // a doubled quote toggles twice
-            out += c;
-        } else if (c == '[' && !inLiteral) {
-            size_t end = strSQL.find(']', i + 1);
-            if (end == std::string::npos) {
-                out.append(strSQL, i, std::string::npos);
-                break;
-            }
-            std::string name = strSQL.substr(i + 1, end - i - 1);
-            if (m_nIdentifierCase == SQL_IC_LOWER)
-                std::transform(name.begin(), name.end(), name.begin(),
-                               [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-            else if (m_nIdentifierCase == SQL_IC_UPPER)
-                std::transform(name.begin(), name.end(), name.begin(),
-                               [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-            out += m_strQuote + name + m_strQuote;
-            i = end;
-        } else {
-            out += c;
+    Pool& pool = ThePool();
+    for (;;) {
+        std::unique_ptr<COdbcConnection> p;
+        std::chrono::milliseconds checkAfter;
+        {
+            std::lock_guard lock(pool.mutex);
+            auto it = pool.idle.find(strKey);
+            if (it == pool.idle.end() || it->second.empty())
+                return nullptr;
+            p = std::move(it->second.back());
+            it->second.pop_back();
+            checkAfter = pool.idleCheckAfter;
         }
+        if (p->IsDead())
+            continue;
+        if (std::chrono::steady_clock::now() - p->IdleSince() >= checkAfter && !p->Ping())
+            continue;  // dropped: disconnects outside the pool's lock
+        return p;
     }
-    return out;
 }
+
+// Drops the idle connections to a data source whose connection was lost:
+// they went to the same server and are most likely dead too.
+void DropIdle(const std::string& strKey)
+{
+    ConnectionList doomed;
+    {
+        Pool& pool = ThePool();
+        std::lock_guard lock(pool.mutex);
+        if (auto it = pool.idle.find(strKey); it != pool.idle.end())
+            doomed.swap(it->second);
+    }
+}
+
+}  // namespace
 
 CDatabase::CDatabase() = default;
 
@@ -131,23 +95,15 @@ void CDatabase::OpenEx(const std::string& strConnect)
 {
     Close();
     const std::string strKey = StripOdbcPrefix(strConnect);
-    Pool& pool = ThePool();
-    {
-        std::lock_guard lock(pool.mutex);
-        auto it = pool.idle.find(strKey);
-        while (it != pool.idle.end() && !it->second.empty()) {
-            std::unique_ptr<COdbcConnection> p = std::move(it->second.back());
-            it->second.pop_back();
-            if (!p->IsDead()) {
-                m_pConnection = std::move(p);
-                m_strConnect = strKey;
-                m_bReused = true;
-                return;
-            }
-        }
+    if (auto p = TakeIdle(strKey)) {
+        m_pConnection = std::move(p);
+        m_strConnect = strKey;
+        m_bReused = true;
+        return;
     }
     auto p = std::make_unique<COdbcConnection>(strKey);
     {
+        Pool& pool = ThePool();
         std::lock_guard lock(pool.mutex);
         ++pool.nPhysicalConnects;
     }
@@ -165,11 +121,14 @@ void CDatabase::Close()
 {
     if (!m_pConnection)
         return;
+    if (m_bInTransaction)
+        RollbackQuietly();
     std::unique_ptr<COdbcConnection> p = std::move(m_pConnection);
     if (p->IsBroken() || p->IsDead())
         return;  // dropped: the next open makes a fresh connection
     // Leave no transaction open on a connection that goes back to the pool.
     SQLEndTran(SQL_HANDLE_DBC, p->hdbc(), SQL_ROLLBACK);
+    p->MarkIdle();
     Pool& pool = ThePool();
     std::lock_guard lock(pool.mutex);
     auto& idle = pool.idle[m_strConnect];
@@ -181,11 +140,154 @@ void CDatabase::SetBroken()
 {
     if (m_pConnection)
         m_pConnection->SetBroken();
+    DropIdle(m_strConnect);
 }
+
+void CDatabase::Reconnect()
+{
+    const std::string strConnect = m_strConnect;
+    SetBroken();
+    m_bInTransaction = false;  // gone with the connection
+    Close();
+    OpenEx(strConnect);
+}
+
+// ---------------------------------------------------------------------------
+// Transactions
+
+void CDatabase::BeginTrans()
+{
+    SQLHDBC h = m_pConnection->hdbc();
+    OdbcCheck(SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                SQL_IS_UINTEGER),
+              SQL_HANDLE_DBC, h, "SQLSetConnectAttr", h);
+    m_bInTransaction = true;
+}
+
+void CDatabase::EndTransaction(short nCompletion)
+{
+    SQLHDBC h = m_pConnection->hdbc();
+    OdbcCheck(SQLEndTran(SQL_HANDLE_DBC, h, nCompletion), SQL_HANDLE_DBC, h, "SQLEndTran", h);
+    m_bInTransaction = false;
+    // The transaction has ended either way: a connection that stays out of
+    // autocommit is not used again (on SQLite its reads would keep the
+    // database locked), but the outcome of the transaction stands.
+    try {
+        OdbcCheck(SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                                    SQL_IS_UINTEGER),
+                  SQL_HANDLE_DBC, h, "SQLSetConnectAttr", h);
+    } catch (const CDBException&) {
+        m_pConnection->SetBroken();
+    }
+}
+
+void CDatabase::CommitTrans()
+{
+    EndTransaction(SQL_COMMIT);
+}
+
+void CDatabase::Rollback()
+{
+    EndTransaction(SQL_ROLLBACK);
+}
+
+void CDatabase::RollbackQuietly()
+{
+    try {
+        Rollback();
+    } catch (const CDBException&) {
+        // The connection is gone, and the transaction with it.
+        m_bInTransaction = false;
+        SetBroken();
+    }
+}
+
+void CDatabase::RunReconnecting(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const CDBException& e) {
+        if (!e.IsConnectionLost() || m_bInTransaction)
+            throw;
+        Reconnect();
+        work();
+    }
+}
+
+bool CDatabase::RunTransaction(const std::function<bool()>& work)
+{
+    bool bCommit = false;
+    RunReconnecting([&] {
+        BeginTrans();
+        try {
+            bCommit = work();
+        } catch (...) {
+            RollbackQuietly();
+            throw;
+        }
+    });
+    if (!bCommit) {
+        RollbackQuietly();
+        return false;
+    }
+    try {
+        CommitTrans();
+    } catch (const CDBException& e) {
+        RollbackQuietly();  // a commit that failed leaves the transaction open on some engines
+        if (!e.IsConnectionLost())
+            throw;
+        SetBroken();
+        throw CDBException("The connection to the database was lost while a change was being saved, so the change "
+                           "may or may not have been saved.\n" + e.m_strError,
+                           e.m_strSqlState, e.m_nRetCode);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+long CDatabase::ExecuteSQL(const std::string& strSQL, const std::vector<CDBValue>& params)
+{
+    try {
+        COdbcStatement stmt(m_pConnection->hdbc());
+        stmt.Execute(m_pConnection->TranslateBrackets(strSQL), params);
+        return stmt.GetRowCount();
+    } catch (const CDBException& e) {
+        if (e.IsConnectionLost())
+            SetBroken();
+        throw;
+    }
+}
+
+CDBValue CDatabase::QueryLong(const std::string& strSQL, const std::vector<CDBValue>& params)
+{
+    try {
+        COdbcStatement stmt(m_pConnection->hdbc());
+        stmt.Execute(m_pConnection->TranslateBrackets(strSQL), params);
+        if (!stmt.Fetch())
+            return CDBValue{true, true, 0, {}};
+        return stmt.GetLong(1);
+    } catch (const CDBException& e) {
+        if (e.IsConnectionLost())
+            SetBroken();
+        throw;
+    }
+}
+
+void CDatabase::LockTable(const std::string& strTable)
+{
+    const std::string strSQL = m_pConnection->Dialect().LockTableSQL(m_pConnection->TranslateBrackets(strTable));
+    if (!strSQL.empty())
+        ExecuteSQL(strSQL);
+}
+
+// ---------------------------------------------------------------------------
+// The pool
 
 void CDatabase::ResetConnectionPool()
 {
-    std::map<std::string, std::vector<std::unique_ptr<COdbcConnection>>> doomed;
+    std::map<std::string, ConnectionList> doomed;
     {
         Pool& pool = ThePool();
         std::lock_guard lock(pool.mutex);
@@ -198,4 +300,11 @@ long CDatabase::GetPhysicalConnectCount()
     Pool& pool = ThePool();
     std::lock_guard lock(pool.mutex);
     return pool.nPhysicalConnects;
+}
+
+void CDatabase::SetIdleCheckAfter(std::chrono::milliseconds interval)
+{
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    pool.idleCheckAfter = interval;
 }

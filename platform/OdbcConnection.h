@@ -1,10 +1,13 @@
 #pragma once
 // One physical ODBC connection with what the record sets need to know about
-// its driver: the identifier quote and how unquoted names are folded.
+// its driver: the identifier quote, how unquoted names are folded and the
+// engine's dialect.
 
+#include <chrono>
 #include <string>
 
 #include "OdbcHandle.h"
+#include "SqlDialect.h"
 
 class COdbcConnection {
 public:
@@ -16,6 +19,7 @@ public:
 
     SQLHDBC hdbc() const { return m_hdbc.get(); }
     const std::string& GetConnect() const { return m_strConnect; }
+    const CSqlDialect& Dialect() const { return m_dialect; }
 
     // Translates [name] to the driver's quoted identifier, folding the name's
     // case as the driver folds unquoted names; text in single quotes is left alone.
@@ -25,14 +29,22 @@ public:
     void SetBroken() { m_bBroken = true; }
     // Asks the driver whether the connection is known to be dead (no round trip).
     bool IsDead() const;
+    // One round trip to the server: false when it fails.
+    bool Ping();
+
+    // When the connection was last given back to the pool.
+    std::chrono::steady_clock::time_point IdleSince() const { return m_tIdleSince; }
+    void MarkIdle() { m_tIdleSince = std::chrono::steady_clock::now(); }
 
 private:
     std::string m_strConnect;
     COdbcHandle m_hdbc;
     std::string m_strQuote;  // "" when the driver does not quote identifiers
     SQLUSMALLINT m_nIdentifierCase = SQL_IC_MIXED;
+    CSqlDialect m_dialect;
     bool m_bBroken = false;
     bool m_bConnected = false;
+    std::chrono::steady_clock::time_point m_tIdleSince;
 };
 
 // The process-wide ODBC environment handle.

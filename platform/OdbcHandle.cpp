@@ -33,7 +33,8 @@ OdbcDiagnostics OdbcGetDiagnostics(SQLSMALLINT nHandleType, SQLHANDLE hHandle)
     return diag;
 }
 
-SQLRETURN OdbcCheck(SQLRETURN rc, SQLSMALLINT nHandleType, SQLHANDLE hHandle, const char* szWhat)
+SQLRETURN OdbcCheck(SQLRETURN rc, SQLSMALLINT nHandleType, SQLHANDLE hHandle, const char* szWhat,
+                    SQLHDBC hConnection)
 {
     if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA || rc == SQL_NEED_DATA)
         return rc;
@@ -42,7 +43,16 @@ SQLRETURN OdbcCheck(SQLRETURN rc, SQLSMALLINT nHandleType, SQLHANDLE hHandle, co
         diag = OdbcGetDiagnostics(nHandleType, hHandle);
     if (diag.strText.empty())
         diag.strText = std::string(szWhat) + " failed (ODBC return code " + std::to_string(rc) + ").";
-    throw CDBException(diag.strText, diag.strSqlState, static_cast<short>(rc));
+    CDBException e(diag.strText, diag.strSqlState, static_cast<short>(rc));
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    // Some drivers fail a statement on a connection the server has closed
+    // without a diagnostic record; the connection then says it is dead.
+    if (hConnection != SQL_NULL_HDBC && !e.IsConnectionLost() &&
+        SQL_SUCCEEDED(SQLGetConnectAttr(hConnection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+        dead == SQL_CD_TRUE)
+        e = CDBException(diag.strText + "\nThe connection to the database has been lost.", "08S01",
+                         static_cast<short>(rc));
+    throw e;
 }
 
 COdbcHandle::COdbcHandle(SQLSMALLINT nType, SQLHANDLE hParent) : m_nType(nType)

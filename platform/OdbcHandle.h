@@ -8,8 +8,12 @@
 
 // Throws CDBException with the diagnostic records of the handle when rc is
 // neither SQL_SUCCESS, SQL_SUCCESS_WITH_INFO nor one of the extra accepted
-// codes (SQL_NO_DATA / SQL_NEED_DATA are passed back for the caller).
-SQLRETURN OdbcCheck(SQLRETURN rc, SQLSMALLINT nHandleType, SQLHANDLE hHandle, const char* szWhat);
+// codes (SQL_NO_DATA / SQL_NEED_DATA are passed back for the caller). When the
+// call was made on hConnection, or on one of its statements, and the driver
+// now reports that connection dead, the exception says the connection was
+// lost (SQLSTATE 08S01), whatever diagnostics the driver left.
+SQLRETURN OdbcCheck(SQLRETURN rc, SQLSMALLINT nHandleType, SQLHANDLE hHandle, const char* szWhat,
+                    SQLHDBC hConnection = SQL_NULL_HDBC);
 
 // The text and SQLSTATE of a handle's diagnostic records.
 struct OdbcDiagnostics {

@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "OdbcConnection.h"
+#include "OdbcStatement.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void CRecordset::ExchangeField(CFieldExchange* pFX, const char* szName, long* pL
         if (pLong)
             *pLong = v.isNull ? AFX_RFX_LONG_PSEUDO_NULL : v.n;
         else
-            *pText = v.isNull ? std::string() : v.s;
+            *pText = v.isNull ? std::string() : Utf8Prefix(v.s, nMaxLength);
         break;
     }
     case CFieldExchange::SetNull:
@@ -103,6 +104,19 @@ CRecordset::Row CRecordset::StoreMembers()
     return row;
 }
 
+CRecordset::Row CRecordset::SeenRow(const Row& stored) const
+{
+    Row seen(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(m_columns.size()));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        Value& v = seen[i];
+        if (v.isLong)
+            continue;
+        v.s = Utf8Prefix(v.s, m_columns[i].maxLength);
+        v.isNull = v.s.empty();  // an empty stored text reads like NULL
+    }
+    return seen;
+}
+
 // ---------------------------------------------------------------------------
 // Life cycle
 
@@ -124,11 +138,10 @@ void CRecordset::EnsureConnected()
         m_pOwnDatabase = std::make_unique<CDatabase>();
         m_pDatabase = m_pOwnDatabase.get();
     }
-    m_bFreshConnection = false;
     COdbcConnection* pConnection = m_pDatabase->GetConnection();
     if (pConnection && (pConnection->IsBroken() || pConnection->IsDead())) {
         // A connection that failed stays out of use; the next open connects afresh.
-        pConnection->SetBroken();
+        m_pDatabase->SetBroken();
         m_pDatabase->Close();
     }
     if (!m_pDatabase->IsOpen()) {
@@ -136,8 +149,13 @@ void CRecordset::EnsureConnected()
         if (strConnect.empty())
             strConnect = GetDefaultConnect();
         m_pDatabase->OpenEx(strConnect);
-        m_bFreshConnection = !m_pDatabase->IsReused();
     }
+}
+
+CDatabase& CRecordset::GetConnectedDatabase()
+{
+    EnsureConnected();
+    return *m_pDatabase;
 }
 
 void CRecordset::Fail(const CDBException& e)
@@ -169,33 +187,23 @@ bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned)
     Exchange(CFieldExchange::Name);
 
     EnsureConnected();
-    RunQueryWithRetry();
+    RunQuery();
     m_bOpen = true;
     return true;
 }
 
-void CRecordset::RunQueryWithRetry()
+void CRecordset::RunQuery()
 {
-    // A pooled or kept connection may have died while idle (a server restart):
-    // such a failure is retried once on a fresh connection.
-    const bool bFresh = m_bFreshConnection;
+    // A kept or pooled connection may have died while idle (a server
+    // restart): the query then runs once more on a fresh connection.
     try {
-        RunQuery();
+        m_pDatabase->RunReconnecting([this] { ReadRows(); });
     } catch (const CDBException& e) {
-        if (!e.IsConnectionLost() || bFresh)
-            Fail(e);
-        m_pDatabase->SetBroken();
-        m_pDatabase->Close();
-        EnsureConnected();
-        try {
-            RunQuery();
-        } catch (const CDBException& e2) {
-            Fail(e2);
-        }
+        Fail(e);
     }
 }
 
-void CRecordset::RunQuery()
+void CRecordset::ReadRows()
 {
     m_rows.clear();
     m_deleted.clear();
@@ -205,12 +213,15 @@ void CRecordset::RunQuery()
     m_editMode = EditMode::none;
 
     COdbcConnection* pConnection = m_pDatabase->GetConnection();
+    const CSqlDialect& dialect = pConnection->Dialect();
     std::string strSQL = "SELECT ";
     for (size_t i = 0; i < m_columns.size(); ++i) {
         if (i)
             strSQL += ", ";
         strSQL += ColumnName(i);
     }
+    if (dialect.HasRowLocator())
+        strSQL += ", " + dialect.LocatorColumn();
     strSQL += " FROM " + TableName();
     if (!m_strFilter.empty())
         strSQL += " WHERE " + pConnection->TranslateBrackets(m_strFilter);
@@ -218,71 +229,32 @@ void CRecordset::RunQuery()
         strSQL += " ORDER BY " + pConnection->TranslateBrackets(m_strSort);
     m_strSQL = strSQL;
 
-    COdbcHandle stmt(SQL_HANDLE_STMT, pConnection->hdbc());
-    SQLHSTMT h = stmt.get();
-    OdbcCheck(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(strSQL.data()), static_cast<SQLINTEGER>(strSQL.size())),
-              SQL_HANDLE_STMT, h, "SQLExecDirect");
-
-    SQLSMALLINT nResultColumns = 0;
-    OdbcCheck(SQLNumResultCols(h, &nResultColumns), SQL_HANDLE_STMT, h, "SQLNumResultCols");
-    if (static_cast<size_t>(nResultColumns) < m_columns.size())
+    COdbcStatement stmt(pConnection->hdbc());
+    stmt.Execute(strSQL);
+    const size_t nResultColumns = static_cast<size_t>(stmt.GetColumnCount());
+    if (nResultColumns < m_columns.size() + (dialect.HasRowLocator() ? 1 : 0))
         throw CDBException("The query returned fewer columns than the record set binds.");
     for (size_t i = 0; i < m_columns.size(); ++i) {
+        // The name is the one of the field exchange (the driver may fold it).
+        const COdbcStatement::ColumnInfo column = stmt.DescribeColumn(static_cast<SQLUSMALLINT>(i + 1));
         CODBCFieldInfo info;
         info.m_strName = StripBrackets(m_columns[i].name);
-        // The name is the one of the field exchange (the driver may fold it).
-        SQLSMALLINT nameLen = 0, type = 0, scale = 0, nullable = 0;
-        SQLULEN size = 0;
-        OdbcCheck(SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i + 1), nullptr, 0, &nameLen, &type, &size, &scale,
-                                 &nullable),
-                  SQL_HANDLE_STMT, h, "SQLDescribeCol");
-        info.m_nSQLType = type;
-        info.m_nPrecision = static_cast<unsigned long>(size);
-        info.m_nScale = scale;
-        info.m_nNullability = nullable;
+        info.m_nSQLType = column.nType;
+        info.m_nPrecision = static_cast<unsigned long>(column.nSize);
+        info.m_nScale = column.nScale;
+        info.m_nNullability = column.nNullable;
         m_fieldInfo.push_back(std::move(info));
     }
 
-    std::string buffer(1024, '\0');
-    for (;;) {
-        SQLRETURN rc = OdbcCheck(SQLFetch(h), SQL_HANDLE_STMT, h, "SQLFetch");
-        if (rc == SQL_NO_DATA)
-            break;
-        Row row(m_columns.size());
+    const auto nLocatorColumn = static_cast<SQLUSMALLINT>(m_columns.size() + 1);
+    while (stmt.Fetch()) {
+        Row row(m_columns.size() + 1);
         for (size_t i = 0; i < m_columns.size(); ++i) {
             const auto col = static_cast<SQLUSMALLINT>(i + 1);
-            Value& v = row[i];
-            v.isLong = m_columns[i].isLong;
-            SQLLEN ind = 0;
-            if (m_columns[i].isLong) {
-                std::int64_t n = 0;
-                OdbcCheck(SQLGetData(h, col, SQL_C_SBIGINT, &n, sizeof n, &ind), SQL_HANDLE_STMT, h, "SQLGetData");
-                v.isNull = ind == SQL_NULL_DATA;
-                v.n = v.isNull ? 0 : static_cast<long>(n);
-                continue;
-            }
-            // Text: read in pieces until the driver has no more.
-            std::string text;
-            for (;;) {
-                rc = OdbcCheck(SQLGetData(h, col, SQL_C_CHAR, buffer.data(), static_cast<SQLLEN>(buffer.size()), &ind),
-                               SQL_HANDLE_STMT, h, "SQLGetData");
-                if (rc == SQL_NO_DATA)
-                    break;
-                if (ind == SQL_NULL_DATA) {
-                    v.isNull = true;
-                    break;
-                }
-                v.isNull = false;
-                const size_t avail = buffer.size() - 1;
-                const bool more = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(avail));
-                text.append(buffer.data(), more ? avail : static_cast<size_t>(ind));
-                if (!more)
-                    break;
-            }
-            v.s = v.isNull ? std::string() : Utf8Prefix(text, m_columns[i].maxLength);
-            if (v.s.empty())
-                v.isNull = true;  // an empty stored text reads like NULL
+            row[i] = m_columns[i].isLong ? stmt.GetLong(col) : stmt.GetText(col);
         }
+        if (dialect.HasRowLocator())
+            row.back() = dialect.IsLocatorLong() ? stmt.GetLong(nLocatorColumn) : stmt.GetText(nLocatorColumn);
         m_rows.push_back(std::move(row));
     }
     m_deleted.assign(m_rows.size(), false);
@@ -305,7 +277,7 @@ bool CRecordset::Requery()
     RequireOpen("Requery");
     m_bOpen = false;
     EnsureConnected();
-    RunQueryWithRetry();
+    RunQuery();
     m_bOpen = true;
     return true;
 }
@@ -422,7 +394,7 @@ void CRecordset::Edit()
     RequireCurrentRow("Edit");
     if (m_editMode != EditMode::none)
         CancelUpdate();
-    m_saved = m_rows[m_nCurrent];
+    m_saved = SeenRow(m_rows[m_nCurrent]);
     m_editMode = EditMode::edit;
 }
 
@@ -434,54 +406,66 @@ void CRecordset::CancelUpdate()
     Exchange(CFieldExchange::Load, &m_saved);
 }
 
-void CRecordset::Execute(const std::string& strSQL, const std::vector<Value>& params, long* pRowCount)
+void CRecordset::Execute(const std::string& strSQL, const std::vector<Value>& params)
 {
+    COdbcStatement stmt(m_pDatabase->GetConnection()->hdbc());
+    stmt.Execute(strSQL, params);
+}
+
+std::string CRecordset::RowCondition(size_t nRow, std::vector<Value>& params) const
+{
+    std::string strWhere;
+    auto add = [&](const std::string& strColumn, const Value& v, const std::string& strMarker) {
+        strWhere += strWhere.empty() ? " WHERE " : " AND ";
+        if (v.isNull) {
+            strWhere += strColumn + " IS NULL";
+        } else {
+            strWhere += strColumn + " = " + strMarker;
+            params.push_back(v);
+        }
+    };
+    const CSqlDialect& dialect = m_pDatabase->GetConnection()->Dialect();
+    if (const Value& locator = m_rows[nRow].back(); dialect.HasRowLocator() && !locator.isNull)
+        add(dialect.LocatorColumn(), locator, dialect.LocatorMarker());
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        add(ColumnName(i), m_rows[nRow][i], "?");
+    return strWhere;
+}
+
+void CRecordset::WriteCurrentRow(const std::string& strHead, std::vector<Value> params, bool bUpdate)
+{
+    const size_t nRow = m_nCurrent;
+    const CSqlDialect dialect = m_pDatabase->GetConnection()->Dialect();  // outlives a reconnect
+    std::string strSQL = strHead + RowCondition(nRow, params);
+    const bool bReturning = bUpdate && dialect.HasRowLocator() && dialect.LocatorMovesOnUpdate();
+    if (bReturning)
+        strSQL += " RETURNING " + dialect.LocatorColumn();
+
+    Value newLocator = m_rows[nRow].back();
+    bool bWritten = false;
     try {
-        COdbcHandle stmt(SQL_HANDLE_STMT, m_pDatabase->GetConnection()->hdbc());
-        SQLHSTMT h = stmt.get();
-        std::vector<SQLLEN> ind(params.size());
-        std::vector<std::int64_t> numbers(params.size());
-        for (size_t i = 0; i < params.size(); ++i) {
-            const Value& v = params[i];
-            const auto n = static_cast<SQLUSMALLINT>(i + 1);
-            SQLRETURN rc;
-            if (v.isNull) {
-                ind[i] = SQL_NULL_DATA;
-                rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, v.isLong ? SQL_C_SBIGINT : SQL_C_CHAR,
-                                      v.isLong ? SQL_BIGINT : SQL_VARCHAR, v.isLong ? 0 : 1, 0, nullptr, 0, &ind[i]);
-            } else if (v.isLong) {
-                numbers[i] = v.n;
-                ind[i] = 0;
-                rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &numbers[i], 0, &ind[i]);
+        bWritten = m_pDatabase->RunTransaction([&] {
+            COdbcStatement stmt(m_pDatabase->GetConnection()->hdbc());
+            stmt.Execute(strSQL, params);
+            long nRows = 0;
+            if (bReturning) {
+                for (; stmt.Fetch(); ++nRows)
+                    newLocator = dialect.IsLocatorLong() ? stmt.GetLong(1) : stmt.GetText(1);
             } else {
-                ind[i] = static_cast<SQLLEN>(v.s.size());
-                rc = SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, v.s.size(), 0,
-                                      const_cast<char*>(v.s.data()), ind[i], &ind[i]);
+                nRows = stmt.GetRowCount();
             }
-            OdbcCheck(rc, SQL_HANDLE_STMT, h, "SQLBindParameter");
-        }
-        OdbcCheck(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(strSQL.data())),
-                                static_cast<SQLINTEGER>(strSQL.size())),
-                  SQL_HANDLE_STMT, h, "SQLExecDirect");
-        if (pRowCount) {
-            SQLLEN count = 0;
-            OdbcCheck(SQLRowCount(h, &count), SQL_HANDLE_STMT, h, "SQLRowCount");
-            *pRowCount = static_cast<long>(count);
-        }
+            // More than one row can only match on an engine without locators,
+            // where two rows hold the same values: neither is written.
+            return nRows == 1;
+        });
     } catch (const CDBException& e) {
         Fail(e);
     }
+    if (!bWritten)
+        throw CDBException("The " + m_strRowName + " was changed or deleted by someone else after it was read, so " +
+                           "it was not " + (bUpdate ? "changed." : "deleted."));
+    m_rows[nRow].back() = newLocator;
 }
-
-namespace {
-
-// "WHERE <key> = ?" or, for a NULL key, "WHERE <key> IS NULL".
-std::string KeyCondition(const std::string& strColumn, bool bNull)
-{
-    return " WHERE " + strColumn + (bNull ? " IS NULL" : " = ?");
-}
-
-}  // namespace
 
 bool CRecordset::Update()
 {
@@ -508,38 +492,41 @@ bool CRecordset::Update()
         }
         std::string strSQL = "INSERT INTO " + TableName();
         strSQL += params.empty() ? " DEFAULT VALUES" : " (" + strColumns + ") VALUES (" + strMarks + ")";
-        Execute(strSQL, params, nullptr);
+        try {
+            m_pDatabase->RunTransaction([&] {
+                Execute(strSQL, params);
+                return true;
+            });
+        } catch (const CDBException& e) {
+            Fail(e);
+        }
         // The set stays where it stood before AddNew; the new row shows after Requery.
         m_editMode = EditMode::none;
         Exchange(CFieldExchange::Load, &m_saved);
         return true;
     }
 
-    // Edit: only the changed columns, on the row found by column 0.
+    // Edit: only the changed columns, on the row that was read.
     RequireCurrentRow("Update");
     std::string strSet;
     std::vector<Value> params;
+    std::vector<size_t> changed;
     for (size_t i = 0; i < values.size(); ++i) {
         if (values[i] == m_saved[i])
             continue;
-        if (!params.empty())
-            strSet += ", ";
+        strSet += changed.empty() ? " SET " : ", ";
         strSet += ColumnName(i) + " = ?";
         params.push_back(values[i]);
+        changed.push_back(i);
     }
-    if (params.empty()) {
+    if (changed.empty()) {
         m_editMode = EditMode::none;
         return false;
     }
-    const Value& key = m_saved[0];
-    if (!key.isNull)
-        params.push_back(key);
-    long nRows = 0;
-    Execute("UPDATE " + TableName() + " SET " + strSet + KeyCondition(ColumnName(0), key.isNull), params, &nRows);
-    if (nRows == 0)
-        throw CDBException("No rows were affected by the update or delete operation.");
+    WriteCurrentRow("UPDATE " + TableName() + strSet, std::move(params), true);
     // Keyset semantics: the set sees its own change.
-    m_rows[m_nCurrent] = values;
+    for (size_t i : changed)
+        m_rows[m_nCurrent][i] = values[i];
     m_editMode = EditMode::none;
     return true;
 }
@@ -550,13 +537,6 @@ void CRecordset::Delete()
     if (m_editMode != EditMode::none)
         CancelUpdate();
     EnsureConnected();
-    const Value key = m_rows[m_nCurrent][0];
-    std::vector<Value> params;
-    if (!key.isNull)
-        params.push_back(key);
-    long nRows = 0;
-    Execute("DELETE FROM " + TableName() + KeyCondition(ColumnName(0), key.isNull), params, &nRows);
-    if (nRows == 0)
-        throw CDBException("No rows were affected by the update or delete operation.");
+    WriteCurrentRow("DELETE FROM " + TableName(), {}, false);
     m_deleted[m_nCurrent] = true;
 }

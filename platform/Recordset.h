@@ -7,7 +7,13 @@
 //  - a NULL long reads as AFX_RFX_LONG_PSEUDO_NULL, a value no identifier takes;
 //  - at most 255 characters (nMaxLength) of a text column are read;
 //  - on add only the columns assigned after AddNew are written, on edit only
-//    the changed ones; an edit or delete reaches its row by column 0.
+//    the changed ones;
+//  - an edit or delete touches exactly the row the set read: it reaches the
+//    row by the engine's row locator (where there is one) and by every value
+//    the row was read with. When that finds no row, because someone else has
+//    changed or deleted it meanwhile, nothing is written and a CDBException
+//    says so. Each write is one transaction, repeated once on a fresh
+//    connection when the connection was lost before its commit.
 
 #include <sql.h>
 #include <sqlext.h>
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "DBException.h"
+#include "DBValue.h"
 
 constexpr unsigned AFX_DB_USE_DEFAULT_TYPE = 0xFFFFFFFFu;
 constexpr long AFX_RFX_LONG_PSEUDO_NULL = 0x4a4d4120L;  // a NULL long column reads as this
@@ -111,6 +118,14 @@ public:
     const std::string& GetSQL() const { return m_strSQL; }
     bool IsDeleted() const;
 
+protected:
+    // The set's connection, made as Open makes it. Throws CDBException.
+    CDatabase& GetConnectedDatabase();
+
+    // What one row is called in messages ("tune"): "The tune was changed or
+    // deleted by someone else ...".
+    std::string m_strRowName = "record";
+
 private:
     friend void RFX_Long(CFieldExchange*, const char*, long&);
     friend void RFX_Text(CFieldExchange*, const char*, std::string&, int, int, short);
@@ -120,23 +135,30 @@ private:
         bool isLong = false;
         int maxLength = 255;
     };
-    struct Value {
-        bool isNull = true;
-        bool isLong = false;
-        long n = 0;
-        std::string s;
-        bool operator==(const Value&) const = default;
-    };
+    using Value = CDBValue;
+    // A row as stored: texts whole, and an empty text apart from NULL; in
+    // m_rows one more value follows the columns, the row's locator (NULL on
+    // an engine without one).
     using Row = std::vector<Value>;
     enum class EditMode { none, edit, addNew };
 
     void ExchangeField(CFieldExchange* pFX, const char* szName, long* pLong, std::string* pText, int nMaxLength);
     void Exchange(CFieldExchange::Operation op, const Row* pSource = nullptr);
     Row StoreMembers();
+    // A stored row as the members see it: texts cut to their read length, an
+    // empty text as NULL.
+    Row SeenRow(const Row& stored) const;
     void EnsureConnected();
-    void RunQueryWithRetry();
     void RunQuery();
-    void Execute(const std::string& strSQL, const std::vector<Value>& params, long* pRowCount);
+    void ReadRows();
+    void Execute(const std::string& strSQL, const std::vector<Value>& params);
+    // " WHERE ..." matching the stored row nRow exactly (NULL-safe), its
+    // values appended to params.
+    std::string RowCondition(size_t nRow, std::vector<Value>& params) const;
+    // Runs strHead ("UPDATE ... SET ..." or "DELETE FROM ...", with the
+    // values of its markers in params) on the current row in a transaction;
+    // throws, writing nothing, unless it touches that row alone.
+    void WriteCurrentRow(const std::string& strHead, std::vector<Value> params, bool bUpdate);
     void LoadCurrent();
     void RequireOpen(const char* szOperation) const;
     void RequireCurrentRow(const char* szOperation) const;
@@ -147,7 +169,6 @@ private:
     CDatabase* m_pDatabase = nullptr;
     std::unique_ptr<CDatabase> m_pOwnDatabase;
     bool m_bOpen = false;
-    bool m_bFreshConnection = false;  // the last EnsureConnected made a new connection
     unsigned m_nOpenType = dynaset;
     std::string m_strSQL;
     std::string m_strTable;  // the default SQL (a table name)

@@ -1,45 +1,44 @@
 -- The MIDI catalogue on PostgreSQL. Names are unquoted, so the server keeps
 -- them in lower case; the program folds its bracketed names the same way.
 -- Every column accepts NULL except the identifier columns of Tune, Genre and
--- Style. Identifiers are issued by the program through TableIDs; the indexes
--- only speed up the lookups by them.
+-- Style and the table name of TableIDs. Identifiers are issued by the program
+-- through TableIDs; the keys make sure that no identifier, and no counter of
+-- TableIDs, is stored twice, also when several programs share the catalogue.
+-- A text holds at most 255 characters, the length the program reads: a longer
+-- one is refused.
 CREATE TABLE Tune (
-  TuneID integer NOT NULL,
-  TuneTitle varchar,
-  Composer varchar,
-  FileName varchar,
-  Comments varchar,
+  TuneID integer PRIMARY KEY,
+  TuneTitle varchar(255),
+  Composer varchar(255),
+  FileName varchar(255),
+  Comments varchar(255),
   AlbumID integer,
   GenreID integer,
   StyleID integer
 );
-CREATE INDEX TuneByID ON Tune (TuneID);
 
 CREATE TABLE Genre (
-  GenreID integer NOT NULL,
-  Genre varchar
+  GenreID integer PRIMARY KEY,
+  Genre varchar(255)
 );
-CREATE INDEX GenreByID ON Genre (GenreID);
 
 CREATE TABLE Style (
-  StyleID integer NOT NULL,
-  Style varchar
+  StyleID integer PRIMARY KEY,
+  Style varchar(255)
 );
-CREATE INDEX StyleByID ON Style (StyleID);
 
 CREATE TABLE TableIDs (
-  Tablename varchar,
+  Tablename varchar(255) PRIMARY KEY,
   LastID integer
 );
-CREATE INDEX TableIDsByName ON TableIDs (Tablename);
 
 CREATE TABLE Album (
-  AlbumID integer,
-  AlbumTitle varchar,
-  Artist varchar,
-  Instrument varchar,
-  "group" varchar,
-  Label varchar,
+  AlbumID integer UNIQUE,
+  AlbumTitle varchar(255),
+  Artist varchar(255),
+  Instrument varchar(255),
+  "group" varchar(255),
+  Label varchar(255),
   TrackNumber integer,
-  Catalog varchar
+  Catalog varchar(255)
 );

@@ -1,43 +1,45 @@
 -- The MIDI catalogue on SQLite. Every column accepts NULL except the
--- identifier columns of Tune, Genre and Style. Identifiers are issued by the
--- program through TableIDs; the indexes only speed up the lookups by them.
+-- identifier columns of Tune, Genre and Style and the table name of TableIDs.
+-- Identifiers are issued by the program through TableIDs; the unique keys make
+-- sure that no identifier, and no counter of TableIDs, is stored twice, also
+-- when several programs share the catalogue. A text holds at most 255
+-- characters, the length the program reads: a longer one is refused.
+-- Write-ahead logging lets the programs read while one of them writes.
+PRAGMA journal_mode = WAL;
+
 CREATE TABLE Tune (
-  TuneID INTEGER NOT NULL,
-  TuneTitle TEXT,
-  Composer TEXT,
-  FileName TEXT,
-  Comments TEXT,
+  TuneID INTEGER NOT NULL UNIQUE,
+  TuneTitle TEXT CHECK (length(TuneTitle) <= 255),
+  Composer TEXT CHECK (length(Composer) <= 255),
+  FileName TEXT CHECK (length(FileName) <= 255),
+  Comments TEXT CHECK (length(Comments) <= 255),
   AlbumID INTEGER,
   GenreID INTEGER,
   StyleID INTEGER
 );
-CREATE INDEX TuneByID ON Tune (TuneID);
 
 CREATE TABLE Genre (
-  GenreID INTEGER NOT NULL,
-  Genre TEXT
+  GenreID INTEGER NOT NULL UNIQUE,
+  Genre TEXT CHECK (length(Genre) <= 255)
 );
-CREATE INDEX GenreByID ON Genre (GenreID);
 
 CREATE TABLE Style (
-  StyleID INTEGER NOT NULL,
-  Style TEXT
+  StyleID INTEGER NOT NULL UNIQUE,
+  Style TEXT CHECK (length(Style) <= 255)
 );
-CREATE INDEX StyleByID ON Style (StyleID);
 
 CREATE TABLE TableIDs (
-  Tablename TEXT,
+  Tablename TEXT NOT NULL UNIQUE CHECK (length(Tablename) <= 255),
   LastID INTEGER
 );
-CREATE INDEX TableIDsByName ON TableIDs (Tablename);
 
 CREATE TABLE Album (
-  AlbumID INTEGER,
-  AlbumTitle TEXT,
-  Artist TEXT,
-  Instrument TEXT,
-  "Group" TEXT,
-  Label TEXT,
+  AlbumID INTEGER UNIQUE,
+  AlbumTitle TEXT CHECK (length(AlbumTitle) <= 255),
+  Artist TEXT CHECK (length(Artist) <= 255),
+  Instrument TEXT CHECK (length(Instrument) <= 255),
+  "Group" TEXT CHECK (length("Group") <= 255),
+  Label TEXT CHECK (length(Label) <= 255),
   TrackNumber INTEGER,
-  Catalog TEXT
+  Catalog TEXT CHECK (length(Catalog) <= 255)
 );

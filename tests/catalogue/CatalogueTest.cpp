@@ -223,6 +223,89 @@ TEST_P(Catalogue, LookupNameReportsAFailedOpenAndGivesEmpty)
     EXPECT_GT(boxes.boxes[0].size(), 6u);
 }
 
+// The schema scripts keep every identifier, and every counter of TableIDs,
+// once: a second row with the same key is refused, whoever writes it.
+TEST_P(Catalogue, KeysAreStoredOnce)
+{
+    const char* cases[] = {
+        "INSERT INTO Tune (TuneID, TuneTitle) VALUES (1, 'x')",
+        "INSERT INTO Genre (GenreID, Genre) VALUES (1, 'x')",
+        "INSERT INTO Style (StyleID, Style) VALUES (1, 'x')",
+        "INSERT INTO TableIDs (Tablename, LastID) VALUES ('Tune', 1)",
+        "INSERT INTO Album (AlbumID, AlbumTitle) VALUES (1, 'x')",
+    };
+    for (const char* insert : cases) {
+        SCOPED_TRACE(insert);
+        db().Exec(insert);
+        EXPECT_THROW(db().Exec(insert), std::runtime_error);
+    }
+    // Through the record sets the refusal is the database's error.
+    CTuneSet tunes;
+    tunes.Open();
+    tunes.AddNew();
+    tunes.m_TuneID = 1;
+    EXPECT_THROW(tunes.Update(), CDBException);
+    EXPECT_EQ(Count("Tune"), "1");
+}
+
+// A text holds at most 255 characters, the length the record sets read; the
+// database refuses a longer one when it is written, and writes nothing.
+TEST_P(Catalogue, TextsLongerThan255CharactersAreRefused)
+{
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string title;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"255 letters", std::string(255, 'a'), true},
+        {"256 letters", std::string(256, 'a'), false},
+        {"255 two-byte letters", repeat("\xC3\xA9", 255), true},
+        {"256 two-byte letters", repeat("\xC3\xA9", 256), false},
+        {"255 letters of 1 to 4 bytes", repeat("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E", 63) + "abc", true},
+    };
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle) VALUES (1, 'Old')");
+    long nID = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTuneSet tunes;
+        tunes.Open();
+        tunes.AddNew();
+        const long nNew = ++nID;
+        tunes.m_TuneID = nNew;
+        tunes.m_TuneTitle = c.title;
+        if (!c.accepted) {
+            EXPECT_THROW(tunes.Update(), CDBException);
+            EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune WHERE TuneID = " + std::to_string(nNew)), "0");
+            tunes.CancelUpdate();
+        } else {
+            tunes.Update();
+        }
+        // Edit of the old row.
+        tunes.m_strFilter = "TuneID=1";
+        tunes.Requery();
+        tunes.Edit();
+        tunes.m_TuneTitle = c.title;
+        if (!c.accepted) {
+            EXPECT_THROW(tunes.Update(), CDBException);
+            EXPECT_EQ(db().Scalar("SELECT TuneTitle FROM Tune WHERE TuneID = 1"), "Old");
+            continue;
+        }
+        tunes.Update();
+        CTuneSet again;
+        again.m_strFilter = "TuneID=" + std::to_string(nNew);
+        again.Open();
+        EXPECT_EQ(again.m_TuneTitle, c.title);  // read back whole
+        db().Exec("UPDATE Tune SET TuneTitle = 'Old' WHERE TuneID = 1");
+    }
+}
+
 TEST_P(Catalogue, GetNextIDFailsWithoutItsTableAndLeavesNothingOpen)
 {
     db().Exec("DROP TABLE TableIDs");
@@ -232,5 +315,50 @@ TEST_P(Catalogue, GetNextIDFailsWithoutItsTableAndLeavesNothingOpen)
 }
 
 MIDI_INSTANTIATE_BACKENDS(Catalogue);
+
+// Catalogues made by the schema scripts of earlier versions keep working,
+// with what older versions may have left in them.
+class LegacyCatalogue : public Catalogue {
+protected:
+    midi::test::Schema GetSchema() const override { return midi::test::Schema::Legacy; }
+};
+
+TEST_P(LegacyCatalogue, TuneRowsAreAddedChangedAndDeleted)
+{
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Comments) VALUES (1, 'Old', '" + std::string(300, 'c') + "')");
+    CTuneSet tunes;
+    tunes.Open();
+    tunes.AddNew();
+    EXPECT_EQ(tunes.AssignNewID(), 1);  // the counter starts at 1 whatever the table holds
+    tunes.m_TuneTitle = "New";
+    tunes.Update();
+    tunes.m_strFilter = "TuneID=1";
+    tunes.Requery();
+    ASSERT_EQ(tunes.m_TuneTitle, "Old");
+    EXPECT_EQ(tunes.m_Comments, std::string(255, 'c'));
+    tunes.Edit();
+    tunes.m_Composer = "Someone";
+    tunes.Update();
+    EXPECT_EQ(db().Scalar("SELECT Comments FROM Tune WHERE TuneTitle = 'Old'"), std::string(300, 'c'));
+    tunes.Delete();
+    EXPECT_EQ(db().Query("SELECT TuneID, TuneTitle FROM Tune"),
+              (std::vector<midi::test::SqlRow>{{"1", "New"}}));
+}
+
+// Counter rows written twice by older versions running at once: the next
+// identifier is above both, and one row is left.
+TEST_P(LegacyCatalogue, DuplicateCounterRowsBecomeOne)
+{
+    db().Exec("INSERT INTO TableIDs (Tablename, LastID) VALUES ('Tune', 7);"
+              "INSERT INTO TableIDs (Tablename, LastID) VALUES ('Tune', 9);"
+              "INSERT INTO TableIDs (Tablename, LastID) VALUES ('Genre', 3)");
+    CTableIDs ids;
+    EXPECT_EQ(ids.GetNextID("Tune"), 10);
+    EXPECT_EQ(ids.GetNextID("Tune"), 11);
+    EXPECT_EQ(db().Query("SELECT Tablename, LastID FROM TableIDs ORDER BY Tablename"),
+              (std::vector<midi::test::SqlRow>{{"Genre", "3"}, {"Tune", "11"}}));
+}
+
+MIDI_INSTANTIATE_BACKENDS(LegacyCatalogue);
 
 }  // namespace

@@ -211,7 +211,7 @@ bool PostgresAvailable(std::string* pReason)
     return true;
 }
 
-TestCatalogue::TestCatalogue(Backend backend, bool bWithSchema) : m_backend(backend)
+TestCatalogue::TestCatalogue(Backend backend, Schema schema) : m_backend(backend)
 {
     if (!g_firstBackend)
         g_firstBackend = backend;
@@ -259,9 +259,11 @@ TestCatalogue::TestCatalogue(Backend backend, bool bWithSchema) : m_backend(back
         Connection(admin).Run("CREATE DATABASE " + m_strPgDatabase + " ENCODING 'UTF8' TEMPLATE template0");
     }
     m_pConnection = std::make_unique<Connection>(m_strDirect);
-    if (bWithSchema) {
+    if (schema != Schema::None) {
         const char* script = backend == Backend::SQLite ? "sqlite.sql" : "postgresql.sql";
-        Exec(ReadFile(fs::path(MIDI_SOURCE_DIR) / "res" / "sql" / script));
+        const fs::path folder = schema == Schema::Current ? fs::path(MIDI_SOURCE_DIR) / "res" / "sql"
+                                                          : fs::path(MIDI_SOURCE_DIR) / "tests" / "dbsupport" / "legacy";
+        Exec(ReadFile(folder / script));
     }
 }
 
@@ -367,7 +369,7 @@ void CatalogueTest::SetUp()
                      << BackendName(*g_firstBackend) << ") for the whole process; run the "
                      << BackendName(GetParam()) << " cases in a process of their own "
                      << "(ctest runs every case alone, or use --gtest_filter=*" << BackendName(GetParam()) << ")";
-    m_pDb = std::make_unique<TestCatalogue>(GetParam());
+    m_pDb = std::make_unique<TestCatalogue>(GetParam(), GetSchema());
 }
 
 void CatalogueTest::TearDown()

@@ -8,7 +8,9 @@
 // in a folder of the process before it makes its first ODBC call: the
 // machine's drivers, no system data source, and a user data source `midi` that
 // each fixture rewrites. It empties the record-set connection pool when it is
-// made and destroyed, so each test starts on its own empty catalogue.
+// made and destroyed, so each test starts on its own empty catalogue. Child
+// processes that a test starts inherit ODBCSYSINI and ODBCINI, so `midi` is
+// the same catalogue for them.
 //
 // Usage (SQLite, e.g. in a window test):
 //
@@ -49,6 +51,11 @@ namespace midi::test {
 
 enum class Backend { SQLite, PostgreSQL };
 
+// The tables a fresh catalogue gets: those of res/sql/ (Current), those of the
+// scripts of earlier versions (Legacy: no keys, texts of any length, as in
+// catalogues people already have; tests/dbsupport/legacy/), or none.
+enum class Schema { Current, Legacy, None };
+
 const char* BackendName(Backend backend);
 
 // Whether scripts/with-postgres has set up a server; if not, *pReason says why.
@@ -59,9 +66,8 @@ using SqlRow = std::vector<SqlValue>;
 
 class TestCatalogue {
 public:
-    // Creates the folder, the data source `midi` and the schema (unless
-    // bWithSchema is false: then the database is empty).
-    explicit TestCatalogue(Backend backend = Backend::SQLite, bool bWithSchema = true);
+    // Creates the folder, the data source `midi` and the tables of schema.
+    explicit TestCatalogue(Backend backend = Backend::SQLite, Schema schema = Schema::Current);
     ~TestCatalogue();  // drops the database, removes the folder, empties the pool
     TestCatalogue(const TestCatalogue&) = delete;
     TestCatalogue& operator=(const TestCatalogue&) = delete;
@@ -114,6 +120,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     TestCatalogue& db() { return *m_pDb; }
+    // The tables each case starts with.
+    virtual Schema GetSchema() const { return Schema::Current; }
 
 private:
     std::unique_ptr<TestCatalogue> m_pDb;

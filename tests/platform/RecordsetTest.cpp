@@ -179,22 +179,150 @@ TEST_P(Recordset, AddNewClearsMembersAndWritesOnlyAssignedColumns)
     EXPECT_EQ(rows[0][2], "7");
 }
 
-TEST_P(Recordset, EditWritesOnlyChangedColumns)
+// Catalogues made by the schema scripts of earlier versions: no unique keys,
+// texts of any length.
+class LegacyRecordset : public Recordset {
+protected:
+    midi::test::Schema GetSchema() const override { return midi::test::Schema::Legacy; }
+};
+
+TEST_P(LegacyRecordset, EditWritesOnlyChangedColumns)
 {
-    AddTunes(1);
+    // A composer longer than the read length, stored by another tool: the set
+    // reads it cut, so writing it back would cut it.
+    const std::string composer(300, 'c');
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Composer) VALUES (1, 'Title 1', '" + composer + "')");
     TuneRows set;
     set.Open();
-    // Another writer changes the composer after the set has read the row.
-    db().Exec("UPDATE Tune SET Composer = 'Other' WHERE TuneID = 1");
     set.Edit();
     set.m_TuneTitle = "New title";
     EXPECT_TRUE(set.Update());
     EXPECT_EQ(Column("TuneTitle", 1), "New title");
-    EXPECT_EQ(Column("Composer", 1), "Other");
+    EXPECT_EQ(Column("Composer", 1), composer);
     EXPECT_EQ(set.m_TuneTitle, "New title");  // the set sees its own change
 
     set.Edit();  // nothing changed: nothing written
     EXPECT_FALSE(set.Update());
+}
+
+TEST_P(LegacyRecordset, LongTextReadsAsItsFirst255Characters)
+{
+    const std::string ascii(300, 'x');
+    std::string umlauts;  // 300 two-byte characters
+    for (int i = 0; i < 300; ++i)
+        umlauts += "\xC3\xA4";
+    db().Exec("INSERT INTO Tune (TuneID, Comments, Composer) VALUES (1, '" + ascii + "', '" + umlauts + "')");
+    TuneRows set;
+    set.Open();
+    EXPECT_EQ(set.m_Comments, ascii.substr(0, 255));
+    EXPECT_EQ(set.m_Composer, umlauts.substr(0, 510));
+    // Editing another column leaves the long stored value whole.
+    set.Edit();
+    set.m_TuneTitle = "t";
+    set.Update();
+    EXPECT_EQ(Column("Comments", 1), ascii);
+}
+
+// Two rows with one identifier, as an older catalogue may hold them: Edit and
+// Delete act on the row the set stands on, also when the rows are alike in
+// every value.
+TEST_P(LegacyRecordset, EditAndDeleteTouchOnlyTheCurrentRowOfDuplicates)
+{
+    struct Case {
+        const char* name;
+        const char* second;  // the second row's title: the first's makes them alike
+        bool bDelete;
+        std::vector<std::string> expected;  // titles afterwards, sorted
+    };
+    const std::vector<Case> cases = {
+        {"edit of the second of two", "Two", false, {"Changed", "One"}},
+        {"delete of the second of two", "Two", true, {"One"}},
+        {"edit of the second of two alike", "One", false, {"Changed", "One"}},
+        {"delete of the second of two alike", "One", true, {"One"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Exec("DELETE FROM Tune;"
+                  "INSERT INTO Tune (TuneID, TuneTitle, Composer) VALUES (13, 'One', 'Someone');"
+                  "INSERT INTO Tune (TuneID, TuneTitle, Composer) VALUES (13, '" + std::string(c.second) +
+                  "', 'Someone')");
+        TuneRows set;
+        set.m_strFilter = "TuneID=13";
+        set.Open();
+        set.MoveNext();
+        ASSERT_FALSE(set.IsEOF());
+        if (c.bDelete) {
+            set.Delete();
+        } else {
+            set.Edit();
+            set.m_TuneTitle = "Changed";
+            EXPECT_TRUE(set.Update());
+        }
+        std::vector<std::string> titles;
+        for (const auto& row : db().Query("SELECT TuneTitle FROM Tune ORDER BY TuneTitle"))
+            titles.push_back(row[0].value_or("NULL"));
+        EXPECT_EQ(titles, c.expected);
+        EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune WHERE Composer = 'Someone'"),
+                  std::to_string(c.expected.size()));
+    }
+}
+
+// The set has read the row; another program changes or deletes it; then the
+// set's Edit or Delete would overwrite or remove what it never saw.
+TEST_P(Recordset, RowChangedByAnotherWriterIsNotWritten)
+{
+    struct Case {
+        const char* name;
+        const char* otherWriter;
+        bool bDelete;
+    };
+    const Case cases[] = {
+        {"edit after a change", "UPDATE Tune SET Composer = 'Other' WHERE TuneID = 1", false},
+        {"edit after a change to NULL", "UPDATE Tune SET Composer = NULL WHERE TuneID = 1", false},
+        {"edit after a delete", "DELETE FROM Tune WHERE TuneID = 1", false},
+        {"delete after a change", "UPDATE Tune SET GenreID = 99 WHERE TuneID = 1", true},
+        {"delete after a delete", "DELETE FROM Tune WHERE TuneID = 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Exec("DELETE FROM Tune");
+        AddTunes(1);
+        TuneRows set;
+        set.Open();
+        db().Exec(c.otherWriter);
+        const auto before = db().Query("SELECT TuneID, TuneTitle, Composer, GenreID FROM Tune");
+        try {
+            if (c.bDelete) {
+                set.Delete();
+            } else {
+                set.Edit();
+                set.m_TuneTitle = "Mine";
+                set.Update();
+            }
+            ADD_FAILURE() << "the write went through";
+        } catch (const CDBException& e) {
+            EXPECT_NE(e.m_strError.find("changed or deleted by someone else"), std::string::npos) << e.m_strError;
+        }
+        EXPECT_EQ(db().Query("SELECT TuneID, TuneTitle, Composer, GenreID FROM Tune"), before);
+    }
+}
+
+// A row is found again by the values it was read with, NULL and empty texts
+// included, and after the set's own change by its new values.
+TEST_P(Recordset, RowsWithNullsAndEmptyTextsAreWrittenAgainAndAgain)
+{
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Composer, Comments) VALUES (1, '', NULL, 'c')");
+    TuneRows set;
+    set.Open();
+    for (const char* title : {"First", "Second", ""}) {
+        set.Edit();
+        set.m_TuneTitle = title;
+        set.m_Comments = title;
+        EXPECT_TRUE(set.Update());
+        EXPECT_EQ(Column("TuneTitle", 1), *title ? SqlValue(title) : std::nullopt);
+    }
+    set.Delete();
+    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "0");
 }
 
 TEST_P(Recordset, AfterAddingTheSetStaysOnItsRowUntilRequery)
@@ -255,24 +383,6 @@ TEST_P(Recordset, DeleteRemovesOnlyTheCurrentRow)
     EXPECT_EQ(set.m_TuneID, 1);
     set.MoveNext();
     EXPECT_EQ(set.m_TuneID, 3);  // the deleted row is skipped
-}
-
-TEST_P(Recordset, LongTextReadsAsItsFirst255Characters)
-{
-    const std::string ascii(300, 'x');
-    std::string umlauts;  // 300 two-byte characters
-    for (int i = 0; i < 300; ++i)
-        umlauts += "\xC3\xA4";
-    db().Exec("INSERT INTO Tune (TuneID, Comments, Composer) VALUES (1, '" + ascii + "', '" + umlauts + "')");
-    TuneRows set;
-    set.Open();
-    EXPECT_EQ(set.m_Comments, ascii.substr(0, 255));
-    EXPECT_EQ(set.m_Composer, umlauts.substr(0, 510));
-    // Editing another column leaves the long stored value whole.
-    set.Edit();
-    set.m_TuneTitle = "t";
-    set.Update();
-    EXPECT_EQ(Column("Comments", 1), ascii);
 }
 
 TEST_P(Recordset, TextsWithQuotesSemicolonsAndLettersRoundTrip)
@@ -413,5 +523,6 @@ TEST_P(Recordset, ShortLivedSetsReusePooledConnections)
 }
 
 MIDI_INSTANTIATE_BACKENDS(Recordset);
+MIDI_INSTANTIATE_BACKENDS(LegacyRecordset);
 
 }  // namespace

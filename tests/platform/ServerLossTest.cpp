@@ -1,8 +1,13 @@
 // A PostgreSQL server that stops under an open connection: the failure is an
-// exception, and the next open after the server is back works. This stops the
-// whole test server, so ctest runs it alone.
+// exception, and the next open after the server is back works; a write after
+// a restart goes through once, on a fresh connection; a connection lost while
+// a change is committed is reported, never repeated. This stops the whole test
+// server, so ctest runs it alone.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 
 #include "Database.h"
 #include "Recordset.h"
@@ -27,11 +32,23 @@ public:
     }
 };
 
-TEST(ServerLoss, ExceptionWhileDownAndRecoveryAfterRestart)
+class ServerLoss : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!midi::test::PostgresAvailable(&reason))
+            GTEST_SKIP() << reason;
+    }
+    static void Restart()
+    {
+        TestCatalogue::StopServer();
+        TestCatalogue::StartServer();
+    }
+};
+
+TEST_F(ServerLoss, ExceptionWhileDownAndRecoveryAfterRestart)
 {
-    std::string reason;
-    if (!midi::test::PostgresAvailable(&reason))
-        GTEST_SKIP() << reason;
     TestCatalogue db(Backend::PostgreSQL);
     db.Exec("INSERT INTO Genre (GenreID, Genre) VALUES (1, 'Jazz')");
 
@@ -63,6 +80,98 @@ TEST(ServerLoss, ExceptionWhileDownAndRecoveryAfterRestart)
     fresh.m_Genre = "Blues";
     fresh.Update();
     EXPECT_EQ(db.Scalar("SELECT Genre FROM Genre WHERE GenreID = 1"), "Blues");
+}
+
+// A set read before the server restarted: its write fails on the dead
+// connection before anything is written, so it runs again, once, on a fresh
+// connection (not on the pool's idle ones, dead as well).
+TEST_F(ServerLoss, WriteAfterARestartGoesThroughOnceOnAFreshConnection)
+{
+    TestCatalogue db(Backend::PostgreSQL);
+    struct Case {
+        const char* name;
+        std::function<void(GenreRows&)> write;
+        const char* expected;  // the rows afterwards
+    };
+    const Case cases[] = {
+        {"update",
+         [](GenreRows& set) {
+             set.Edit();
+             set.m_Genre = "Blues";
+             set.Update();
+         },
+         "1 Blues;"},
+        {"insert",
+         [](GenreRows& set) {
+             set.AddNew();
+             set.m_GenreID = 2;
+             set.m_Genre = "Folk";
+             set.Update();
+         },
+         "1 Jazz;2 Folk;"},
+        {"delete", [](GenreRows& set) { set.Delete(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Exec("DELETE FROM Genre; INSERT INTO Genre (GenreID, Genre) VALUES (1, 'Jazz')");
+        GenreRows set;
+        set.Open();
+        { GenreRows pooled; pooled.Open(); }  // an idle connection in the pool
+        Restart();
+        const long nConnects = CDatabase::GetPhysicalConnectCount();
+        EXPECT_NO_THROW(c.write(set));
+        EXPECT_EQ(CDatabase::GetPhysicalConnectCount(), nConnects + 1);
+        db.Reconnect();
+        std::string rows;
+        for (const auto& row : db.Query("SELECT GenreID, Genre FROM Genre ORDER BY GenreID"))
+            rows += *row[0] + " " + *row[1] + ";";
+        EXPECT_EQ(rows, c.expected);
+    }
+}
+
+// The server ends the connection while it commits (a deferred trigger that
+// ends its own session): whether the change was saved cannot be known, so it
+// is reported as such and not written again.
+TEST_F(ServerLoss, ConnectionLostAtTheCommitIsReportedNotRepeated)
+{
+    TestCatalogue db(Backend::PostgreSQL);
+    db.Exec("INSERT INTO Genre (GenreID, Genre) VALUES (1, 'Jazz');"
+            "CREATE SEQUENCE Commits");
+    db.Query("CREATE FUNCTION EndSession() RETURNS trigger LANGUAGE plpgsql AS "
+             "'BEGIN PERFORM nextval(''Commits''); PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END'");
+    db.Query("CREATE CONSTRAINT TRIGGER EndAtCommit AFTER UPDATE ON Genre DEFERRABLE INITIALLY DEFERRED "
+             "FOR EACH ROW EXECUTE FUNCTION EndSession()");
+    GenreRows set;
+    set.Open();
+    set.Edit();
+    set.m_Genre = "Blues";
+    try {
+        set.Update();
+        ADD_FAILURE() << "the update reported no failure";
+    } catch (const CDBException& e) {
+        EXPECT_NE(e.m_strError.find("may or may not have been saved"), std::string::npos) << e.m_strError;
+    }
+    EXPECT_EQ(db.Scalar("SELECT last_value FROM Commits"), "1");  // tried once
+    EXPECT_EQ(db.Scalar("SELECT Genre FROM Genre"), "Jazz");
+}
+
+// A pooled connection idle for longer than the check interval is tried with a
+// round trip before it is handed out; a dead one is dropped.
+TEST_F(ServerLoss, IdlePooledConnectionIsCheckedBeforeItIsHandedOut)
+{
+    TestCatalogue db(Backend::PostgreSQL);
+    using std::chrono::milliseconds;
+    { GenreRows pooled; pooled.Open(); }
+    CDatabase::SetIdleCheckAfter(milliseconds(0));
+    Restart();
+    CDatabase dead;
+    dead.OpenEx("DSN=midi");
+    EXPECT_FALSE(dead.IsReused());
+    dead.Close();
+    CDatabase alive;
+    alive.OpenEx("DSN=midi");
+    EXPECT_TRUE(alive.IsReused());
+    CDatabase::SetIdleCheckAfter(milliseconds(2000));
 }
 
 }  // namespace

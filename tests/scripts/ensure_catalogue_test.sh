@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# scripts/ensure-catalogue in a private ODBC setup (ODBCSYSINI, ODBCINI) and a
+# private data folder: which data sources and catalogue files it creates, and
+# which it leaves as they are. Usage: ensure_catalogue_test.sh SOURCE_DIR
+set -euo pipefail
+src=$1
+ensure=$src/scripts/ensure-catalogue
+failures=0
+
+fail() {
+  echo "FAILED: $case_name: $*" >&2
+  failures=$((failures + 1))
+}
+
+tables() {
+  sqlite3 "$1" "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name)"
+}
+
+# A fresh setup: the machine's drivers, no system data source, an empty user
+# odbc.ini, an empty data folder.
+setup() {
+  case_name=$1
+  work=$(mktemp -d)
+  mkdir -p "$work/sys" "$work/data"
+  cp /etc/odbcinst.ini "$work/sys/odbcinst.ini"
+  : >"$work/sys/odbc.ini"
+  : >"$work/user.ini"
+  export ODBCSYSINI=$work/sys ODBCINI=$work/user.ini XDG_DATA_HOME=$work/data HOME=$work
+}
+
+dsn() {  # writes [midi] on driver $1 with database $2
+  printf '[midi]\nDriver=%s\nDatabase=%s\nTimeout=10000\n' "$1" "$2" >"$ODBCINI"
+}
+
+expected_tables="Album Genre Style TableIDs Tune"
+
+setup "no data source: one is written on a new catalogue"
+"$ensure" 2>"$work/err"
+db=$work/data/midi/catalogue.db
+grep -q '^Database='"$db"'$' "$ODBCINI" || fail "odbc.ini: $(cat "$ODBCINI")"
+[[ $(tables "$db") == "$expected_tables" ]] || fail "tables: $(tables "$db")"
+grep -q "created data source midi" "$work/err" || fail "no word of it: $(cat "$work/err")"
+"$ensure" 2>"$work/err"
+[[ ! -s "$work/err" ]] || fail "second run not quiet: $(cat "$work/err")"
+rm -rf "$work"
+
+setup "empty catalogue file of an existing data source: the tables are created"
+db=$work/catalogue.db
+: >"$db"
+dsn SQLite3 "$db"
+cp "$ODBCINI" "$work/ini.before"
+"$ensure" 2>"$work/err"
+[[ $(tables "$db") == "$expected_tables" ]] || fail "tables: $(tables "$db")"
+grep -q "created the tables" "$work/err" || fail "no word of it: $(cat "$work/err")"
+cmp -s "$ODBCINI" "$work/ini.before" || fail "odbc.ini changed"
+[[ -z $(find "$work" -name '.catalogue.db.*') ]] || fail "left a temporary file"
+rm -rf "$work"
+
+setup "empty file of the new data source's place: the tables are created"
+mkdir -p "$work/data/midi"
+: >"$work/data/midi/catalogue.db"
+"$ensure" 2>/dev/null
+[[ $(tables "$work/data/midi/catalogue.db") == "$expected_tables" ]] || fail "tables"
+rm -rf "$work"
+
+for content in catalogue bytes; do
+  setup "non-empty file ($content) of an existing data source: left alone"
+  db=$work/catalogue.db
+  if [[ $content == catalogue ]]; then
+    sqlite3 "$db" "CREATE TABLE Tune (TuneID INTEGER); INSERT INTO Tune VALUES (7)"
+  else
+    printf 'not a database' >"$db"
+  fi
+  dsn SQLite3 "$db"
+  sum=$(md5sum <"$db")
+  "$ensure" 2>"$work/err"
+  [[ $(md5sum <"$db") == "$sum" ]] || fail "file changed"
+  [[ ! -s "$work/err" ]] || fail "not quiet: $(cat "$work/err")"
+  rm -rf "$work"
+done
+
+setup "data source on another driver: left alone"
+db=$work/catalogue.db
+: >"$db"
+dsn "PostgreSQL Unicode" "$db"
+"$ensure" 2>"$work/err"
+[[ ! -s "$db" ]] || fail "file written"
+rm -rf "$work"
+
+if [[ $failures -gt 0 ]]; then
+  echo "$failures case(s) failed" >&2
+  exit 1
+fi
+echo "all cases passed"
