@@ -1,7 +1,5 @@
 #include "MelodySearchResultDirDlg.h"
 
-#include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include <QHeaderView>
@@ -12,18 +10,6 @@
 #include "MessageBox.h"
 #include "ResultList.h"
 #include "resource.h"
-
-namespace {
-
-// The list's ascending order: the texts compared with ASCII letters folded to
-// lower case, a prefix first; texts equal that way are ordered by their bytes.
-bool PathLess(const std::string& a, const std::string& b)
-{
-    const int nOrder = CompareNoCase(a, b);
-    return nOrder != 0 ? nOrder < 0 : a < b;
-}
-
-} // namespace
 
 CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles,
                                                      std::string strMelodyText, QWidget* pParent)
@@ -58,10 +44,7 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     m_List->setColumnWidth(0, 840);
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
-    std::vector<size_t> order(m_FoundFiles.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [this](size_t a, size_t b) { return PathLess(m_FoundFiles[a], m_FoundFiles[b]); });
+    const std::vector<size_t> order = FoundFileOrder(m_FoundFiles, {});
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(order.size()));
     for (const size_t i : order) {

@@ -1,27 +1,10 @@
 #include "ResultList.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 
 #include "MessageBox.h"
-
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 QTreeWidget* CreateResultList(QWidget* pParent, const QRect& rect)
 {

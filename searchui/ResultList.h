@@ -1,19 +1,17 @@
 #pragma once
 // The parts the two melody search results dialogs share: the result list, the
-// melody label, the first step of filling them, and the order of their texts.
+// melody label and the first step of filling them. The order of their texts
+// (CompareNoCase, PathLess) is the engine's.
 
 #include <string>
+
+#include "HitOrder.h"
 
 class QLabel;
 class QRect;
 class QString;
 class QTreeWidget;
 class QWidget;
-
-// Case-insensitive comparison of two texts, byte by byte with ASCII letters
-// folded to lower case; a text that is a prefix of the other sorts first.
-// Negative, 0 or positive as a sorts before, with or after b.
-int CompareNoCase(const std::string& a, const std::string& b);
 
 // The report list "IDC_RESULT_LIST" at rect (pixels): flat rows, whole rows
 // selected, several at a time, no columns yet; its header's sections neither
