@@ -13,8 +13,16 @@
 
 CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles,
                                                      std::string strMelodyText, QWidget* pParent)
+    : CMelodySearchResultDirDlg(std::move(FoundFiles), {}, std::move(strMelodyText), pParent)
+{
+}
+
+CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles,
+                                                     std::vector<int> WrongNotes, std::string strMelodyText,
+                                                     QWidget* pParent)
     : CDialogBase(pParent),
       m_FoundFiles(std::move(FoundFiles)),
+      m_WrongNotes(std::move(WrongNotes)),
       m_strMelodyText(std::move(strMelodyText))
 {
     setObjectName(QStringLiteral("IDD_RESULTS_DIRECTORY"));
@@ -42,15 +50,21 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     m_List->setColumnCount(1);
     m_List->setHeaderLabels({QStringLiteral("MIDI File Path")});
     m_List->setColumnWidth(0, 840);
+    const bool bRanked = m_WrongNotes.size() == m_FoundFiles.size();
+    const int nWrongNotesColumn = bRanked ? AddWrongNotesColumn(m_List) : -1;
+    if (bRanked) // the two columns together as wide as the path's alone
+        m_List->setColumnWidth(0, 840 - m_List->columnWidth(nWrongNotesColumn));
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
-    const std::vector<size_t> order = FoundFileOrder(m_FoundFiles, {});
+    const std::vector<size_t> order = FoundFileOrder(m_FoundFiles, m_WrongNotes);
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(order.size()));
     for (const size_t i : order) {
         auto* pItem = new QTreeWidgetItem;
         pItem->setText(0, QString::fromLocal8Bit(m_FoundFiles[i]));
         pItem->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
+        if (bRanked)
+            SetWrongNotes(pItem, nWrongNotesColumn, m_WrongNotes[i]);
         rows.append(pItem);
     }
     m_List->addTopLevelItems(rows);

@@ -37,3 +37,20 @@ bool ShowMelodyText(QWidget* pDlg, QLabel* pLabel, const std::string& strMelodyT
         MessageBox(pDlg, "No Results Found", "Melody Results", MB_OK | MB_ICONEXCLAMATION);
     return bAnyResult;
 }
+
+int AddWrongNotesColumn(QTreeWidget* pList)
+{
+    const int nColumn = pList->columnCount();
+    pList->setColumnCount(nColumn + 1);
+    pList->headerItem()->setText(nColumn, QStringLiteral("Wrong Notes"));
+    QHeaderView* pHeader = pList->header();
+    pList->setColumnWidth(nColumn, pHeader->sectionSizeHint(nColumn));
+    pHeader->moveSection(pHeader->visualIndex(nColumn), 0);
+    return nColumn;
+}
+
+void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes)
+{
+    pItem->setText(nColumn, QString::number(nWrongNotes));
+    pItem->setData(nColumn, Qt::UserRole, nWrongNotes);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The parts the two melody search results dialogs share: the result list, the
-// melody label and the first step of filling them. The order of their texts
-// (CompareNoCase, PathLess) is the engine's.
+// melody label, the first step of filling them, and the column of wrong notes.
+// The order of their texts (CompareNoCase, PathLess) is the engine's.
 
 #include <string>
 
@@ -11,6 +11,7 @@ class QLabel;
 class QRect;
 class QString;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 // The report list "IDC_RESULT_LIST" at rect (pixels): flat rows, whole rows
@@ -25,3 +26,11 @@ QLabel* CreateMelodyLabel(QWidget* pParent, const QString& strId, const QRect& r
 // its label and, when there is nothing to list, says "No Results Found".
 // Returns bAnyResult.
 bool ShowMelodyText(QWidget* pDlg, QLabel* pLabel, const std::string& strMelodyText, bool bAnyResult);
+
+// Adds the column "Wrong Notes" after the list's columns and shows it first,
+// so that the other columns keep their numbers. Returns its column number.
+int AddWrongNotesColumn(QTreeWidget* pList);
+
+// Sets a row's cell of the wrong-notes column: the number, kept as the cell's
+// data too for sorting.
+void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes);
