@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// edlib takes lengths as int: longer codes are searched in overlapping pieces.
-constexpr std::size_t kPiece = std::size_t{1} << 30;
+// edlib takes lengths as int: longer codes are searched in overlapping parts.
+constexpr std::size_t kMaxPart = std::size_t{1} << 30;
 
 // The least edit distance between melody and any run of letters of code, or -1
 // when it is more than nMax. edlib's infix mode leaves the letters before and
@@ -21,20 +23,65 @@ constexpr std::size_t kPiece = std::size_t{1} << 30;
 int InfixDistance(std::string_view melody, std::string_view code, int nMax)
 {
     const EdlibAlignConfig config = edlibNewAlignConfig(nMax, EDLIB_MODE_HW, EDLIB_TASK_DISTANCE, nullptr, 0);
-    // A run within the limit has at most melody + nMax letters: pieces that
+    // A run within the limit has at most melody + nMax letters: parts that
     // overlap by that much hold every such run whole.
     const std::size_t nOverlap = melody.size() + static_cast<std::size_t>(nMax);
-    const std::size_t nStep = nOverlap < kPiece ? kPiece - nOverlap : kPiece;
+    const std::size_t nStep = nOverlap < kMaxPart ? kMaxPart - nOverlap : kMaxPart;
     int nBest = -1;
     for (std::size_t nStart = 0; nStart < code.size(); nStart += nStep) {
-        const std::string_view piece = code.substr(nStart, kPiece);
-        EdlibAlignResult result = edlibAlign(melody.data(), static_cast<int>(melody.size()), piece.data(),
-                                             static_cast<int>(piece.size()), config);
+        const std::string_view part = code.substr(nStart, kMaxPart);
+        EdlibAlignResult result = edlibAlign(melody.data(), static_cast<int>(melody.size()), part.data(),
+                                             static_cast<int>(part.size()), config);
         const int nDistance = result.status == EDLIB_STATUS_OK ? result.editDistance : -1;
         edlibFreeAlignResult(result);
         if (nDistance >= 0 && (nBest < 0 || nDistance < nBest))
             nBest = nDistance;
-        if (nStart + piece.size() >= code.size())
+        if (nStart + part.size() >= code.size())
+            break;
+    }
+    return nBest;
+}
+
+// The shortest piece of the melody worth looking for before edlib runs: a
+// shorter one stands almost everywhere in a file.
+constexpr std::size_t kMinPieceNotes = 3;
+
+// InfixDistance, with edlib run only where a run within nMax changes can
+// stand. Cut into nMax + 1 pieces, the melody keeps one piece whole in any
+// such run (each change touches at most one piece), so the run lies around an
+// exact occurrence of a piece: from nMax letters before the place the
+// melody's start would have to that as far after its end. Melodies too short
+// for pieces of kMinPieceNotes are searched whole.
+int FilteredInfixDistance(std::string_view melody, std::string_view code, int nMax)
+{
+    const std::size_t nPieces = static_cast<std::size_t>(nMax) + 1;
+    if (melody.size() / nPieces < kMinPieceNotes)
+        return InfixDistance(melody, code, nMax);
+    const std::size_t nSlack = static_cast<std::size_t>(nMax);
+    std::vector<std::pair<std::size_t, std::size_t>> windows; // [begin, end) in code
+    for (std::size_t k = 0; k < nPieces; ++k) {
+        const std::size_t nOffset = melody.size() * k / nPieces;
+        const std::string_view piece = melody.substr(nOffset, melody.size() * (k + 1) / nPieces - nOffset);
+        for (std::size_t nAt = code.find(piece); nAt != std::string_view::npos; nAt = code.find(piece, nAt + 1)) {
+            const std::size_t nBegin = nAt >= nOffset + nSlack ? nAt - nOffset - nSlack : 0;
+            windows.emplace_back(nBegin, std::min(code.size(), nAt + (melody.size() - nOffset) + nSlack));
+        }
+    }
+    // Where pieces stand everywhere, one search of the whole code costs less
+    // than many small ones.
+    if (windows.size() * (melody.size() + 2 * nSlack) >= code.size())
+        return InfixDistance(melody, code, nMax);
+    std::sort(windows.begin(), windows.end());
+    int nBest = -1;
+    for (std::size_t i = 0; i < windows.size();) {
+        // Overlapping windows are searched together.
+        auto [nBegin, nEnd] = windows[i];
+        for (++i; i < windows.size() && windows[i].first <= nEnd; ++i)
+            nEnd = std::max(nEnd, windows[i].second);
+        const int nWrong = InfixDistance(melody, code.substr(nBegin, nEnd - nBegin), nBest < 0 ? nMax : nBest - 1);
+        if (nWrong >= 0)
+            nBest = nWrong;
+        if (nBest == 0)
             break;
     }
     return nBest;
@@ -125,7 +172,7 @@ int NearMatchWrongNotes(std::string_view melodyCode, std::string_view fileCode, 
     if (fileCode.size() + static_cast<std::size_t>(nMaxWrong) < melodyCode.size())
         return -1;
     if (!bEveryKey)
-        return InfixDistance(melodyCode, fileCode, nMaxWrong);
+        return FilteredInfixDistance(melodyCode, fileCode, nMaxWrong);
     // edlib searches one key at a time; twelve such searches cost several
     // times what reading the files does, one pass for all keys a fraction.
     if (melodyCode.size() <= kMaxOnePassNotes) {
