@@ -58,6 +58,9 @@ public:
     std::string m_strMelodyText;
     bool m_bDirectory = false;
     std::vector<std::string> m_FoundFiles;
+    // After a search with wrong notes allowed, each hit's number of wrong
+    // notes beside m_TuneIDs or m_FoundFiles; empty after an exact search.
+    std::vector<int> m_WrongNotes;
 
     // Size notifications received since the process started.
     static int s_nSizeCount;

@@ -21,9 +21,15 @@ bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
     view.m_TuneIDs.clear();
     view.m_bDirectory = bDirectory;
     view.m_FoundFiles.clear();
+    view.m_WrongNotes.clear();
 
     UserStringDlg dlg(&view.m_TuneIDs, &view.m_strMelodyText, view.m_bDirectory, &view.m_FoundFiles, &view);
-    return !(dlg.exec() == IDCANCEL || g_bSearchCancelled);
+    dlg.m_pWrongNotes = &view.m_WrongNotes;
+    const int nResult = dlg.exec();
+    // An exact search's hits are listed as ever, without wrong notes.
+    if (dlg.m_nWrongNotes == 0)
+        view.m_WrongNotes.clear();
+    return !(nResult == IDCANCEL || g_bSearchCancelled);
 }
 
 void ShowNoMatchingTunes(CMIDIView& view)
@@ -41,7 +47,7 @@ void CMIDIView::OnSearchMelodyDatabase()
         ShowNoMatchingTunes(*this);
         return;
     }
-    CMelodySearchResultDlg results(m_TuneIDs, m_strMelodyText, this);
+    CMelodySearchResultDlg results(m_TuneIDs, m_WrongNotes, m_strMelodyText, this);
     results.exec();
 }
 
@@ -53,6 +59,6 @@ void CMIDIView::OnSearchMelodyDirectory()
         ShowNoMatchingTunes(*this);
         return;
     }
-    CMelodySearchResultDirDlg results(m_FoundFiles, m_strMelodyText, this);
+    CMelodySearchResultDirDlg results(m_FoundFiles, m_WrongNotes, m_strMelodyText, this);
     results.exec();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DBException.h"
+#include "HitOrder.h"
 #include "MelodySearch.h"
 #include "MelodySearchCommand.h"
 #include "SearchFlags.h"
@@ -59,11 +60,14 @@ private:
     std::string m_strConnect;
 };
 
-void PrintField(std::FILE* out, const std::string& s)
+// A field of a hit line: a tab or line break inside it would split the line's
+// columns, so each becomes a blank.
+std::string Field(std::string s)
 {
-    // A tab or line break inside a field would split the line's columns.
-    for (const char c : s)
-        std::fputc(c == '\t' || c == '\n' || c == '\r' ? ' ' : c, out);
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return s;
 }
 
 } // namespace
@@ -89,11 +93,14 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::vector<long> tuneIDs;
     std::vector<std::string> foundFiles;
     std::string strMelodyText;
+    std::vector<int> wrongNotes;
     CMelodySearch search(&tuneIDs, &strMelodyText, false, &foundFiles, &host);
-    if (search.ValidateEntryBoxes(boxes) >= 0) {
+    if (search.ValidateEntryBoxes(boxes) >= 0 || !search.ValidateWrongNotes(options.nWrongNotes)) {
         std::fprintf(err, "%s\n", host.m_strNoteMessage.c_str());
         return 2;
     }
+    search.m_nWrongNotes = options.nWrongNotes;
+    search.m_pWrongNotes = &wrongNotes;
     const std::string strConnect = "ODBC;DSN=" + options.strDsn;
     search.SetConnect(strConnect);
 
@@ -115,19 +122,26 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         return 3;
     }
 
+    // Each hit's line in the run's order; with --wrong-notes they are printed
+    // ranked, each after its number of wrong notes.
+    std::vector<std::string> lines;
     std::map<long, int> seen;
     for (const long nTuneID : tuneIDs) {
         auto [first, last] = records.equal_range(nTuneID);
         for (int k = seen[nTuneID]++; k > 0 && first != last; --k)
             ++first;
-        std::fprintf(out, "%ld\t", nTuneID);
-        if (first != last) {
-            PrintField(out, first->second.first);
-            std::fputc('\t', out);
-            PrintField(out, first->second.second);
-        } else {
-            std::fputc('\t', out);
-        }
+        std::string line = std::to_string(nTuneID) + "\t";
+        if (first != last)
+            line += Field(first->second.first) + "\t" + Field(first->second.second);
+        else
+            line += "\t";
+        lines.push_back(std::move(line));
+    }
+    const bool bRanked = options.bWrongNotesGiven;
+    for (const std::size_t i : RankedOrder(lines.size(), bRanked ? wrongNotes : std::vector<int>{})) {
+        if (bRanked)
+            std::fprintf(out, "%d\t", wrongNotes[i]);
+        std::fwrite(lines[i].data(), 1, lines[i].size(), out);
         std::fputc('\n', out);
     }
     std::fflush(out);

@@ -1,7 +1,8 @@
 #pragma once
 // midisearch --catalogue: the catalogue run over the files that the Tune table
 // of a data source names, printing TuneID<TAB>TuneTitle<TAB>FileName per hit
-// in the run's order.
+// in the run's order or, with --wrong-notes, each line after the hit's number
+// of wrong notes and a tab, fewest wrong notes first.
 
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 bool IsValidDataSourceName(const std::string& strDsn);
 
 // Checks the data source name and the melody (the rules of the note boxes),
-// then searches. Exit status: 0 hits, 1 none, 2 a usage error or a note that
-// is not accepted, 3 the Tune table could not be read, 130 interrupted.
+// and the wrong notes allowed against it, then searches. Exit status: 0 hits,
+// 1 none, 2 a usage error, a note that is not accepted or too many wrong notes,
+// 3 the Tune table could not be read, 130 interrupted.
 int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE* err);

@@ -1,7 +1,8 @@
 #include "MelodySearchCommand.h"
 
-#include "MelodyMatcher.h"
+#include "HitOrder.h"
 #include "MidiFileWalk.h"
+#include "NearMatcher.h"
 #include "NoteEntry.h"
 #include "ParallelReader.h"
 #include "ProgressLine.h"
@@ -53,31 +54,44 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     CConsoleNoteHost host;
     std::string strMelodyText;
     CNoteEntry entry(&host, &strMelodyText);
-    if (entry.ValidateEntryBoxes(boxes) >= 0) {
+    if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
         std::fprintf(err, "%s\n", host.m_strMessage.c_str());
         return 2;
     }
     const std::string strMelodyCode = entry.m_strMelodyCode;
     const bool bEveryKey = options.bEveryKey;
+    const int nAllowed = options.nWrongNotes;
+
+    // With --wrong-notes the hits are kept and printed ranked at the end.
+    const bool bRanked = options.bWrongNotesGiven;
+    std::vector<std::string> hits;
+    std::vector<int> hitWrongNotes;
 
     CProgressLine progress(err);
     std::size_t nFound = 0;
     CParallelReader reader(
         options.bIgnoreHarmony, false,
-        [&strMelodyCode, bEveryKey](const std::string& code) { return MatchMelody(strMelodyCode, code, bEveryKey); },
+        [&strMelodyCode, bEveryKey, nAllowed](const std::string& code) {
+            return MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
+        },
         [&](CFileCodeResult& result) {
             if (!result.error.empty()) {
                 progress.Clear();
                 std::fflush(out);
                 std::fprintf(err, "%s\n", result.error.c_str());
             }
-            if (result.bMatch) {
-                ++nFound;
-                progress.Clear();
-                PrintLine(out, result.path);
-                if (progress.IsShown())
-                    std::fflush(out);
+            if (!result.bMatch)
+                return;
+            ++nFound;
+            if (bRanked) {
+                hits.push_back(std::move(result.path));
+                hitWrongNotes.push_back(result.nWrongNotes);
+                return;
             }
+            progress.Clear();
+            PrintLine(out, result.path);
+            if (progress.IsShown())
+                std::fflush(out);
         });
     auto step = [&] { progress.Update(reader.Delivered(), reader.Added(), nFound); };
 
@@ -103,6 +117,10 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     }
     reader.Finish();
     progress.Clear();
+    if (bRanked) {
+        for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes))
+            PrintLine(out, std::to_string(hitWrongNotes[i]), hits[i], true);
+    }
     std::fflush(out);
     if (g_bStopRequested)
         return 130;

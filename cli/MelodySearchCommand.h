@@ -11,9 +11,12 @@
 // started, those in flight finish, and the run returns 130.
 extern std::atomic<bool> g_bStopRequested;
 
-// Checks the melody's note names with the rules of the note boxes; prints the
-// message of a rejected name on err and returns 2, else searches every PATH.
-// Prints every matching file's path on out in walk order. 0: hits, 1: none.
+// Checks the melody's note names with the rules of the note boxes and the
+// wrong notes allowed against the melody; prints the message of a rejected name
+// or of too many wrong notes on err and returns 2, else searches every PATH.
+// Prints every matching file's path on out in walk order or, with
+// --wrong-notes, WRONGNOTES<TAB>PATH per hit at the end, fewest wrong notes
+// first and in path order among as many. 0: hits, 1: none.
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err);
 
 // Prints CODE<TAB>PATH for every path in argument order. 0 (130 if stopped).

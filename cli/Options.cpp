@@ -2,6 +2,21 @@
 
 #include <string_view>
 
+#include "NearMatcher.h"
+
+namespace {
+
+// The value of --wrong-notes: a whole number from 0 to kMaxWrongNotes.
+int ParseWrongNotes(std::string_view value)
+{
+    if (value.size() == 1 && value[0] >= '0' && value[0] <= '0' + kMaxWrongNotes)
+        return value[0] - '0';
+    throw CUsageError("--wrong-notes needs the number of wrong notes allowed, 0 to " +
+                      std::to_string(kMaxWrongNotes));
+}
+
+} // namespace
+
 CSearchOptions ParseOptions(int argc, const char* const* argv)
 {
     CSearchOptions options;
@@ -33,6 +48,12 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
             options.strDsn = argv[++i];
         } else if (arg.starts_with("--dsn=")) {
             options.strDsn = std::string(arg.substr(6));
+        } else if (arg == "--wrong-notes") {
+            options.nWrongNotes = ParseWrongNotes(i + 1 < argc ? argv[++i] : "");
+            options.bWrongNotesGiven = true;
+        } else if (arg.starts_with("--wrong-notes=")) {
+            options.nWrongNotes = ParseWrongNotes(arg.substr(14));
+            options.bWrongNotesGiven = true;
         } else if (arg == "--melody") {
             if (i + 1 >= argc)
                 throw CUsageError("--melody needs the melody's note names, for example --melody \"C Eb g\"");
@@ -51,8 +72,8 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     }
     if (bCode) {
         options.mode = CSearchOptions::Mode::Code;
-        if (options.bMelodyGiven || options.bEveryKey)
-            throw CUsageError("--code lists file codes and takes no --melody or --every-key");
+        if (options.bMelodyGiven || options.bEveryKey || options.bWrongNotesGiven)
+            throw CUsageError("--code lists file codes and takes no --melody, --every-key or --wrong-notes");
         if (options.paths.empty())
             throw CUsageError("--code needs at least one FILE");
         return options;
@@ -107,9 +128,10 @@ bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<s
 const char* UsageText()
 {
     return R"(Usage:
-  midisearch [--every-key] [--ignore-harmony] --melody "NOTES" PATH...
+  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] --melody "NOTES" PATH...
   midisearch --code [--ignore-harmony] FILE...
-  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] --melody "NOTES"
+  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K]
+             --melody "NOTES"
   midisearch --help
 
 Finds the Standard MIDI Files that contain a melody.
@@ -137,6 +159,15 @@ Options (all off by default):
                      transpositions of the entered notes)
   --ignore-harmony   leave out the notes judged to be harmony: of two notes
                      that sound together the lower is dropped
+  --wrong-notes K    near matches: also find the files that hold the melody
+                     with up to K wrong notes (0 to 3), each a note replaced,
+                     left out or put in. K must be less than half the
+                     melody's notes (4 notes allow 1, 6 allow 2, 7 or more
+                     allow 3). Each hit line then starts with its number of
+                     wrong notes and a tab, and the hits are printed when
+                     the search ends, fewest wrong notes first; among hits
+                     with as many, files in ascending order of their paths
+                     and tunes in the table's order.
   --code             print CODE<TAB>PATH for each FILE, in argument order:
                      CODE has one letter per note (c C d D e f F g G a A b
                      for C C# D D# E F F# G G# A A# B); empty when the file
@@ -148,10 +179,12 @@ Options (all off by default):
   -h, --help         print this text
 
 A progress line is shown on standard error when it is a terminal. Ctrl-C
-stops the search cleanly: the lines printed so far are complete.
+stops the search cleanly: the lines printed so far are complete (with
+--wrong-notes, the hits found until then are printed, ranked).
 
 Exit status: 0 a match was found (--code: the codes were listed), 1 no
-match, 2 a usage error or a note that is not accepted, 3 the catalogue could
-not be read (--catalogue), 130 interrupted.
+match, 2 a usage error, a note that is not accepted or too many wrong notes
+for the melody, 3 the catalogue could not be read (--catalogue), 130
+interrupted.
 )";
 }

@@ -17,6 +17,8 @@ struct CSearchOptions {
     std::string strMelody;       // --melody "C Eb g"
     std::vector<std::string> paths;
     std::string strDsn = "midi"; // --dsn NAME: the data source of --catalogue
+    bool bWrongNotesGiven = false;
+    int nWrongNotes = 0;         // --wrong-notes K: "Wrong notes allowed"
 };
 
 // A command line that cannot be run; what() says why.

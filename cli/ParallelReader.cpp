@@ -6,7 +6,7 @@
 #include <exception>
 #include <utility>
 
-CParallelReader::CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<bool(const std::string&)> match,
+CParallelReader::CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<int(const std::string&)> match,
                                  std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers,
                                  std::size_t nWindow)
     : m_bIgnoreHarmony(bIgnoreHarmony),
@@ -89,7 +89,7 @@ void CParallelReader::Work()
         } catch (const std::exception& e) {
             error = path + ": " + e.what();
         }
-        const bool bMatch = m_match && m_match(code);
+        const int nWrongNotes = m_match ? m_match(code) : -1;
 
         lock.lock();
         // The slot cannot be reused before it is delivered, and it is not
@@ -97,7 +97,8 @@ void CParallelReader::Work()
         if (m_bKeepCode)
             slot.result.code = std::move(code);
         slot.result.error = std::move(error);
-        slot.result.bMatch = bMatch;
+        slot.result.nWrongNotes = nWrongNotes;
+        slot.result.bMatch = nWrongNotes >= 0;
         slot.bDone = true;
         if (nSeq == m_nDelivered)
             m_resultReady.notify_one();

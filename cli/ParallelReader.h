@@ -17,13 +17,15 @@ struct CFileCodeResult {
     std::string code;  // the file code (kept only when asked for)
     std::string error; // the file error's text when the file could not be read
     bool bMatch = false;
+    int nWrongNotes = -1; // a hit's number of wrong notes, -1 for no hit
 };
 
 class CParallelReader {
 public:
-    // match, when given, runs on the worker with the file code and sets bMatch.
-    // onResult runs on the thread that calls Add and Finish.
-    CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<bool(const std::string&)> match,
+    // match, when given, runs on the worker with the file code and returns the
+    // file's number of wrong notes, -1 for no hit; it sets nWrongNotes and
+    // bMatch. onResult runs on the thread that calls Add and Finish.
+    CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<int(const std::string&)> match,
                     std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers = 0,
                     std::size_t nWindow = 0);
     ~CParallelReader();
@@ -50,7 +52,7 @@ private:
 
     const bool m_bIgnoreHarmony;
     const bool m_bKeepCode;
-    const std::function<bool(const std::string&)> m_match;
+    const std::function<int(const std::string&)> m_match;
     const std::function<void(CFileCodeResult&)> m_onResult;
 
     std::mutex m_mutex;

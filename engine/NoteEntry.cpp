@@ -1,5 +1,7 @@
 #include "NoteEntry.h"
 
+#include "NearMatcher.h"
+
 #include <array>
 
 namespace {
@@ -174,6 +176,16 @@ bool CNoteEntry::ValidateEntry(const std::string& strText, int nSelection)
     }
     AddNote(strText, -1);
     return true;
+}
+
+bool CNoteEntry::ValidateWrongNotes(int nWrongNotes)
+{
+    if (nWrongNotes <= MaxWrongNotes(m_strMelodyCode.size()))
+        return true;
+    if (m_pHost)
+        m_pHost->ShowMessage(TooManyWrongNotesText(m_strMelodyCode.size()), kInputError);
+    BeginPress();
+    return false;
 }
 
 int CNoteEntry::ValidateEntryBoxes(const std::vector<std::pair<std::string, int>>& boxes)

@@ -106,6 +106,13 @@ public:
     // were accepted, else the index of the rejected box.
     int ValidateEntryBoxes(const std::vector<std::pair<std::string, int>>& boxes);
 
+    // Checks "Wrong notes allowed" against the melody code once the boxes are
+    // accepted: a melody allows fewer wrong notes than half its notes. Too many
+    // shows "Too many wrong notes for a melody of N notes" ("Input Error")
+    // through the host, empties the melody code and text, clears the flag and
+    // returns false.
+    bool ValidateWrongNotes(int nWrongNotes);
+
     INoteEntryHost* m_pHost = nullptr;
     std::string* m_pMelodyText = nullptr;
     std::string m_strMelodyCode;

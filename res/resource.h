@@ -32,6 +32,7 @@ constexpr int IDC_NOTE1 = 1010;
 constexpr int IDC_NOTE12 = 1021;
 constexpr int IDC_ALL_KEYS = 1025;
 constexpr int IDC_IGNORE_HARMONY = 1026;
+constexpr int IDC_WRONG_NOTES = 1029;
 
 // Results dialogs.
 constexpr int IDC_FILE_PATH = 1009;

@@ -4,6 +4,7 @@
 #include "MIDIFileReader.h"
 #include "MelodyMatcher.h"
 #include "MessageBox.h"
+#include "NearMatcher.h"
 #include "SearchFlags.h"
 #include "TuneSet.h"
 
@@ -46,6 +47,21 @@ bool CMelodySearch::MatchMelody()
     return ::MatchMelody(m_strMelodyCode, m_strFileCode, m_pSearchHost->IsEveryKeyChecked());
 }
 
+int CMelodySearch::MatchWrongNotes()
+{
+    return ::MatchWrongNotes(m_strMelodyCode, m_strFileCode, m_pSearchHost->IsEveryKeyChecked(), m_nWrongNotes);
+}
+
+bool CMelodySearch::MatchHit()
+{
+    const int nWrongNotes = MatchWrongNotes();
+    if (nWrongNotes < 0)
+        return false;
+    if (m_pWrongNotes)
+        m_pWrongNotes->push_back(nWrongNotes);
+    return true;
+}
+
 void CMelodySearch::SearchCatalogue()
 {
     CSearchTuneSet set(m_strConnect);
@@ -79,7 +95,7 @@ void CMelodySearch::SearchCatalogue()
         // A record without a file costs no step and no cancel check.
         if (!set.m_FileName.empty()) {
             ReadFileCode(set.m_FileName);
-            if (MatchMelody()) {
+            if (MatchHit()) {
                 m_nTuneID = set.m_TuneID;
                 m_pTuneIDs->push_back(m_nTuneID);
             }
@@ -120,7 +136,7 @@ void CMelodySearch::SearchDirectories()
 
     for (const std::string& path : m_arrFiles) {
         ReadFileCode(path);
-        if (MatchMelody())
+        if (MatchHit())
             m_pFoundFiles->push_back(path);
         progress.Step();
         if (progress.IsCancelled()) {

@@ -36,6 +36,11 @@ public:
     // with "Try in every key signature" checked at this moment, in any key.
     bool MatchMelody();
 
+    // The current file's number of wrong notes, -1 when it is no hit with
+    // m_nWrongNotes allowed: MatchMelody when none are allowed, else the near
+    // matcher, with "Try in every key signature" as it is checked now.
+    int MatchWrongNotes();
+
     // The connect string of the catalogue run's Tune table ("ODBC;DSN=..."); empty
     // for the table's own default.
     void SetConnect(std::string strConnect) { m_strConnect = std::move(strConnect); }
@@ -48,6 +53,11 @@ public:
     std::vector<std::string>* m_pFoundFiles;
     std::vector<std::string> m_arrFiles;
     bool m_bDirectory;
+    // "Wrong notes allowed" of the runs (0: the exact search).
+    int m_nWrongNotes = 0;
+    // When set, the caller's list that the runs append each hit's number of
+    // wrong notes to, beside its TuneID or path.
+    std::vector<int>* m_pWrongNotes = nullptr;
 
 protected:
     IMelodySearchHost* m_pSearchHost;
@@ -55,6 +65,10 @@ protected:
 private:
     // Reads path into m_strFileCode with the harmony option as it stands now.
     void ReadFileCode(const std::string& path);
+
+    // Matches the current file code; true for a hit, whose wrong notes are
+    // then appended to the caller's list.
+    bool MatchHit();
 
     std::string m_strConnect;
 };

@@ -1,7 +1,5 @@
 #include "MelodySearchResultDirDlg.h"
 
-#include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include <QHeaderView>
@@ -13,22 +11,18 @@
 #include "ResultList.h"
 #include "resource.h"
 
-namespace {
-
-// The list's ascending order: the texts compared with ASCII letters folded to
-// lower case, a prefix first; texts equal that way are ordered by their bytes.
-bool PathLess(const std::string& a, const std::string& b)
-{
-    const int nOrder = CompareNoCase(a, b);
-    return nOrder != 0 ? nOrder < 0 : a < b;
-}
-
-} // namespace
-
 CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles,
                                                      std::string strMelodyText, QWidget* pParent)
+    : CMelodySearchResultDirDlg(std::move(FoundFiles), {}, std::move(strMelodyText), pParent)
+{
+}
+
+CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles,
+                                                     std::vector<int> WrongNotes, std::string strMelodyText,
+                                                     QWidget* pParent)
     : CDialogBase(pParent),
       m_FoundFiles(std::move(FoundFiles)),
+      m_WrongNotes(std::move(WrongNotes)),
       m_strMelodyText(std::move(strMelodyText))
 {
     setObjectName(QStringLiteral("IDD_RESULTS_DIRECTORY"));
@@ -56,18 +50,21 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     m_List->setColumnCount(1);
     m_List->setHeaderLabels({QStringLiteral("MIDI File Path")});
     m_List->setColumnWidth(0, 840);
+    const bool bRanked = m_WrongNotes.size() == m_FoundFiles.size();
+    const int nWrongNotesColumn = bRanked ? AddWrongNotesColumn(m_List) : -1;
+    if (bRanked) // the two columns together as wide as the path's alone
+        m_List->setColumnWidth(0, 840 - m_List->columnWidth(nWrongNotesColumn));
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
-    std::vector<size_t> order(m_FoundFiles.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [this](size_t a, size_t b) { return PathLess(m_FoundFiles[a], m_FoundFiles[b]); });
+    const std::vector<size_t> order = FoundFileOrder(m_FoundFiles, m_WrongNotes);
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(order.size()));
     for (const size_t i : order) {
         auto* pItem = new QTreeWidgetItem;
         pItem->setText(0, QString::fromLocal8Bit(m_FoundFiles[i]));
         pItem->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
+        if (bRanked)
+            SetWrongNotes(pItem, nWrongNotesColumn, m_WrongNotes[i]);
         rows.append(pItem);
     }
     m_List->addTopLevelItems(rows);

@@ -1,6 +1,8 @@
 #pragma once
 // "Melody Search Results Directory": the full paths of the matching MIDI files,
-// kept in ascending order of their text.
+// kept in ascending order of their text. After a search with wrong notes
+// allowed, a column shows each file's number of wrong notes and the files are
+// ranked by it, fewest first, in ascending order among as many.
 
 #include <string>
 #include <vector>
@@ -16,8 +18,13 @@ class CMelodySearchResultDirDlg : public CDialogBase {
 public:
     CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles, std::string strMelodyText,
                               QWidget* pParent = nullptr);
+    // WrongNotes holds each found file's number of wrong notes, in the same
+    // order; empty for an exact search.
+    CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles, std::vector<int> WrongNotes,
+                              std::string strMelodyText, QWidget* pParent = nullptr);
 
     std::vector<std::string> m_FoundFiles;
+    std::vector<int> m_WrongNotes;
     QTreeWidget* m_List;
     std::string m_strMelodyText;
 

@@ -83,8 +83,15 @@ std::string CMelodySearchResultDlg::StripPath(const std::string& strPath)
 
 CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::string strMelodyText,
                                                QWidget* pParent)
+    : CMelodySearchResultDlg(std::move(TuneIDs), {}, std::move(strMelodyText), pParent)
+{
+}
+
+CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::vector<int> WrongNotes,
+                                               std::string strMelodyText, QWidget* pParent)
     : CDialogBase(pParent),
       m_TuneIDs(std::move(TuneIDs)),
+      m_WrongNotes(std::move(WrongNotes)),
       m_strMelodyText(std::move(strMelodyText))
 {
     setObjectName(QStringLiteral("IDD_RESULTS_DATABASE"));
@@ -117,6 +124,11 @@ bool CMelodySearchResultDlg::OnInitDialog()
     m_List->setHeaderLabels({QStringLiteral("TuneTitle"), QStringLiteral("FileName")});
     m_List->setColumnWidth(0, 120);
     m_List->setColumnWidth(1, 210);
+    const bool bRanked = m_WrongNotes.size() == m_TuneIDs.size();
+    if (bRanked) { // the three columns together as wide as the two alone
+        m_nWrongNotesColumn = AddWrongNotesColumn(m_List);
+        m_List->setColumnWidth(1, 210 - m_List->columnWidth(m_nWrongNotesColumn));
+    }
 
     // The table is read once; every TuneID of the list then gives one row per
     // Tune row that carries it, in the table's order.
@@ -139,14 +151,16 @@ bool CMelodySearchResultDlg::OnInitDialog()
     }
 
     QList<QTreeWidgetItem*> rows;
-    for (const long nTuneID : m_TuneIDs) {
+    for (const size_t i : RankedOrder(m_TuneIDs.size(), m_WrongNotes)) {
         for (const Tune& tune : tunes) {
-            if (tune.nTuneID != nTuneID)
+            if (tune.nTuneID != m_TuneIDs[i])
                 continue;
             auto* pItem = new QTreeWidgetItem;
             pItem->setText(0, QString::fromLocal8Bit(tune.strTitle));
             pItem->setText(1, QString::fromLocal8Bit(StripPath(tune.strFileName)));
             pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(tune.nTuneID));
+            if (bRanked)
+                SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
             rows.append(pItem);
         }
     }
@@ -199,12 +213,18 @@ void CMelodySearchResultDlg::OnColumnClick(int nColumn)
     rows.reserve(nCount);
     while (m_List->topLevelItemCount() > 0)
         rows.append(m_List->takeTopLevelItem(0));
-    bool bFailed = false;
-    std::stable_sort(rows.begin(), rows.end(), [nColumn, &bFailed](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return CompareResultRows(static_cast<long>(a->data(0, Qt::UserRole).toLongLong()),
-                                 static_cast<long>(b->data(0, Qt::UserRole).toLongLong()), nColumn,
-                                 &bFailed) < 0;
-    });
+    if (nColumn == m_nWrongNotesColumn) {
+        std::stable_sort(rows.begin(), rows.end(), [nColumn](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            return a->data(nColumn, Qt::UserRole).toInt() < b->data(nColumn, Qt::UserRole).toInt();
+        });
+    } else {
+        bool bFailed = false;
+        std::stable_sort(rows.begin(), rows.end(), [nColumn, &bFailed](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            return CompareResultRows(static_cast<long>(a->data(0, Qt::UserRole).toLongLong()),
+                                     static_cast<long>(b->data(0, Qt::UserRole).toLongLong()), nColumn,
+                                     &bFailed) < 0;
+        });
+    }
     m_List->addTopLevelItems(rows);
     // The rows keep their selection through the sort.
     if (pCurrent)

@@ -1,7 +1,10 @@
 #pragma once
 // "Melody Search Results Database": the catalogue tunes whose files hold the
 // melody, with their titles and file names, sortable by either column, and the
-// full path of a row on request.
+// full path of a row on request. After a search with wrong notes allowed, a
+// column shows each tune's number of wrong notes, the tunes are ranked by it,
+// fewest first and in the search's order among as many, and a click on that
+// column's header ranks them again.
 
 #include <string>
 #include <vector>
@@ -23,9 +26,14 @@ class CMelodySearchResultDlg : public CDialogBase {
     Q_OBJECT
 public:
     CMelodySearchResultDlg(std::vector<long> TuneIDs, std::string strMelodyText, QWidget* pParent = nullptr);
+    // WrongNotes holds each hit's number of wrong notes, in the order of
+    // TuneIDs; empty for an exact search.
+    CMelodySearchResultDlg(std::vector<long> TuneIDs, std::vector<int> WrongNotes, std::string strMelodyText,
+                           QWidget* pParent = nullptr);
 
     QTreeWidget* m_List;
     std::vector<long> m_TuneIDs;
+    std::vector<int> m_WrongNotes;
     std::string m_strMelodyText;
 
     // Runs before the dialog first shows: the label, the columns and the rows.
@@ -35,7 +43,8 @@ public:
     // The File Path button: the full path of the first selected row.
     void OnFilePath();
 
-    // A click on a column header: sorts the rows ascending by that column.
+    // A click on a column header: sorts the rows ascending by that column
+    // (rows with equal keys keep their order).
     void OnColumnClick(int nColumn);
 
     // The part of a path after its last separator; the whole text when there
@@ -43,6 +52,7 @@ public:
     static std::string StripPath(const std::string& strPath);
 
 private:
+    int m_nWrongNotesColumn = -1; // the wrong-notes column, -1 when none
     QLabel* m_pMelodyLabel;
     QPushButton* m_pFilePath;
     QPushButton* m_pCancel;

@@ -1,27 +1,10 @@
 #include "ResultList.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 
 #include "MessageBox.h"
-
-int CompareNoCase(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 QTreeWidget* CreateResultList(QWidget* pParent, const QRect& rect)
 {
@@ -53,4 +36,21 @@ bool ShowMelodyText(QWidget* pDlg, QLabel* pLabel, const std::string& strMelodyT
     if (!bAnyResult)
         MessageBox(pDlg, "No Results Found", "Melody Results", MB_OK | MB_ICONEXCLAMATION);
     return bAnyResult;
+}
+
+int AddWrongNotesColumn(QTreeWidget* pList)
+{
+    const int nColumn = pList->columnCount();
+    pList->setColumnCount(nColumn + 1);
+    pList->headerItem()->setText(nColumn, QStringLiteral("Wrong Notes"));
+    QHeaderView* pHeader = pList->header();
+    pList->setColumnWidth(nColumn, pHeader->sectionSizeHint(nColumn));
+    pHeader->moveSection(pHeader->visualIndex(nColumn), 0);
+    return nColumn;
+}
+
+void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes)
+{
+    pItem->setText(nColumn, QString::number(nWrongNotes));
+    pItem->setData(nColumn, Qt::UserRole, nWrongNotes);
 }

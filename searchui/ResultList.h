@@ -1,19 +1,18 @@
 #pragma once
 // The parts the two melody search results dialogs share: the result list, the
-// melody label, the first step of filling them, and the order of their texts.
+// melody label, the first step of filling them, and the column of wrong notes.
+// The order of their texts (CompareNoCase, PathLess) is the engine's.
 
 #include <string>
+
+#include "HitOrder.h"
 
 class QLabel;
 class QRect;
 class QString;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
-
-// Case-insensitive comparison of two texts, byte by byte with ASCII letters
-// folded to lower case; a text that is a prefix of the other sorts first.
-// Negative, 0 or positive as a sorts before, with or after b.
-int CompareNoCase(const std::string& a, const std::string& b);
 
 // The report list "IDC_RESULT_LIST" at rect (pixels): flat rows, whole rows
 // selected, several at a time, no columns yet; its header's sections neither
@@ -27,3 +26,11 @@ QLabel* CreateMelodyLabel(QWidget* pParent, const QString& strId, const QRect& r
 // its label and, when there is nothing to list, says "No Results Found".
 // Returns bAnyResult.
 bool ShowMelodyText(QWidget* pDlg, QLabel* pLabel, const std::string& strMelodyText, bool bAnyResult);
+
+// Adds the column "Wrong Notes" after the list's columns and shows it first,
+// so that the other columns keep their numbers. Returns its column number.
+int AddWrongNotesColumn(QTreeWidget* pList);
+
+// Sets a row's cell of the wrong-notes column: the number, kept as the cell's
+// data too for sorting.
+void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes);

@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include "DBException.h"
 #include "DialogUnits.h"
 #include "GetDirDlg.h"
 #include "MessageBox.h"
+#include "NearMatcher.h"
 #include "SearchFlags.h"
 #include "StatusControl.h"
 #include "resource.h"
@@ -68,7 +70,9 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     setWindowTitle(QStringLiteral("Search Melody"));
 
     const CDialogUnits du(this);
-    setFixedSize(du.Size(268, 162));
+    // The row of "Wrong notes allowed" below the buttons makes the dialog 12
+    // units taller than the layout of the other controls needs.
+    setFixedSize(du.Size(268, 174));
 
     m_pPrompt = new QLabel(QStringLiteral("Enter the Melody Notes to Search "), this);
     m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
@@ -90,12 +94,27 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     m_pIgnoreHarmony->setObjectName(QStringLiteral("IDC_IGNORE_HARMONY"));
     m_pIgnoreHarmony->setGeometry(du.Rect(143, 109, 84, 10));
 
+    // Near matches: how many wrong notes a hit may have, in a row of its own
+    // under the check boxes and the buttons (which keep their places), from
+    // the check boxes' left edge.
+    m_pWrongNotesLabel = new QLabel(QStringLiteral("Wrong notes allowed"), this);
+    m_pWrongNotesLabel->setGeometry(du.Rect(40, 152, 70, 8));
+    m_pWrongNotesBox = new QSpinBox(this);
+    m_pWrongNotesBox->setObjectName(QStringLiteral("IDC_WRONG_NOTES"));
+    m_pWrongNotesBox->setRange(0, kMaxWrongNotes);
+    m_pWrongNotesBox->setValue(0);
+    m_pWrongNotesLabel->setBuddy(m_pWrongNotesBox);
+
     // A desktop font wider than the layout's own must not cut the texts off.
     for (QWidget* pText : {static_cast<QWidget*>(m_pPrompt), static_cast<QWidget*>(m_pAllKeys),
-                           static_cast<QWidget*>(m_pIgnoreHarmony)}) {
+                           static_cast<QWidget*>(m_pIgnoreHarmony), static_cast<QWidget*>(m_pWrongNotesLabel)}) {
         if (pText->sizeHint().width() > pText->width())
             pText->resize(pText->sizeHint().width(), pText->height());
     }
+    const int nSpinHeight = std::max(m_pWrongNotesBox->sizeHint().height(), du.Y(12));
+    m_pWrongNotesBox->setGeometry(m_pWrongNotesLabel->geometry().right() + du.X(6),
+                                  m_pWrongNotesLabel->geometry().center().y() - nSpinHeight / 2,
+                                  std::max(m_pWrongNotesBox->sizeHint().width(), du.X(26)), nSpinHeight);
 
     // No default button: Enter is the dialog's own OK command.
     m_pSearch = AddButton(QStringLiteral("&Search"), QStringLiteral("IDC_SEARCH"), du.Rect(64, 128, 50, 16));
@@ -161,6 +180,13 @@ void UserStringDlg::OnSearch()
         }
         if (i == 0)
             AddNote(strText, nSelection);
+    }
+    // A number typed in the box counts even before it has been confirmed.
+    m_pWrongNotesBox->interpretText();
+    m_nWrongNotes = m_pWrongNotesBox->value();
+    if (!ValidateWrongNotes(m_nWrongNotes)) {
+        m_pWrongNotesBox->setFocus();
+        return;
     }
 
     try {

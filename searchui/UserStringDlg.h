@@ -1,8 +1,9 @@
 #pragma once
 // "Search Melody": twelve note boxes, the two search options, Search and
-// Cancel. A press of Search checks the boxes into the melody code and text and
-// runs the catalogue or the directory search on the dialog, which then closes
-// with IDOK; the caller reads the lists it handed over.
+// Cancel, and "Wrong notes allowed" for near matches. A press of Search checks
+// the boxes into the melody code and text and the wrong notes allowed against
+// the melody, and runs the catalogue or the directory search on the dialog,
+// which then closes with IDOK; the caller reads the lists it handed over.
 
 #include <array>
 #include <string>
@@ -15,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 class UserStringDlg : public CDialogBase, public CMelodySearch, public IMelodySearchHost {
     Q_OBJECT
@@ -67,6 +69,8 @@ private:
     std::array<QComboBox*, kNoteBoxes> m_noteBoxes{};
     QCheckBox* m_pAllKeys;
     QCheckBox* m_pIgnoreHarmony;
+    QLabel* m_pWrongNotesLabel;
+    QSpinBox* m_pWrongNotesBox;
     QPushButton* m_pSearch;
     QPushButton* m_pCancel;
     bool m_bRunning = false;

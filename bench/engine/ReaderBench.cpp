@@ -3,6 +3,7 @@
 #include "MIDIFileReader.h"
 #include "MelodyMatcher.h"
 #include "MidiWriter.h"
+#include "NearMatcher.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,25 +54,55 @@ void BM_ParseManyNoteOffs(benchmark::State& state)
 }
 BENCHMARK(BM_ParseManyNoteOffs);
 
+// The songs' file codes (all notes) and their total length.
+struct SongCodes {
+    std::vector<std::string> codes;
+    std::size_t nBytes = 0;
+};
+
+const SongCodes& Codes()
+{
+    static const SongCodes codes = [] {
+        SongCodes c;
+        for (const auto& s : Songs()) {
+            c.codes.push_back(CMIDIFileReader::ParseNotes(s, false));
+            c.nBytes += c.codes.back().size();
+        }
+        return c;
+    }();
+    return codes;
+}
+
 void BM_MatchMelody(benchmark::State& state)
 {
     const bool bEveryKey = state.range(0) != 0;
-    std::vector<std::string> codes;
-    std::size_t nBytes = 0;
-    for (const auto& s : Songs()) {
-        codes.push_back(CMIDIFileReader::ParseNotes(s, false));
-        nBytes += codes.back().size();
-    }
     // A melody that no song holds, so that every code is searched to its end.
     const std::string melody = "cCcCcCcCcCcC";
     for (auto _ : state) {
-        for (const auto& code : codes)
+        for (const auto& code : Codes().codes)
             benchmark::DoNotOptimize(MatchMelody(melody, code, bEveryKey));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Codes().nBytes));
     state.SetLabel(bEveryKey ? "every key" : "entered key");
 }
 BENCHMARK(BM_MatchMelody)->Arg(0)->Arg(1);
+
+// The near matcher over the same codes with a melody of seven notes: the
+// wrong notes allowed (0, the exact matcher, to 3), in the entered key or in
+// every key.
+void BM_NearMatch(benchmark::State& state)
+{
+    const int nAllowed = static_cast<int>(state.range(0));
+    const bool bEveryKey = state.range(1) != 0;
+    const std::string melody = "cdefgab";
+    for (auto _ : state) {
+        for (const auto& code : Codes().codes)
+            benchmark::DoNotOptimize(MatchWrongNotes(melody, code, bEveryKey, nAllowed));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Codes().nBytes));
+    state.SetLabel(std::to_string(nAllowed) + (bEveryKey ? " wrong, every key" : " wrong, entered key"));
+}
+BENCHMARK(BM_NearMatch)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Args({3, 0})->Args({3, 1});
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // The melody search runs against cat(1) reading the same files: a catalogue
 // run over 10,000 tunes that name real-sized MIDI files and a directory run
 // over 10,000 files, each with its progress strip on the Search Melody dialog
-// (offscreen), and midisearch over the same catalogue and folder.
+// (offscreen), and midisearch over the same catalogue and folder; then the
+// directory run with near matches of a seven-note melody against the exact
+// run of it.
 //   bench_search [MIDISEARCH-BINARY]
 // Prints the wall times (best of three, page cache warm) and the ratios.
 
@@ -14,8 +16,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 
 #include "MessageBox.h"
 #include "MidiWriter.h"
@@ -26,7 +30,8 @@
 namespace {
 
 constexpr int kFiles = 10000;
-const char* const kMelody[] = {"C", "D", "E", "F", "G", "A"};
+const std::vector<const char*> kMelody = {"C", "D", "E", "F", "G", "A"};
+const std::vector<const char*> kNearMelody = {"C", "D", "E", "F", "G", "A", "B"};
 
 // The Search Melody dialog whose Search Directory dialog hands over a fixed list.
 class CBenchDlg : public UserStringDlg {
@@ -65,15 +70,26 @@ void Shell(const std::string& command)
         std::perror("system");
 }
 
-size_t RunDialog(bool bDirectory, const std::vector<std::string>& walked)
+// The options of a run: the dialog's own (both boxes ticked, no wrong notes)
+// unless given.
+struct RunOptions {
+    const std::vector<const char*>* pMelody = &kMelody;
+    bool bEveryKey = true;
+    int nWrongNotes = 0;
+};
+
+size_t RunDialog(bool bDirectory, const std::vector<std::string>& walked, const RunOptions& options = {})
 {
     std::vector<long> ids;
     std::vector<std::string> files;
     std::string text;
     CBenchDlg dlg(&ids, &text, bDirectory, &files, &walked);
     dlg.show();
-    for (int i = 0; i < 6; ++i)
-        dlg.NoteBox(i)->lineEdit()->setText(QString::fromLatin1(kMelody[i]));
+    const std::vector<const char*>& melody = *options.pMelody;
+    for (size_t i = 0; i < melody.size(); ++i)
+        dlg.NoteBox(static_cast<int>(i))->lineEdit()->setText(QString::fromLatin1(melody[i]));
+    dlg.findChild<QCheckBox*>(QStringLiteral("IDC_ALL_KEYS"))->setChecked(options.bEveryKey);
+    dlg.findChild<QSpinBox*>(QStringLiteral("IDC_WRONG_NOTES"))->setValue(options.nWrongNotes);
     dlg.OnSearch();
     return bDirectory ? files.size() : ids.size();
 }
@@ -130,11 +146,28 @@ int main(int argc, char** argv)
     const double tCliDirectory =
         Best([&] { Shell(midisearch + " --melody " + melody + " '" + dir.path().string() + "' > /dev/null"); });
 
+    // Near matches in the directory run, against the exact run with the
+    // same key option.
+    const double tExact = Best([&] { RunDialog(true, paths, {&kNearMelody, false, 0}); });
+    const double tNear1 = Best([&] { nHits = RunDialog(true, paths, {&kNearMelody, false, 1}); });
+    std::printf("directory run, 1 wrong note, hits: %zu\n", nHits);
+    const double tExactKeys = Best([&] { RunDialog(true, paths, {&kNearMelody, true, 0}); });
+    const double tNear3Keys = Best([&] { nHits = RunDialog(true, paths, {&kNearMelody, true, 3}); });
+    std::printf("directory run, 3 wrong notes, every key, hits: %zu\n", nHits);
+
     auto row = [&](const char* name, double t) { std::printf("%-34s %8.3f s  %6.2f x cat\n", name, t, t / tCat); };
     row("cat", tCat);
     row("catalogue run (dialog, strip)", tCatalogue);
     row("directory run (dialog, strip)", tDirectory);
     row("midisearch --catalogue", tCliCatalogue);
     row("midisearch DIR", tCliDirectory);
+    std::printf("directory run of C D E F G A B    time       x exact   x exact every key\n");
+    auto near = [&](const char* name, double t) {
+        std::printf("  %-30s %8.3f s  %6.2f    %6.2f\n", name, t, t / tExact, t / tExactKeys);
+    };
+    near("exact", tExact);
+    near("exact, every key", tExactKeys);
+    near("1 wrong note", tNear1);
+    near("3 wrong notes, every key", tNear3Keys);
     return 0;
 }

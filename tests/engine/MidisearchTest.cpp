@@ -85,6 +85,13 @@ TEST(MidisearchOptions, Table)
         {{"--code"}, false, CSearchOptions::Mode::Code},             // no file
         {{"--code", "--melody", "C", "a.mid"}, false, CSearchOptions::Mode::Code},
         {{"--frobnicate", "--melody", "C", "d"}, false, CSearchOptions::Mode::Search},
+        {{"--wrong-notes", "3", "--melody", "C", "d"}, true, CSearchOptions::Mode::Search},
+        {{"--wrong-notes=0", "--melody", "C", "d"}, true, CSearchOptions::Mode::Search},
+        {{"--wrong-notes", "4", "--melody", "C", "d"}, false, CSearchOptions::Mode::Search},
+        {{"--wrong-notes", "-1", "--melody", "C", "d"}, false, CSearchOptions::Mode::Search},
+        {{"--wrong-notes", "1x", "--melody", "C", "d"}, false, CSearchOptions::Mode::Search},
+        {{"--melody", "C", "d", "--wrong-notes"}, false, CSearchOptions::Mode::Search},
+        {{"--code", "--wrong-notes", "1", "a.mid"}, false, CSearchOptions::Mode::Code},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = c.args;
@@ -237,6 +244,40 @@ TEST_F(Midisearch, BadNotesPrintTheBoxMessage)
     EXPECT_EQ(RunTool({"--melody", "c d e f g a b c d e f g", root.c_str()}).status, 1); // twelve are fine
 }
 
+// Files holding the melody C D E F G exactly and with one or two wrong notes.
+TEST(MidisearchWrongNotes, HitsRankedFewestWrongNotesFirstThenByPath)
+{
+    TempDir dir;
+    const std::string root = dir.path().string();
+    WriteFile(dir.path() / "two.mid", BuildFile({Melody({60, 63, 64, 66, 67})}));       // two replaced
+    WriteFile(dir.path() / "b-one.mid", BuildFile({Melody({60, 62, 65, 67})}));         // E missing
+    WriteFile(dir.path() / "exact.mid", BuildFile({Melody({48, 60, 62, 64, 65, 67})}));
+    WriteFile(dir.path() / "A-one.mid", BuildFile({Melody({60, 62, 64, 64, 65, 67})})); // an extra E
+    WriteFile(dir.path() / "far.mid", BuildFile({Melody({67, 65, 64, 62, 60})}));
+    auto line = [&](int nWrong, const char* name) { return std::to_string(nWrong) + "\t" + root + "/" + name + "\n"; };
+
+    RunResult r = RunTool({"--wrong-notes", "2", "--melody", "C D E F G", root.c_str()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, line(0, "exact.mid") + line(1, "A-one.mid") + line(1, "b-one.mid") + line(2, "two.mid"));
+    EXPECT_EQ(r.err, "");
+
+    r = RunTool({"--wrong-notes=1", "--melody", "D E F# G A", root.c_str()}); // not in this key
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    r = RunTool({"--wrong-notes=1", "--every-key", "--melody", "D E F# G A", root.c_str()});
+    EXPECT_EQ(r.out, line(0, "exact.mid") + line(1, "A-one.mid") + line(1, "b-one.mid"));
+
+    // Allowing none is the exact search, still with the number on each line.
+    r = RunTool({"--wrong-notes", "0", "--melody", "C D E F G", root.c_str()});
+    EXPECT_EQ(r.out, line(0, "exact.mid"));
+
+    // Five notes allow two wrong notes, not three.
+    r = RunTool({"--wrong-notes", "3", "--melody", "C D E F G", root.c_str()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Too many wrong notes for a melody of 5 notes\n");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(Midisearch, CodeListingKeepsArgumentOrder)
 {
     const std::string a = Root() + "/a.mid";
@@ -276,7 +317,7 @@ TEST(ParallelReader, DeliversInOrderWithinTheWindow)
     {
         std::unique_ptr<CParallelReader> reader;
         reader = std::make_unique<CParallelReader>(
-            false, true, [](const std::string& code) { return code.size() == 1; },
+            false, true, [](const std::string& code) { return code.size() == 1 ? 0 : -1; },
             [&](CFileCodeResult& r) {
                 nMaxInFlight = std::max(nMaxInFlight, reader->Added() - reader->Delivered() + 1);
                 results.push_back(std::move(r));

@@ -73,6 +73,28 @@ TEST(CatalogueSearchCli, PrintsHitsInRecordOrderWithTitleAndFile)
     EXPECT_NE(r.err.find("midisearch: "), std::string::npos);
 }
 
+TEST(CatalogueSearchCli, WrongNotesRankTheHitsAfterTheirNumber)
+{
+    midi::test::TestCatalogue db;
+    miditest::TempDir dir;
+    const std::string exact = dir / "exact.mid";
+    const std::string replaced = dir / "replaced.mid";
+    miditest::WriteFile(exact, miditest::BuildFile({miditest::Melody({60, 62, 64, 65})}));
+    miditest::WriteFile(replaced, miditest::BuildFile({miditest::Melody({60, 62, 63, 65})}));
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (7, 'Seven', '" + replaced + "')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (3, 'Three', '" + exact + "')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (5, 'Five', '" + replaced + "')");
+
+    Output r = RunCli({"--catalogue", "--wrong-notes", "1", "--melody", "C D E F"});
+    EXPECT_EQ(r.nStatus, 0);
+    EXPECT_EQ(r.out, "0\t3\tThree\t" + exact + "\n1\t7\tSeven\t" + replaced + "\n1\t5\tFive\t" + replaced + "\n");
+
+    r = RunCli({"--catalogue", "--wrong-notes", "2", "--melody", "C D E F"});
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_EQ(r.err, "Too many wrong notes for a melody of 4 notes\n");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(CatalogueSearchCli, RefusesDataSourceNamesThatWouldChangeTheConnectString)
 {
     for (const char* name : {"", "midi;UID=x", "{midi}", "a=b", "x}"}) {

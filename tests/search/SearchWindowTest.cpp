@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -81,6 +82,31 @@ std::vector<std::vector<std::string>> Rows(QWidget* pDlg)
 std::string Header(QWidget* pDlg, int nColumn)
 {
     return Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST")->headerItem()->text(nColumn).toStdString();
+}
+
+// Sets "Wrong notes allowed" as a person does: a click in its box, then the
+// Up or Down key until it shows n.
+void SetWrongNotes(QWidget* pDlg, int n)
+{
+    auto* pSpin = Child<QSpinBox>(pDlg, "IDC_WRONG_NOTES");
+    auto* pEdit = pSpin->findChild<QLineEdit*>();
+    QTest::mouseClick(pEdit, Qt::LeftButton, Qt::NoModifier, pEdit->rect().center());
+    ASSERT_EQ(pDlg->focusWidget(), pSpin);
+    while (pSpin->value() != n) {
+        const int nBefore = pSpin->value();
+        QTest::keyClick(pDlg->focusWidget(), n > nBefore ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_NE(pSpin->value(), nBefore) << "stuck at " << nBefore;
+    }
+}
+
+// The header texts of a result list in the order they are shown.
+std::vector<std::string> ShownHeaders(QWidget* pDlg)
+{
+    auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+    std::vector<std::string> headers;
+    for (int i = 0; i < pList->columnCount(); ++i)
+        headers.push_back(pList->headerItem()->text(pList->header()->logicalIndex(i)).toStdString());
+    return headers;
 }
 
 class SearchWindowTest : public ::testing::Test {
@@ -285,6 +311,70 @@ INSTANTIATE_TEST_SUITE_P(Keys, ClosingTest,
                                            CloseCase{"EnterOnCancel", Qt::Key_Return, false, IDCANCEL, "IDCANCEL"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SearchWindowTest, WrongNotesBoxStartsAtNoneUnderTheCheckBoxesClearOfTheOtherControls)
+{
+    std::vector<long> ids;
+    std::vector<std::string> files;
+    std::string text;
+    UserStringDlg dlg(&ids, &text, false, &files);
+    dlg.show();
+    auto* pSpin = Child<QSpinBox>(&dlg, "IDC_WRONG_NOTES");
+    EXPECT_EQ(pSpin->value(), 0);
+    EXPECT_EQ(pSpin->minimum(), 0);
+    EXPECT_EQ(pSpin->maximum(), 3);
+    const QLabel* pLabel = nullptr;
+    for (const QLabel* p : dlg.findChildren<QLabel*>())
+        if (p->text() == "Wrong notes allowed")
+            pLabel = p;
+    ASSERT_NE(pLabel, nullptr);
+    EXPECT_EQ(pLabel->buddy(), pSpin);
+    EXPECT_TRUE(pLabel->isVisible() && pSpin->isVisible());
+
+    const QRect allKeys = Child<QCheckBox>(&dlg, "IDC_ALL_KEYS")->geometry();
+    EXPECT_GT(pSpin->geometry().top(), allKeys.bottom());
+    EXPECT_GE(pLabel->geometry().left(), allKeys.left());
+    EXPECT_TRUE(dlg.rect().contains(pSpin->geometry()));
+    EXPECT_TRUE(dlg.rect().contains(pLabel->geometry()));
+    for (const QWidget* pOther : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (pOther == pSpin || pOther == pLabel)
+            continue;
+        EXPECT_FALSE(pOther->geometry().intersects(pSpin->geometry())) << pOther->objectName().toStdString();
+        EXPECT_FALSE(pOther->geometry().intersects(pLabel->geometry())) << pOther->objectName().toStdString();
+    }
+}
+
+TEST_F(SearchWindowTest, TooManyWrongNotesForTheMelodyAreRefused)
+{
+    AddTune(1, "Near", Midi("near.mid", {60, 62, 63, 65}));
+    std::vector<long> ids;
+    std::vector<std::string> files;
+    std::string text;
+    UserStringDlg dlg(&ids, &text, false, &files);
+    script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
+        for (int n = 1; n <= 4; ++n)
+            Type(pDlg, n, std::string(1, "CDEF"[n - 1]).c_str());
+        SetWrongNotes(pDlg, 2);
+        Click(pDlg, "IDC_SEARCH");
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, "Too many wrong notes for a melody of 4 notes");
+        EXPECT_EQ(script.boxes[0].caption, "Input Error");
+        EXPECT_EQ(script.boxes[0].style, MB_OK);
+        EXPECT_TRUE(pDlg->isVisible());
+        EXPECT_EQ(pDlg->focusWidget(), Child<QSpinBox>(pDlg, "IDC_WRONG_NOTES"));
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(dlg.m_strMelodyCode.empty());
+        EXPECT_TRUE(ids.empty());
+        // One wrong note is within the limit of four notes.
+        SetWrongNotes(pDlg, 1);
+        Click(pDlg, "IDC_SEARCH");
+    });
+    EXPECT_EQ(dlg.exec(), IDOK);
+    EXPECT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(ids, std::vector<long>{1});
+    EXPECT_EQ(text, "C D E F ");
+    EXPECT_TRUE(script.Done());
+}
+
 // --- Search > MelodyDatabase ----------------------------------------------
 
 TEST_F(SearchWindowTest, CatalogueSearchListsHitsInOrderSortsAndShowsPaths)
@@ -454,6 +544,57 @@ TEST_F(SearchWindowTest, SearchAndClosingDuringARunAreIgnored)
     EXPECT_TRUE(script.Done());
 }
 
+// Near matches of C D E F G A (every key, as the dialog opens): ranked
+// fewest wrong notes first, the search's order among as many, the number in a
+// column shown first; its header ranks the rows again after another sort.
+TEST_F(SearchWindowTest, NearCatalogueSearchRanksTheHitsWithTheirWrongNotes)
+{
+    AddTune(1, "two wrong", Midi("two.mid", {60, 61, 64, 65, 67, 70}));
+    AddTune(2, "one replaced", Midi("replaced.mid", {60, 62, 64, 66, 67, 69}));
+    AddTune(3, "exact", Midi("exact.mid", {62, 64, 66, 67, 69, 71}));
+    AddTune(4, "miss", Midi("miss.mid", {71, 70, 69, 68, 67, 66}));
+    AddTune(5, "another missing", Midi("missing.mid", {60, 62, 64, 65, 69}));
+
+    script
+        .Then("IDD_SEARCH_MELODY",
+              [](QWidget* pDlg) {
+                  for (int n = 1; n <= 6; ++n)
+                      Type(pDlg, n, std::string(1, "CDEFGA"[n - 1]).c_str());
+                  SetWrongNotes(pDlg, 2);
+                  Click(pDlg, "IDC_SEARCH");
+              })
+        .Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
+            EXPECT_EQ(ShownHeaders(pDlg), (std::vector<std::string>{"Wrong Notes", "TuneTitle", "FileName"}));
+            const std::vector<std::vector<std::string>> ranked = {{"exact", "exact.mid", "0"},
+                                                                  {"one replaced", "replaced.mid", "1"},
+                                                                  {"another missing", "missing.mid", "1"},
+                                                                  {"two wrong", "two.mid", "2"}};
+            EXPECT_EQ(Rows(pDlg), ranked);
+            EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MELODY_LABEL")->text(), "C D E F G A ");
+
+            auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+            miditest::ClickHeader(pList, 0);
+            EXPECT_EQ(Rows(pDlg)[0][0], "another missing");
+            miditest::ClickHeader(pList, 2);
+            EXPECT_EQ(Rows(pDlg), (std::vector<std::vector<std::string>>{{"exact", "exact.mid", "0"},
+                                                                           {"another missing", "missing.mid", "1"},
+                                                                           {"one replaced", "replaced.mid", "1"},
+                                                                           {"two wrong", "two.mid", "2"}}));
+            // The File Path button still finds a row's tune.
+            miditest::ClickRow(pList, 3);
+            Click(pDlg, "IDC_FILE_PATH");
+            ASSERT_EQ(script.boxes.size(), 1u);
+            EXPECT_EQ(script.boxes[0].text, dir / "two.mid");
+            Click(pDlg, "IDCANCEL");
+        });
+
+    view.OnSearchMelodyDatabase();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{1, 2, 3, 5}));
+    EXPECT_EQ(view.m_WrongNotes, (std::vector<int>{2, 1, 0, 1}));
+}
+
 // --- Search > MelodyDirectory ---------------------------------------------
 
 class DirectorySearchTest : public SearchWindowTest {
@@ -510,6 +651,30 @@ TEST_F(DirectorySearchTest, HitsListedInAscendingOrderOfTheirPaths)
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(view.m_FoundFiles.size(), 2u);
     EXPECT_TRUE(view.m_TuneIDs.empty());
+}
+
+TEST_F(DirectorySearchTest, NearHitsRankedFewestWrongNotesFirstThenByPath)
+{
+    Midi("vol/music/a-near.mid", {60, 62, 65}); // C D F: one note replaced
+    script
+        .Then("IDD_SEARCH_MELODY",
+              [](QWidget* pDlg) {
+                  SetWrongNotes(pDlg, 1);
+                  SearchCDE(pDlg);
+              })
+        .Then("IDD_SEARCH_DIRECTORY", TickMusicAndSearch)
+        .Then("IDD_RESULTS_DIRECTORY", [&](QWidget* pDlg) {
+            EXPECT_EQ(ShownHeaders(pDlg), (std::vector<std::string>{"Wrong Notes", "MIDI File Path"}));
+            EXPECT_EQ(Rows(pDlg), (std::vector<std::vector<std::string>>{{dir / "vol/music/c.mid", "0"},
+                                                                           {dir / "vol/music/deep/a.mid", "0"},
+                                                                           {dir / "vol/music/a-near.mid", "1"}}));
+            Click(pDlg, "IDCANCEL");
+        });
+
+    view.OnSearchMelodyDirectory();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(view.m_FoundFiles.size(), 3u);
 }
 
 TEST_F(DirectorySearchTest, CancelledSearchDirectoryDialogKeepsTheSearchMelodyDialogOpen)

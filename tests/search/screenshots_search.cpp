@@ -1,12 +1,15 @@
 // Renders the melody search windows to PNGs in the folder given as argument:
-// search-melody.png (the Search Melody dialog with a melody entered),
-// search-melody-run.png (its progress strip during a run), and the two results
-// dialogs, results-database.png and results-directory.png.
+// search-melody.png (the Search Melody dialog with a melody entered and one
+// wrong note allowed), search-melody-run.png (its progress strip during a
+// run), the two results dialogs, results-database.png and
+// results-directory.png, and the same ranked after a search with wrong notes
+// allowed, results-database-near.png and results-directory-near.png.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSpinBox>
 
 #include <cstdio>
 #include <string>
@@ -67,6 +70,7 @@ int main(int argc, char** argv)
         UserStringDlg dlg(&found, &text, false, &files);
         dlg.show();
         EnterMelody(dlg);
+        dlg.findChild<QSpinBox*>(QStringLiteral("IDC_WRONG_NOTES"))->setValue(1);
         Save(dlg, folder, "search-melody.png");
     }
     {
@@ -93,6 +97,17 @@ int main(int argc, char** argv)
         CMelodySearchResultDirDlg dlg(paths, "C D Eb F G A ");
         dlg.show();
         Save(dlg, folder, "results-directory.png");
+    }
+    const std::vector<int> wrongNotes = {1, 0, 2, 0, 1};
+    {
+        CMelodySearchResultDlg dlg(ids, wrongNotes, "C D Eb F G A ");
+        dlg.show();
+        Save(dlg, folder, "results-database-near.png");
+    }
+    {
+        CMelodySearchResultDirDlg dlg(paths, wrongNotes, "C D Eb F G A ");
+        dlg.show();
+        Save(dlg, folder, "results-directory-near.png");
     }
     return 0;
 }

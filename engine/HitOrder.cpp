@@ -1,0 +1,56 @@
+#include "HitOrder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+
+int CompareNoCase(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool PathLess(const std::string& a, const std::string& b)
+{
+    const int nOrder = CompareNoCase(a, b);
+    return nOrder != 0 ? nOrder < 0 : a < b;
+}
+
+namespace {
+
+// Fewest wrong notes first; hits with as many keep their place in order.
+void RankByWrongNotes(std::vector<std::size_t>& order, const std::vector<int>& wrongNotes)
+{
+    std::stable_sort(order.begin(), order.end(),
+                     [&wrongNotes](std::size_t a, std::size_t b) { return wrongNotes[a] < wrongNotes[b]; });
+}
+
+} // namespace
+
+std::vector<std::size_t> RankedOrder(std::size_t nHits, const std::vector<int>& wrongNotes)
+{
+    std::vector<std::size_t> order(nHits);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (wrongNotes.size() == nHits)
+        RankByWrongNotes(order, wrongNotes);
+    return order;
+}
+
+std::vector<std::size_t> FoundFileOrder(const std::vector<std::string>& files, const std::vector<int>& wrongNotes)
+{
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&files](std::size_t a, std::size_t b) { return PathLess(files[a], files[b]); });
+    if (wrongNotes.size() == files.size())
+        RankByWrongNotes(order, wrongNotes);
+    return order;
+}
