@@ -166,6 +166,10 @@ CImportSummary CFolderImport::Import(const std::vector<std::string>& files, cons
             const CMidiFileInfo info = ReadMidiFileInfo(strPath);
             if (info.state != MidiFileState::ok) {
                 noteUnreadable(strPath, info.strError.empty() ? MidiFileStateText(info.state) : info.strError);
+            } else if (!IsValidUtf8(strPath)) {
+                // The catalogue holds UTF-8 (PostgreSQL refuses anything else):
+                // another spelling of the path would name no file.
+                noteUnreadable(strPath, "the path is not valid UTF-8");
             } else if (Utf8Length(strPath) > kMaxText) {
                 noteUnreadable(strPath, "the path is longer than 255 characters");
             } else {

@@ -99,6 +99,8 @@ std::string TrimBlanks(const std::string& text)
     return text.substr(first, last - first);
 }
 
+} // namespace
+
 bool IsValidUtf8(std::string_view text)
 {
     std::size_t i = 0;
@@ -137,6 +139,8 @@ bool IsValidUtf8(std::string_view text)
     }
     return true;
 }
+
+namespace {
 
 void AppendUtf8(std::string& out, std::uint32_t cp)
 {

@@ -32,6 +32,9 @@ CMidiFileInfo ReadMidiFileInfo(const std::string& strPath);
 // reader requires.
 CMidiFileInfo ParseMidiFileInfo(std::span<const unsigned char> data);
 
+// Whether the text is valid UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view text);
+
 // The text as UTF-8: unchanged when it is valid UTF-8, otherwise each byte
 // read as Windows-1252.
 std::string TextToUtf8(std::string_view text);

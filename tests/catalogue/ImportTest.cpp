@@ -107,6 +107,7 @@ TEST_P(Import, SkipsCataloguedFilesAndCountsTheUnreadable)
     ::chmod(Path("locked.mid").c_str(), 0);
     const bool bCanLock = ::access(Path("locked.mid").c_str(), R_OK) != 0;  // not as root
     WriteFile(dir.path() / "notes.txt", song);
+    WriteFile(dir.path() / "caf\xE9.mid", song);  // a name that is not UTF-8: no catalogue can hold it
     // b.mid is in the catalogue already, under a counter at 41.
     db().Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (41, 'Mine', '" + Path("b.mid") + "');\n"
               "INSERT INTO TableIDs (Tablename, LastID) VALUES ('Tune', 41)");
@@ -114,11 +115,11 @@ TEST_P(Import, SkipsCataloguedFilesAndCountsTheUnreadable)
     const CImportSummary first = Run();
     EXPECT_EQ(first.nAdded, bCanLock ? 3 : 4);
     EXPECT_EQ(first.nAlready, 1);
-    EXPECT_EQ(first.nUnreadable, bCanLock ? 3 : 2);
+    EXPECT_EQ(first.nUnreadable, bCanLock ? 4 : 3);
     ASSERT_EQ(first.unreadable.size(), static_cast<std::size_t>(first.nUnreadable));
     for (const std::string& line : first.unreadable)
         EXPECT_TRUE(line.starts_with(Path("text.mid")) || line.starts_with(Path("short.mid"))
-                    || line.starts_with(Path("locked.mid")))
+                    || line.starts_with(Path("locked.mid")) || line.starts_with(Path("caf\xE9.mid")))
             << line;
     EXPECT_EQ(Scalar("SELECT TuneTitle FROM Tune WHERE TuneID = 41"), "Mine");
     EXPECT_EQ(Scalar("SELECT MIN(TuneID) FROM Tune WHERE TuneID <> 41"), "42");
