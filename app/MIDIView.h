@@ -38,6 +38,11 @@ public:
     void OnRecordAdd();
     void OnRecordEdit();
     void OnRecordDelete();
+    // Record > Import Folders: the folder tree under the caption "Import
+    // Folders", then every new MIDI file found becomes a tune (with a
+    // progress strip on the view and Cancel), a box sums up, and the list is
+    // filled again.
+    void OnRecordImportFolders();
     void OnSearchMelodyDatabase();
     void OnSearchMelodyDirectory();
     // Adds a row with identifier 0 and no name to an empty Genre or Style table.
@@ -57,6 +62,7 @@ public:
     std::vector<long> m_TuneIDs;
     std::string m_strMelodyText;
     bool m_bDirectory = false;
+    bool m_bImporting = false;  // an import runs (its strip lets other commands in)
     std::vector<std::string> m_FoundFiles;
     // After a search with wrong notes allowed, each hit's number of wrong
     // notes beside m_TuneIDs or m_FoundFiles; empty after an exact search.

@@ -70,6 +70,8 @@ void CMainFrame::CreateMenu()
     pRecord->addAction(viewCommand(ID_RECORD_ADD, "ID_RECORD_ADD", "&Add", &CMIDIView::OnRecordAdd));
     pRecord->addAction(viewCommand(ID_RECORD_EDIT, "ID_RECORD_EDIT", "&Edit", &CMIDIView::OnRecordEdit));
     pRecord->addAction(viewCommand(ID_RECORD_DELETE, "ID_RECORD_DELETE", "&Delete", &CMIDIView::OnRecordDelete));
+    pRecord->addAction(viewCommand(ID_RECORD_IMPORTFOLDERS, "ID_RECORD_IMPORTFOLDERS", "&Import Folders...",
+                                   &CMIDIView::OnRecordImportFolders));
 
     QMenu* pSearch = menuBar()->addMenu("&Search");
     pSearch->addAction(viewCommand(ID_SEARCH_MELODYDATABASE, "ID_SEARCH_MELODYDATABASE", "&MelodyDatabase",

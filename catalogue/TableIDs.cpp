@@ -1,5 +1,6 @@
 #include "TableIDs.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "Database.h"
@@ -14,7 +15,8 @@ CTableIDs::CTableIDs(CDatabase* pDatabase) : CRecordset(pDatabase)
 
 namespace {
 
-const char* const kIncrement = "UPDATE [TableIDs] SET [LastID] = COALESCE([LastID], 0) + 1 WHERE [Tablename] = ?";
+const char* const kIncrement = "UPDATE [TableIDs] SET [LastID] = COALESCE([LastID], 0) + ? WHERE [Tablename] = ?";
+const char* const kHold = "UPDATE [TableIDs] SET [LastID] = [LastID] WHERE [Tablename] = ?";
 const char* const kLast = "SELECT MAX([LastID]) FROM [TableIDs] WHERE [Tablename] = ?";
 const char* const kRemove = "DELETE FROM [TableIDs] WHERE [Tablename] = ?";
 const char* const kInsert = "INSERT INTO [TableIDs] ([Tablename], [LastID]) VALUES (?, ?)";
@@ -23,45 +25,69 @@ const char* const kInsert = "INSERT INTO [TableIDs] ([Tablename], [LastID]) VALU
 
 long CTableIDs::GetNextID(const std::string& strTable)
 {
+    return GetNextIDs(strTable, 1);
+}
+
+long CTableIDs::GetNextIDs(const std::string& strTable, long nCount)
+{
     if (IsOpen())
         Close();
     CDatabase& db = GetConnectedDatabase();
-    const std::vector<CDBValue> name = {CDBValue::Text(strTable)};
-    long nResult = 0;
-
-    // The usual case, one counter row: the UPDATE holds that row (on SQLite
-    // the whole database) until the commit, so that the increment and the
-    // read back are one step for every other program, and a later writer
+    long nFirst = 0;
+    // The usual case, one counter row: the first UPDATE holds that row (on
+    // SQLite the whole database) until the commit, so that the increment and
+    // the read back are one step for every other program, and a later writer
     // always adds to what an earlier one wrote.
     const bool bDone = db.RunTransaction([&] {
-        if (db.ExecuteSQL(kIncrement, name) != 1)
+        if (!HoldCounter(db, strTable))
             return false;
-        nResult = db.QueryLong(kLast, name).n;
+        nFirst = IssueIDs(db, strTable, nCount);
         return true;
     });
     if (!bDone) {
-        // No counter row yet, or several (a catalogue used by older versions):
-        // with other writers kept off the table, the row is created once, or
-        // the rows become one that holds the largest of their values.
+        // No counter row yet, or several: once more, with the table locked
+        // from the start (locking it after the UPDATE could deadlock with
+        // another program doing the same).
         db.RunTransaction([&] {
-            db.LockTable("[TableIDs]");
-            const long nRows = db.ExecuteSQL(kIncrement, name);
-            if (nRows == 0) {
-                nResult = 1;
-                db.ExecuteSQL(kInsert, {name[0], CDBValue::Long(nResult)});
-                return true;
-            }
-            nResult = db.QueryLong(kLast, name).n;
-            if (nRows > 1) {
-                db.ExecuteSQL(kRemove, name);
-                db.ExecuteSQL(kInsert, {name[0], CDBValue::Long(nResult)});
-            }
+            LockCounters(db);
+            nFirst = IssueIDs(db, strTable, nCount);
             return true;
         });
     }
     m_Tablename = strTable;
-    m_LastID = nResult;
-    return nResult;
+    m_LastID = nFirst + nCount - 1;
+    return nFirst;
+}
+
+bool CTableIDs::HoldCounter(CDatabase& db, const std::string& strTable)
+{
+    // Writing the row unchanged locks it (on SQLite the whole database).
+    return db.ExecuteSQL(kHold, {CDBValue::Text(strTable)}) == 1;
+}
+
+void CTableIDs::LockCounters(CDatabase& db)
+{
+    db.LockTable("[TableIDs]");
+}
+
+long CTableIDs::IssueIDs(CDatabase& db, const std::string& strTable, long nCount)
+{
+    if (nCount < 1)
+        throw std::invalid_argument("CTableIDs::IssueIDs: a block holds at least one identifier");
+    const std::vector<CDBValue> name = {CDBValue::Text(strTable)};
+    const long nRows = db.ExecuteSQL(kIncrement, {CDBValue::Long(nCount), name[0]});
+    if (nRows == 0) {
+        db.ExecuteSQL(kInsert, {name[0], CDBValue::Long(nCount)});
+        return 1;
+    }
+    const long nLast = db.QueryLong(kLast, name).n;
+    if (nRows > 1) {
+        // A catalogue used by older versions: the rows become one that holds
+        // the largest of their values.
+        db.ExecuteSQL(kRemove, name);
+        db.ExecuteSQL(kInsert, {name[0], CDBValue::Long(nLast)});
+    }
+    return nLast - nCount + 1;
 }
 
 long AssignNextTableID(CRecordset& set, long& nID)

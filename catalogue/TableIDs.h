@@ -15,6 +15,22 @@ public:
     // Issues the next identifier for strTable and records it (committed):
     // each identifier once, whatever number of programs use the catalogue.
     long GetNextID(const std::string& strTable);
+    // Issues nCount (at least 1) consecutive identifiers for strTable in one
+    // step, with the same guarantee, and gives the first of them; m_LastID
+    // holds the last.
+    long GetNextIDs(const std::string& strTable, long nCount);
+
+    // The steps of GetNextIDs, for work that must run in one transaction
+    // with the issue and see the catalogue as no other issuer changes it.
+    // The transaction, which the caller runs on db, starts either with
+    // HoldCounter, which keeps every other issuer of strTable's identifiers
+    // waiting until it ends and is false (nothing held: roll back) unless the
+    // counter is one row, or with LockCounters, which keeps every issuer off
+    // TableIDs. IssueIDs then takes nCount identifiers (creating the counter,
+    // or making several rows one) and gives the first. Throw CDBException.
+    static bool HoldCounter(CDatabase& db, const std::string& strTable);
+    static void LockCounters(CDatabase& db);
+    static long IssueIDs(CDatabase& db, const std::string& strTable, long nCount);
 
     std::string GetDefaultConnect() override;
     std::string GetDefaultSQL() override;

@@ -64,6 +64,12 @@ bool CGetDirDlg::OnInitDialog()
     return true;
 }
 
+void CGetDirDlg::SetTexts(const QString& strCaption, const QString& strAction)
+{
+    setWindowTitle(strCaption);
+    m_btnSearch->setText(strAction);
+}
+
 int CGetDirDlg::DoModal()
 {
     OnInitDialog();

@@ -31,6 +31,10 @@ public:
     CGetDirDlg(std::vector<std::string>* pFileList, QWidget* pParent = nullptr);
     ~CGetDirDlg() override;
 
+    // The same dialog for another walk: its caption and the text of its
+    // Search button ("Import Folders" and "Import" for the import).
+    void SetTexts(const QString& strCaption, const QString& strAction);
+
     // Shows the dialog modally and returns IDOK or IDCANCEL.
     int DoModal();
 

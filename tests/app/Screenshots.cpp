@@ -1,7 +1,8 @@
 // Renders the desktop program's windows to PNG files for the README:
 //   screenshots_app <folder>
 // main-window.png (over a small sample catalogue), file-menu.png,
-// message-box.png (a narrow box with its title bar), about.png, add-edit.png.
+// message-box.png (a narrow box with its title bar), import-summary.png (the
+// box that sums up Record > Import Folders), about.png, add-edit.png.
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "AboutDlg.h"
 #include "Add.h"
 #include "AppTestSupport.h"
+#include "FolderImport.h"
 #include "MIDIApp.h"
 #include "MIDIView.h"
 #include "MainFrm.h"
@@ -149,15 +151,29 @@ int main(int argc, char** argv)
 
     // A narrow message box: its caption whole in its title bar.
     InstallQtMessageBoxHandler();
-    QTimer::singleShot(50, [&] {
-        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            bOk &= SaveImage(WithTitleBar(*pBox), folder, "message-box.png");
-            pBox->accept();
-        } else {
-            bOk = false;
-        }
-    });
+    // Saves the next message box, with its title bar, as name once it shows.
+    auto saveNextBox = [&](const char* szName) {
+        QTimer::singleShot(50, [&, szName] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                bOk &= SaveImage(WithTitleBar(*pBox), folder, szName);
+                pBox->accept();
+            } else {
+                bOk = false;
+            }
+        });
+    };
+    saveNextBox("message-box.png");
     MessageBox(app.GetMainWnd(), "Invalid Note", "Input Error", MB_OK);
+
+    // The summary of Record > Import Folders.
+    saveNextBox("import-summary.png");
+    CImportSummary summary;
+    summary.nAdded = 1284;
+    summary.nAlready = 312;
+    summary.nUnreadable = 2;
+    summary.unreadable = {"/home/ann/Music/Folk/reel.mid (not a Standard MIDI File)",
+                          "/home/ann/Music/old/intro.mid (Access to /home/ann/Music/old/intro.mid was denied.)"};
+    MessageBox(app.GetMainWnd(), summary.Text(), "Import Folders", MB_OK | MB_ICONINFORMATION);
 
     CAboutDlg about(app.GetMainWnd());
     bOk &= Save(about, folder, "about.png");

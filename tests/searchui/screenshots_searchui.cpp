@@ -1,6 +1,7 @@
 // Renders the Search Directory dialog to PNGs in the folder given as argument:
 // search-directory.png (ticked and bold folders over sample volumes) and
-// search-directory-walk.png (the progress strip on the tree during a walk).
+// search-directory-walk.png (the progress strip on the tree during a walk),
+// import-folders.png (the same tree for Record > Import Folders).
 #include "GetDirDlg.h"
 #include "MessageBox.h"
 #include "SearchFlags.h"
@@ -94,10 +95,23 @@ int main(int argc, char** argv)
         bOk = dlg.grab().save(QString::fromStdString(out + "/search-directory-walk.png")) && bOk;
     });
     dlg.OnSearch();
+
+    // The same tree for Record > Import Folders.
+    CGetDirDlg importDlg(&files);
+    importDlg.SetTexts(QStringLiteral("Import Folders"), QStringLiteral("Import"));
+    importDlg.show();
+    QTreeWidgetItem* pImportHome = importDlg.m_tree.topLevelItem(0);
+    QTreeWidgetItem* pImportMusic = Find(pImportHome, "Music");
+    importDlg.m_tree.setCurrentItem(pImportMusic);
+    pImportHome->setExpanded(true);
+    importDlg.m_tree.ToggleCheck(pImportMusic);
+    app.processEvents();
+    bOk = importDlg.grab().save(QString::fromStdString(out + "/import-folders.png")) && bOk;
     if (!bOk) {
         std::fprintf(stderr, "cannot write the screenshots to %s\n", out.c_str());
         return 1;
     }
-    std::printf("%s/search-directory.png\n%s/search-directory-walk.png\n", out.c_str(), out.c_str());
+    std::printf("%s/search-directory.png\n%s/search-directory-walk.png\n%s/import-folders.png\n", out.c_str(),
+                out.c_str(), out.c_str());
     return 0;
 }

@@ -1,0 +1,68 @@
+#pragma once
+// The import of a collection: every MIDI file of a list (or found under
+// folders by the walk for MIDI files) that no tune names yet becomes a tune
+// whose title is the file's track name (or its file name) and whose FileName
+// is its full path. The window's Record > Import Folders and midicatalogue's
+// import both run this.
+//
+// Files are read one by one; the new tunes are written in batches, each one
+// transaction that holds the Tune counter of TableIDs, looks once more for
+// the batch's paths (another program may have added them meanwhile) and takes
+// one block of identifiers for the rows it adds. So several programs may
+// import into one catalogue at once: no TuneID is issued twice, no row is
+// lost, and a path is added once.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CDatabase;
+
+struct CImportSummary {
+    // How many paths the summary names at most.
+    static constexpr std::size_t kMaxNamed = 20;
+
+    long nAdded = 0;
+    long nAlready = 0;      // files that were in the catalogue already
+    long nUnreadable = 0;   // files that could not be read or are not Standard MIDI Files
+    std::vector<std::string> unreadable;  // the first kMaxNamed of them, each with why
+    bool bCancelled = false;
+
+    // The summary as the user reads it, lines separated by "\n".
+    std::string Text() const;
+};
+
+class CFolderImport {
+public:
+    // strConnect as the record sets take it ("ODBC;DSN=midi").
+    explicit CFolderImport(std::string strConnect = "ODBC;DSN=midi");
+
+    // Tunes written per transaction.
+    std::size_t m_nBatchSize = 250;
+
+    // Called after each file; answers true to stop the import there (the
+    // files handled so far are kept).
+    using AfterFile = std::function<bool(std::size_t nDone, std::size_t nTotal)>;
+
+    // Imports files (full paths; each taken once). Throws CDBException when
+    // the catalogue cannot be read or written; the batches committed before
+    // stay.
+    CImportSummary Import(const std::vector<std::string>& files, const AfterFile& afterFile = {});
+
+    // The MIDI files under folders (a path that is a file is taken as it is),
+    // in walk order, each real file once. isCancelled is asked at each folder.
+    static std::vector<std::string> FindFiles(const std::vector<std::string>& folders,
+                                              const std::function<bool()>& isCancelled = {});
+
+private:
+    struct CNewTune {
+        std::string strPath;
+        std::string strTitle;
+    };
+    std::unordered_set<std::string> ReadFileNames(CDatabase& db);
+    void WriteBatch(CDatabase& db, const std::vector<CNewTune>& batch, CImportSummary& summary);
+
+    std::string m_strConnect;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// midicatalogue: the catalogue on the command line.
+//
+//     midicatalogue [--dsn NAME] import FOLDER...
+//     midicatalogue [--dsn NAME] list [--sort title|composer|genre|style|file]
+//     midicatalogue [--dsn NAME] check
+//
+// Exit status: 0 done (check: no problem found), 1 check found problems,
+// 2 usage error, 3 the catalogue could not be read or written, 130 an
+// import stopped by Ctrl-C (what was added stays).
+
+#include <atomic>
+#include <cstdio>
+
+// Set by the SIGINT handler: the import stops after the file it is reading.
+extern std::atomic<bool> g_bImportStopRequested;
+
+int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err);

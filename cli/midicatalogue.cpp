@@ -1,0 +1,40 @@
+// midicatalogue: import folders into the catalogue, list it, check its files.
+
+#include <csignal>
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "CatalogueTool.h"
+#include "MessageBox.h"
+
+namespace {
+
+extern "C" void OnInterrupt(int)
+{
+    g_bImportStopRequested = true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Letter case folds by the user's locale, with UTF-8 when it names none.
+    if (const char* szLocale = std::setlocale(LC_CTYPE, ""); !szLocale || std::string(szLocale) == "C"
+                                                              || std::string(szLocale) == "POSIX")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+
+    // The record-set layer reports through message boxes: here they are lines on stderr.
+    SetMessageBoxHandler([](QWidget*, const std::string& text, const std::string&, unsigned) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return IDOK;
+    });
+
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    return RunCatalogueTool(argc, argv, stdout, stderr);
+}
