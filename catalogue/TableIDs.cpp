@@ -1,5 +1,6 @@
 #include "TableIDs.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -70,6 +71,21 @@ void CTableIDs::LockCounters(CDatabase& db)
     db.LockTable("[TableIDs]");
 }
 
+long CTableIDs::LargestStoredID(CDatabase& db, const std::string& strTable)
+{
+    // Only the catalogue's own tables, each with its identifier column
+    // named after it: a query on a table that is not there would end the
+    // transaction on some servers.
+    for (const char* szTable : {"Tune", "Genre", "Style", "Album"}) {
+        if (strTable == szTable) {
+            const CDBValue largest =
+                db.QueryLong("SELECT MAX([" + strTable + "ID]) FROM [" + strTable + "]");
+            return largest.isNull ? 0 : std::max(largest.n, 0L);
+        }
+    }
+    return 0;
+}
+
 long CTableIDs::IssueIDs(CDatabase& db, const std::string& strTable, long nCount)
 {
     if (nCount < 1)
@@ -77,8 +93,12 @@ long CTableIDs::IssueIDs(CDatabase& db, const std::string& strTable, long nCount
     const std::vector<CDBValue> name = {CDBValue::Text(strTable)};
     const long nRows = db.ExecuteSQL(kIncrement, {CDBValue::Long(nCount), name[0]});
     if (nRows == 0) {
-        db.ExecuteSQL(kInsert, {name[0], CDBValue::Long(nCount)});
-        return 1;
+        // A table's first counter starts above the identifiers its table
+        // already holds (rows another tool stored without the counter), so
+        // that none is issued twice; for an empty table that is 1.
+        const long nBase = LargestStoredID(db, strTable);
+        db.ExecuteSQL(kInsert, {name[0], CDBValue::Long(nBase + nCount)});
+        return nBase + 1;
     }
     const long nLast = db.QueryLong(kLast, name).n;
     if (nRows > 1) {

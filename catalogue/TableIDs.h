@@ -31,6 +31,9 @@ public:
     static bool HoldCounter(CDatabase& db, const std::string& strTable);
     static void LockCounters(CDatabase& db);
     static long IssueIDs(CDatabase& db, const std::string& strTable, long nCount);
+    // The largest identifier stored in strTable (Tune, Genre, Style, Album),
+    // 0 when it holds none or is another table.
+    static long LargestStoredID(CDatabase& db, const std::string& strTable);
 
     std::string GetDefaultConnect() override;
     std::string GetDefaultSQL() override;

@@ -136,6 +136,20 @@ TEST_P(Catalogue, CounterGrowsFromItsStoredValueWhateverTheTableHolds)
     EXPECT_EQ(db().Scalar("SELECT TuneTitle FROM Tune WHERE TuneID = 42"), "next");
 }
 
+// Rows stored by another tool without a counter: the counter created for
+// them starts above the largest identifier, for one and for a block.
+TEST_P(Catalogue, FirstCounterStartsAboveTheIdentifiersAlreadyStored)
+{
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle) VALUES (7, 'seven');"
+              "INSERT INTO Tune (TuneID, TuneTitle) VALUES (3, 'three');"
+              "INSERT INTO Genre (GenreID, Genre) VALUES (4, 'Reel')");
+    CTableIDs ids;
+    EXPECT_EQ(ids.GetNextID("Tune"), 8);
+    EXPECT_EQ(ids.GetNextIDs("Genre", 10), 5);
+    EXPECT_EQ(ids.GetNextID("Genre"), 15);
+    EXPECT_EQ(LastID("Tune"), "8");
+}
+
 TEST_P(Catalogue, DeletingTheNewestTuneDoesNotLowerTheCounter)
 {
     CTuneSet tunes;
@@ -325,11 +339,12 @@ protected:
 
 TEST_P(LegacyCatalogue, TuneRowsAreAddedChangedAndDeleted)
 {
-    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Comments) VALUES (1, 'Old', '" + std::string(300, 'c') + "')");
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Comments) VALUES (1, 'Old', '" + std::string(300, 'c') + "');"
+              "INSERT INTO TableIDs (Tablename, LastID) VALUES ('Tune', 0)");
     CTuneSet tunes;
     tunes.Open();
     tunes.AddNew();
-    EXPECT_EQ(tunes.AssignNewID(), 1);  // the counter starts at 1 whatever the table holds
+    EXPECT_EQ(tunes.AssignNewID(), 1);  // a stored counter grows whatever the table holds
     tunes.m_TuneTitle = "New";
     tunes.Update();
     tunes.m_strFilter = "TuneID=1";
