@@ -2,17 +2,34 @@
 
 #include <string_view>
 
+#include <CLI/CLI.hpp>
+
 #include "NearMatcher.h"
 
 namespace {
+
+const char* const kWrongNotesUsage = "--wrong-notes needs the number of wrong notes allowed, 0 to ";
 
 // The value of --wrong-notes: a whole number from 0 to kMaxWrongNotes.
 int ParseWrongNotes(std::string_view value)
 {
     if (value.size() == 1 && value[0] >= '0' && value[0] <= '0' + kMaxWrongNotes)
         return value[0] - '0';
-    throw CUsageError("--wrong-notes needs the number of wrong notes allowed, 0 to " +
-                      std::to_string(kMaxWrongNotes));
+    throw CUsageError(kWrongNotesUsage + std::to_string(kMaxWrongNotes));
+}
+
+// The command line's own message for a value that an option lacks; CLI11's
+// text for anything else.
+std::string UsageMessage(const CLI::ParseError& e)
+{
+    const std::string strWhat = e.what();
+    if (strWhat.find("--melody") != std::string::npos)
+        return "--melody needs the melody's note names, for example --melody \"C Eb g\"";
+    if (strWhat.find("--dsn") != std::string::npos)
+        return "--dsn needs the data source name";
+    if (strWhat.find("--wrong-notes") != std::string::npos)
+        return kWrongNotesUsage + std::to_string(kMaxWrongNotes);
+    return strWhat;
 }
 
 } // namespace
@@ -23,49 +40,39 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     bool bCode = false;
     bool bHelp = false;
     bool bCatalogue = false;
-    bool bOptionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (bOptionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.paths.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            bOptionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            bHelp = true;
-        } else if (arg == "--every-key") {
-            options.bEveryKey = true;
-        } else if (arg == "--ignore-harmony") {
-            options.bIgnoreHarmony = true;
-        } else if (arg == "--code") {
-            bCode = true;
-        } else if (arg == "--catalogue") {
-            bCatalogue = true;
-        } else if (arg == "--dsn") {
-            if (i + 1 >= argc)
-                throw CUsageError("--dsn needs the data source name");
-            options.strDsn = argv[++i];
-        } else if (arg.starts_with("--dsn=")) {
-            options.strDsn = std::string(arg.substr(6));
-        } else if (arg == "--wrong-notes") {
-            options.nWrongNotes = ParseWrongNotes(i + 1 < argc ? argv[++i] : "");
-            options.bWrongNotesGiven = true;
-        } else if (arg.starts_with("--wrong-notes=")) {
-            options.nWrongNotes = ParseWrongNotes(arg.substr(14));
-            options.bWrongNotesGiven = true;
-        } else if (arg == "--melody") {
-            if (i + 1 >= argc)
-                throw CUsageError("--melody needs the melody's note names, for example --melody \"C Eb g\"");
-            options.strMelody = argv[++i];
-            options.bMelodyGiven = true;
-        } else if (arg.starts_with("--melody=")) {
-            options.strMelody = std::string(arg.substr(9));
-            options.bMelodyGiven = true;
-        } else {
-            throw CUsageError("unknown option " + std::string(arg));
-        }
+    std::string strWrongNotes;
+
+    CLI::App app{"midisearch"};
+    app.set_help_flag(); // --help is an option like the others: see below
+    app.add_flag("-h,--help", bHelp);
+    app.add_flag("--every-key", options.bEveryKey);
+    app.add_flag("--ignore-harmony", options.bIgnoreHarmony);
+    app.add_flag("--code", bCode);
+    app.add_flag("--catalogue", bCatalogue);
+    // An option given twice takes its last value.
+    const auto last = CLI::MultiOptionPolicy::TakeLast;
+    app.add_option("--dsn", options.strDsn)->multi_option_policy(last);
+    CLI::Option* pWrongNotes = app.add_option("--wrong-notes", strWrongNotes)->multi_option_policy(last);
+    CLI::Option* pMelody = app.add_option("--melody", options.strMelody)->multi_option_policy(last);
+    app.add_option("PATH", options.paths);
+    try {
+        // CLI11 wants the arguments after the program name, last first.
+        std::vector<std::string> args;
+        for (int i = argc - 1; i >= 1; --i)
+            args.emplace_back(argv[i]);
+        app.parse(args);
+    } catch (const CLI::ExtrasError& e) {
+        const std::vector<std::string> extras = app.remaining();
+        throw CUsageError(extras.empty() ? std::string(e.what()) : "unknown option " + extras.front());
+    } catch (const CLI::ParseError& e) {
+        throw CUsageError(UsageMessage(e));
     }
+    options.bMelodyGiven = pMelody->count() > 0;
+    if (pWrongNotes->count() > 0) {
+        options.nWrongNotes = ParseWrongNotes(strWrongNotes);
+        options.bWrongNotesGiven = true;
+    }
+
     if (bHelp) {
         options.mode = CSearchOptions::Mode::Help;
         return options;
@@ -80,7 +87,7 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     }
     if (bCatalogue) {
         options.mode = CSearchOptions::Mode::Catalogue;
-        if (bCode || !options.paths.empty())
+        if (!options.paths.empty())
             throw CUsageError("--catalogue searches the files the catalogue names and takes no --code or PATH");
     }
     if (!options.bMelodyGiven)

@@ -112,6 +112,19 @@ TEST(MidisearchOptions, Table)
     EXPECT_FALSE(o.bIgnoreHarmony);
     EXPECT_EQ(SplitNoteNames(o.strMelody), (std::vector<std::string>{"C", "Eb", "g"}));
     EXPECT_EQ(o.paths, (std::vector<std::string>{"x", "y"}));
+
+    // An option given twice takes its last value; an unknown one is named.
+    const char* twice[] = {"midisearch", "--melody", "C", "--dsn=a", "--melody", "D E", "--dsn", "b", "x"};
+    const CSearchOptions t = ParseOptions(9, twice);
+    EXPECT_EQ(t.strMelody, "D E");
+    EXPECT_EQ(t.strDsn, "b");
+    const char* unknown[] = {"midisearch", "--melody", "C", "--frobnicate", "x"};
+    try {
+        ParseOptions(5, unknown);
+        ADD_FAILURE() << "no usage error";
+    } catch (const CUsageError& e) {
+        EXPECT_STREQ(e.what(), "unknown option --frobnicate");
+    }
 }
 
 class Midisearch : public ::testing::Test {
