@@ -181,7 +181,9 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
 
     std::vector<std::string> folders;
     CLI::App* pImport = app.add_subcommand("import", "add every .mid file under the folders that no tune names yet");
-    pImport->add_option("FOLDER", folders, "folders to walk (files are taken as they are)")->required();
+    pImport->add_option("FOLDER", folders, "folders to walk (files are taken as they are)")
+        ->required()
+        ->check(CLI::ExistingPath);
 
     std::string strSort;
     CLI::App* pList = app.add_subcommand(

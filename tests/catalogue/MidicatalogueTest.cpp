@@ -142,7 +142,8 @@ TEST_P(Midicatalogue, ExitStatuses)
              {{"--help"}, 0},
              {{"--dsn", "nosuchsource", "list"}, 3},
              {{"--dsn", "nosuchsource", "check"}, 3},
-             {{"--dsn", "nosuchsource", "import", "/nonexistent"}, 3},
+             {{"--dsn", "nosuchsource", "import", Path("")}, 3},
+             {{"import", "/nonexistent"}, 2}, // a folder that is not there is named, nothing imported
          }) {
         std::string line;
         for (const std::string& arg : c.args)
