@@ -25,7 +25,7 @@ void CMIDIView::OnRecordImportFolders()
         std::vector<std::string> noFiles;
         CGetDirDlg dlg(&noFiles, this);
         dlg.SetTexts(QStringLiteral("Import Folders"), QStringLiteral("Import"));
-        if (dlg.DoModal() != IDCANCEL || g_bSearchAborted == 1)
+        if (dlg.DoModal() != IDCANCEL || g_bSearchAborted == 1 || !dlg.m_pFileList)
             return;
         files = *dlg.m_pFileList; // the list belongs to the dialog's tree
     }
