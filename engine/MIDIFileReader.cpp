@@ -100,6 +100,19 @@ std::string CMIDIFileReader::ParseNotes(std::span<const unsigned char> data, boo
     return std::move(reader.m_strNotes);
 }
 
+std::string CMIDIFileReader::ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony,
+                                        CFileRecording& recording)
+{
+    recording = CFileRecording{};
+    CMIDIFileReader reader;
+    reader.Reset(data, bIgnoreHarmony);
+    reader.m_pRecording = &recording;
+    reader.ParseFile();
+    recording.nFormat = reader.m_nFormat;
+    recording.nDivision = reader.m_nDivision;
+    return std::move(reader.m_strNotes);
+}
+
 void CMIDIFileReader::Reset(std::span<const unsigned char> data, bool bIgnoreHarmony)
 {
     m_data = data;
@@ -130,6 +143,8 @@ void CMIDIFileReader::ParseFile()
         for (const NoteEvent& note : m_notes)
             m_lastNote[note.nKey] = kNoNote;
         m_notes.clear();
+        m_channels.clear();
+        m_nTrackNumber = static_cast<std::uint16_t>(nTrack + 1);
         if (!FindTrackHeader())
             break; // the data has ended: no later track can be found either
         ReadTrack(m_nTrackLength);
@@ -167,15 +182,23 @@ bool CMIDIFileReader::FindTrackHeader()
 void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
 {
     const std::uint64_t nEnd = m_nTrackStart + nLength;
-    if (m_bIgnoreHarmony)
-        ReadTrackEvents<true>(nEnd);
-    else
-        ReadTrackEvents<false>(nEnd);
+    if (m_pRecording) {
+        if (m_bIgnoreHarmony)
+            ReadTrackEvents<true, true>(nEnd);
+        else
+            ReadTrackEvents<false, true>(nEnd);
+    } else if (m_bIgnoreHarmony) {
+        ReadTrackEvents<true, false>(nEnd);
+    } else {
+        ReadTrackEvents<false, false>(nEnd);
+    }
 }
 
 // Without harmony marking only the order of note-ons matters, so their letters
 // go straight into the file code; with it, each note is kept with its times.
-template <bool kHarmony>
+// kRecord also keeps where each note came from and the tempo and time
+// signature events.
+template <bool kHarmony, bool kRecord>
 void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
 {
     const unsigned char* const base = m_data.data();
@@ -230,11 +253,19 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
             // Meta event: type, length (not a delta time), data.
             if (p == pDataEnd)
                 break;
-            ++p;
+            [[maybe_unused]] const unsigned nMetaType = *p++;
             nRunning = 0;
             std::uint32_t dwLength;
             if (!ReadVarLen(p, pDataEnd, dwLength))
                 break;
+            if constexpr (kRecord) {
+                const std::size_t nWanted = nMetaType == 0x51u ? 3 : nMetaType == 0x58u ? 4 : 0;
+                if (nWanted && dwLength >= nWanted && static_cast<std::size_t>(pDataEnd - p) >= nWanted) {
+                    MetaPlace meta{dwTime, m_nTrackNumber, static_cast<std::uint8_t>(nMetaType), {}};
+                    std::copy(p, p + nWanted, meta.data.begin());
+                    m_pRecording->metas.push_back(meta);
+                }
+            }
             p += std::min<std::size_t>(dwLength, static_cast<std::size_t>(pDataEnd - p));
             continue;
         } else if (s == 0xF0u) {
@@ -255,8 +286,13 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
             if constexpr (kHarmony) {
                 m_lastNote[nKey] = static_cast<std::uint32_t>(m_notes.size());
                 m_notes.push_back({dwTime, 0, static_cast<std::uint8_t>(nKey), 0});
+                if constexpr (kRecord)
+                    m_channels.push_back(static_cast<std::uint8_t>(nStatus & 0x0Fu));
             } else {
                 m_strNotes.push_back(kLetterOfKey[nKey]);
+                if constexpr (kRecord)
+                    m_pRecording->notes.push_back(
+                        {dwTime, m_nTrackNumber, static_cast<std::uint8_t>(nStatus & 0x0Fu)});
             }
         } else if constexpr (kHarmony) {
             // Ends the latest note of this key, on any channel, ended or not.
@@ -291,7 +327,12 @@ void CMIDIFileReader::MarkHarmonyNotes()
 
 void CMIDIFileReader::EmitNotes()
 {
-    for (const NoteEvent& note : m_notes)
-        if (!(m_bIgnoreHarmony && note.bHarmony))
-            m_strNotes.push_back(kLetterOfKey[note.nKey]);
+    for (std::size_t i = 0; i < m_notes.size(); ++i) {
+        const NoteEvent& note = m_notes[i];
+        if (m_bIgnoreHarmony && note.bHarmony)
+            continue;
+        m_strNotes.push_back(kLetterOfKey[note.nKey]);
+        if (m_pRecording)
+            m_pRecording->notes.push_back({note.dwStart, m_nTrackNumber, m_channels[i]});
+    }
 }

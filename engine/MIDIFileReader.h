@@ -25,6 +25,30 @@ struct NoteEvent {
     std::uint8_t bHarmony; // 1 once judged a harmony note
 };
 
+// Where each note of a file code came from, and the events that turn ticks
+// into time: filled by the reader on request (see ParseNotes), for the few
+// files whose hit positions are wanted.
+struct NotePlace {
+    std::uint32_t dwTick;  // running time of the note-on in its track
+    std::uint16_t nTrack;  // 1 = the first track chunk read
+    std::uint8_t nChannel; // 0..15, from the status the note was read with
+};
+
+// A set-tempo or time-signature meta event with whole data.
+struct MetaPlace {
+    std::uint32_t dwTick;
+    std::uint16_t nTrack;
+    std::uint8_t nType;             // 0x51 set tempo, 0x58 time signature
+    std::array<std::uint8_t, 4> data; // tempo: 3 bytes; time signature: nn dd cc bb
+};
+
+struct CFileRecording {
+    std::uint16_t nFormat = 0;
+    std::uint16_t nDivision = 0;
+    std::vector<NotePlace> notes; // one per letter of the file code, in its order
+    std::vector<MetaPlace> metas; // in the order read
+};
+
 class CMIDIFileReader : public CFile {
 public:
     CMIDIFileReader() = default;
@@ -42,6 +66,10 @@ public:
 
     // The file code of a Standard MIDI File held in memory.
     static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony);
+    // As above, and records into recording (emptied first) where each letter
+    // of the code came from, with the file's tempo and time-signature events.
+    static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony,
+                                  CFileRecording& recording);
 
     // State of the file being parsed, in the order the format gives it.
     std::uint32_t m_nTrackLength = 0;
@@ -67,7 +95,7 @@ protected:
     void EmitNotes();
 
 private:
-    template <bool kHarmony>
+    template <bool kHarmony, bool kRecord>
     void ReadTrackEvents(std::uint64_t nEnd);
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
 
@@ -77,6 +105,11 @@ private:
     std::size_t m_nPos = 0;
     // Index in m_notes of the latest note of each key (kNoNote when none).
     std::array<std::uint32_t, 256> m_lastNote{};
+    // Set only while a recording is asked for: then m_channels holds the
+    // channel of each note of m_notes.
+    CFileRecording* m_pRecording = nullptr;
+    std::uint16_t m_nTrackNumber = 0;
+    std::vector<std::uint8_t> m_channels;
     std::unique_ptr<unsigned char[]> m_pBuffer;
     std::size_t m_nBufferSize = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "NoteEntry.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -42,39 +43,47 @@ std::string Steps(std::string_view code)
     return steps;
 }
 
-// The trials one by one: the melody, then raised by one semitone at a time.
-bool MatchTrials(std::string_view melodyCode, std::string_view fileCode)
+// The trials one by one: the melody, then raised by one semitone at a time;
+// the earliest occurrence of any of them.
+std::size_t FindTrials(std::string_view melodyCode, std::string_view fileCode)
 {
+    std::size_t nFirst = std::string_view::npos;
     std::string strTrial(melodyCode);
     for (int nTrial = 0; nTrial < 12; ++nTrial) {
-        if (fileCode.find(strTrial) != std::string_view::npos)
-            return true;
+        nFirst = std::min(nFirst, fileCode.find(strTrial));
         strTrial = CNoteEntry::TransposeUp(strTrial);
     }
-    return false;
+    return nFirst;
 }
 
 } // namespace
 
 bool MatchMelody(std::string_view melodyCode, std::string_view fileCode, bool bEveryKey)
 {
+    return FindMelody(melodyCode, fileCode, bEveryKey) != std::string_view::npos;
+}
+
+std::size_t FindMelody(std::string_view melodyCode, std::string_view fileCode, bool bEveryKey)
+{
+    constexpr std::size_t npos = std::string_view::npos;
     if (melodyCode.empty() || fileCode.empty())
-        return false;
+        return npos;
     if (!bEveryKey)
-        return fileCode.find(melodyCode) != std::string_view::npos;
+        return fileCode.find(melodyCode);
     for (std::size_t i = 0; i < melodyCode.size(); ++i)
         if (PitchAt(melodyCode, i) < 0)
-            return MatchTrials(melodyCode, fileCode); // not a pitch-letter code
+            return FindTrials(melodyCode, fileCode); // not a pitch-letter code
     // Some transposition of the melody stands at a position exactly when the
     // steps between its letters are those of the file there: all twelve keys
     // are tried in one search.
     if (melodyCode.size() == 1) {
         for (std::size_t i = 0; i < fileCode.size(); ++i)
             if (PitchAt(fileCode, i) >= 0)
-                return true;
-        return false;
+                return i;
+        return npos;
     }
     if (fileCode.size() < melodyCode.size())
-        return false;
-    return Steps(fileCode).find(Steps(melodyCode)) != std::string::npos;
+        return npos;
+    const std::size_t nAt = Steps(fileCode).find(Steps(melodyCode));
+    return nAt == std::string::npos ? npos : nAt;
 }

@@ -10,3 +10,8 @@
 // semitone below the entered pitches is found too. An empty melody code or file
 // code never matches.
 bool MatchMelody(std::string_view melodyCode, std::string_view fileCode, bool bEveryKey);
+
+// The index in fileCode of the first letter of the earliest occurrence that
+// MatchMelody looks for (with bEveryKey, the earliest in any of the twelve
+// keys), or std::string_view::npos when there is none.
+std::size_t FindMelody(std::string_view melodyCode, std::string_view fileCode, bool bEveryKey);

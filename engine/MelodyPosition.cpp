@@ -1,0 +1,184 @@
+#include "MelodyPosition.h"
+
+#include "MelodyMatcher.h"
+#include "NearMatcher.h"
+#include "NoteEntry.h"
+
+#include <edlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kDefaultTempo = 500000; // microseconds per quarter note
+constexpr std::uint8_t kSetTempo = 0x51;
+constexpr std::uint8_t kTimeSignature = 0x58;
+
+// The meta events of one type that make the map of nTrack's notes: those of
+// all tracks, or in a format 2 file those of the track itself; by time, those
+// at the same time in the order read.
+std::vector<MetaPlace> MapEvents(const CFileRecording& recording, std::uint8_t nType, std::uint16_t nTrack)
+{
+    std::vector<MetaPlace> events;
+    for (const MetaPlace& meta : recording.metas)
+        if (meta.nType == nType && (recording.nFormat != 2 || meta.nTrack == nTrack))
+            events.push_back(meta);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const MetaPlace& a, const MetaPlace& b) { return a.dwTick < b.dwTick; });
+    return events;
+}
+
+bool IsSmpte(std::uint16_t nDivision)
+{
+    return (nDivision & 0x8000u) != 0;
+}
+
+double Seconds(const CFileRecording& recording, std::uint16_t nTrack, std::uint32_t dwTick)
+{
+    const std::uint16_t nDivision = recording.nDivision;
+    if (IsSmpte(nDivision)) {
+        const int nFrames = -static_cast<int>(static_cast<std::int8_t>(nDivision >> 8));
+        const int nTicksPerFrame = nDivision & 0xFF;
+        const double dFramesPerSecond = nFrames == 29 ? 29.97 : nFrames;
+        if (dFramesPerSecond <= 0 || nTicksPerFrame == 0)
+            return 0.0;
+        return dwTick / (dFramesPerSecond * nTicksPerFrame);
+    }
+    if (nDivision == 0)
+        return 0.0;
+    double dMicroseconds = 0.0;
+    std::uint32_t dwAt = 0;
+    std::uint32_t nTempo = kDefaultTempo;
+    for (const MetaPlace& meta : MapEvents(recording, kSetTempo, nTrack)) {
+        if (meta.dwTick > dwTick)
+            break;
+        dMicroseconds += static_cast<double>(meta.dwTick - dwAt) * nTempo / nDivision;
+        dwAt = meta.dwTick;
+        nTempo = (std::uint32_t{meta.data[0]} << 16) | (std::uint32_t{meta.data[1]} << 8) | meta.data[2];
+    }
+    dMicroseconds += static_cast<double>(dwTick - dwAt) * nTempo / nDivision;
+    return dMicroseconds / 1e6;
+}
+
+// The largest beat note taken: 2^16, a beat far shorter than any tick.
+constexpr std::uint8_t kMaxBeatPower = 16;
+
+// Bar and beat of dwTick. Lengths are counted in ticks times 2^kMaxBeatPower
+// so that beats shorter than a tick stay whole numbers.
+void BarAndBeat(const CFileRecording& recording, std::uint16_t nTrack, std::uint32_t dwTick, CMelodyPosition& pos)
+{
+    const std::uint64_t nQuarter = std::uint64_t{recording.nDivision} << kMaxBeatPower;
+    std::uint64_t nBeat = nQuarter;     // 4/4
+    std::uint64_t nBarLength = 4 * nBeat;
+    std::uint64_t nBar = 1;             // number of the bar that starts at dwBarStart
+    std::uint32_t dwBarStart = 0;
+    for (const MetaPlace& meta : MapEvents(recording, kTimeSignature, nTrack)) {
+        if (meta.dwTick > dwTick)
+            break;
+        const unsigned nNumerator = meta.data[0];
+        const unsigned nPower = meta.data[1];
+        if (nNumerator == 0 || nPower > kMaxBeatPower)
+            continue; // no bar can be made of it
+        // The bars before the signature; one standing inside a bar ends it.
+        const std::uint64_t nScaled = std::uint64_t{meta.dwTick - dwBarStart} << kMaxBeatPower;
+        nBar += nScaled / nBarLength + (nScaled % nBarLength ? 1 : 0);
+        dwBarStart = meta.dwTick;
+        nBeat = 4 * nQuarter >> nPower;
+        nBarLength = nNumerator * nBeat;
+    }
+    const std::uint64_t nScaled = std::uint64_t{dwTick - dwBarStart} << kMaxBeatPower;
+    pos.nBar = nBar + nScaled / nBarLength;
+    pos.nBeat = static_cast<std::uint32_t>(nScaled % nBarLength / nBeat + 1);
+    pos.bHasBar = true;
+}
+
+// The start in code of the earliest run at edit distance nWrong from melody,
+// or npos. The ends of the best runs of the reversed strings are the starts
+// of the best runs of the strings, and edlib gives them all.
+std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int nWrong)
+{
+    if (code.size() > static_cast<std::size_t>(INT_MAX) || melody.empty() || code.empty())
+        return std::string_view::npos;
+    const std::string reversedMelody(melody.rbegin(), melody.rend());
+    const std::string reversedCode(code.rbegin(), code.rend());
+    const EdlibAlignConfig config = edlibNewAlignConfig(nWrong, EDLIB_MODE_HW, EDLIB_TASK_DISTANCE, nullptr, 0);
+    EdlibAlignResult result = edlibAlign(reversedMelody.data(), static_cast<int>(reversedMelody.size()),
+                                         reversedCode.data(), static_cast<int>(reversedCode.size()), config);
+    std::size_t nStart = std::string_view::npos;
+    if (result.status == EDLIB_STATUS_OK && result.editDistance == nWrong && result.numLocations > 0) {
+        const int nLastEnd = *std::max_element(result.endLocations, result.endLocations + result.numLocations);
+        nStart = code.size() - 1 - static_cast<std::size_t>(nLastEnd);
+    }
+    edlibFreeAlignResult(result);
+    return nStart;
+}
+
+} // namespace
+
+CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nIndex)
+{
+    const NotePlace& note = recording.notes[nIndex];
+    CMelodyPosition pos;
+    pos.nIndex = nIndex;
+    pos.nTrack = note.nTrack;
+    pos.nChannel = note.nChannel + 1;
+    pos.dSeconds = Seconds(recording, note.nTrack, note.dwTick);
+    if (!IsSmpte(recording.nDivision) && recording.nDivision != 0)
+        BarAndBeat(recording, note.nTrack, note.dwTick, pos);
+    return pos;
+}
+
+std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char> data, std::string_view melodyCode,
+                                                  bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+{
+    CFileRecording recording;
+    const std::string code = CMIDIFileReader::ParseNotes(data, bIgnoreHarmony, recording);
+    const int nWrong = MatchWrongNotes(melodyCode, code, bEveryKey, nWrongNotes);
+    if (nWrong < 0)
+        return std::nullopt;
+    std::size_t nIndex = std::string_view::npos;
+    if (nWrong == 0) {
+        nIndex = FindMelody(melodyCode, code, bEveryKey);
+    } else {
+        std::string strTrial(melodyCode);
+        for (int nKey = 0; nKey < (bEveryKey ? 12 : 1); ++nKey) {
+            nIndex = std::min(nIndex, EarliestRunStart(strTrial, code, nWrong));
+            strTrial = CNoteEntry::TransposeUp(strTrial);
+        }
+    }
+    if (nIndex >= recording.notes.size())
+        return std::nullopt;
+    CMelodyPosition pos = PositionOfNote(recording, nIndex);
+    pos.nWrongNotes = nWrong;
+    return pos;
+}
+
+std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
+                                                        bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return std::nullopt;
+    return FindMelodyPosition(data, melodyCode, bEveryKey, bIgnoreHarmony, nWrongNotes);
+}
+
+std::string FormatPosition(const CMelodyPosition& position)
+{
+    std::string s = std::to_string(position.nTrack) + "\t" + std::to_string(position.nChannel) + "\t";
+    if (position.bHasBar)
+        s += std::to_string(position.nBar) + ":" + std::to_string(position.nBeat);
+    std::ostringstream seconds;
+    seconds.imbue(std::locale::classic());
+    seconds << std::fixed << std::setprecision(3) << position.dSeconds;
+    return s + "\t" + seconds.str();
+}

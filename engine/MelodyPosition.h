@@ -1,0 +1,48 @@
+#pragma once
+// Where in a file the melody is: the track, channel, time and bar of the note
+// that starts the melody's first occurrence in the file code.
+//
+// The file is read again with the reader's own rules (CMIDIFileReader), which
+// records where each letter of the code came from; only files already found
+// are read this way, so a search without hits costs nothing more.
+
+#include "MIDIFileReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct CMelodyPosition {
+    std::size_t nIndex = 0;   // index of the first note in the file code
+    int nWrongNotes = 0;      // the file's least number of wrong notes
+    int nTrack = 0;           // 1 = the first track chunk read
+    int nChannel = 0;         // 1..16
+    double dSeconds = 0.0;    // from the start of the file, through the tempo map
+    bool bHasBar = false;     // false for SMPTE time (and a division of 0)
+    std::uint64_t nBar = 0;   // counted from 1
+    std::uint32_t nBeat = 0;  // counted from 1, in the signature's beat note
+};
+
+// The position of the first occurrence of melodyCode in the file code of the
+// Standard MIDI File data, read with bIgnoreHarmony; with bEveryKey the
+// earliest occurrence in any of the twelve keys. With nWrongNotes above 0 the
+// file's least number of wrong notes is found first (as the near search does,
+// up to nWrongNotes) and the position is that of the first note of the
+// earliest run of the code with that many. Empty when the melody is not there.
+std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char> data, std::string_view melodyCode,
+                                                  bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes);
+
+// As above for the file at strPath; empty also when it cannot be read.
+std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
+                                                        bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes);
+
+// The position of the note at nIndex of a recorded file code (nIndex must be
+// below recording.notes.size()), wrong notes left at 0.
+CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nIndex);
+
+// "TRACK<TAB>CHANNEL<TAB>BAR:BEAT<TAB>SECONDS", the seconds with three
+// decimals, BAR:BEAT empty when there is no bar.
+std::string FormatPosition(const CMelodyPosition& position);

@@ -1,0 +1,242 @@
+#include "MIDIFileReader.h"
+#include "MelodyPosition.h"
+#include "MidiWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace miditest;
+
+namespace {
+
+Event Tempo(std::uint32_t delta, std::uint32_t microseconds)
+{
+    const char data[3] = {static_cast<char>(microseconds >> 16), static_cast<char>(microseconds >> 8),
+                          static_cast<char>(microseconds)};
+    return Meta(delta, 0x51, std::string_view(data, 3));
+}
+
+Event TimeSignature(std::uint32_t delta, int numerator, int power)
+{
+    const char data[4] = {static_cast<char>(numerator), static_cast<char>(power), 24, 8};
+    return Meta(delta, 0x58, std::string_view(data, 4));
+}
+
+// A whole file with the header as given.
+Bytes File(std::uint16_t format, std::uint16_t division, const std::vector<std::vector<Event>>& tracks)
+{
+    Bytes out = Header(format, static_cast<std::uint16_t>(tracks.size()), division);
+    for (const auto& events : tracks) {
+        std::vector<Event> all = events;
+        all.push_back(EndOfTrack());
+        const Bytes chunk = Chunk("MTrk", TrackData(all));
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    return out;
+}
+
+// Keys played one after another on a channel, each for len ticks, after rest
+// ticks of silence.
+std::vector<Event> Notes(std::initializer_list<int> keys, std::uint32_t rest = 0, int channel = 0,
+                         std::uint32_t len = 96)
+{
+    std::vector<Event> events;
+    for (const int key : keys) {
+        events.push_back(NoteOn(rest, key, 64, channel));
+        events.push_back(NoteOff(len, key, 0, channel));
+        rest = 0;
+    }
+    return events;
+}
+
+std::vector<Event> Join(std::vector<Event> a, const std::vector<Event>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+constexpr std::uint16_t kFormat0 = 0, kFormat1 = 1, kFormat2 = 2;
+
+struct PositionCase {
+    const char* name;
+    Bytes file;
+    std::string melody; // a melody code
+    bool bEveryKey = false;
+    bool bIgnoreHarmony = false;
+    int nWrongNotes = 0;
+    std::string expected; // FormatPosition of the hit, "" for no hit
+    std::size_t nIndex = 0;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PositionCases : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionCases, Position)
+{
+    const PositionCase& c = GetParam();
+    const auto position = FindMelodyPosition(c.file, c.melody, c.bEveryKey, c.bIgnoreHarmony, c.nWrongNotes);
+    if (c.expected.empty()) {
+        EXPECT_FALSE(position.has_value());
+        return;
+    }
+    ASSERT_TRUE(position.has_value());
+    EXPECT_EQ(FormatPosition(*position), c.expected);
+    EXPECT_EQ(position->nIndex, c.nIndex);
+}
+
+// c e g, the melody of most cases.
+const std::string kMelody = "ceg";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PositionCases,
+    ::testing::Values(
+        PositionCase{"DefaultTempoAndMeter", File(kFormat0, 96, {Notes({62, 60, 64, 67}, 288)}), kMelody, false,
+                     false, 0, "1\t1\t2:1\t2.000", 1},
+        // One second per quarter for 96 ticks, then a quarter second; the
+        // change after the hit plays no part.
+        PositionCase{"TempoChangesBeforeAndAfterTheHit",
+                     File(kFormat0, 96,
+                          {{Tempo(0, 1000000), NoteOn(0, 62), Tempo(96, 250000), NoteOff(96, 62), NoteOn(0, 60),
+                            NoteOff(96, 60), Tempo(0, 2000000), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 67),
+                            NoteOff(96, 67)}}),
+                     kMelody, false, false, 0, "1\t1\t1:3\t1.250", 1},
+        PositionCase{"TempoInALaterTrackOfFormat1",
+                     File(kFormat1, 96,
+                          {Notes({62, 60, 64, 67}, 96), {Tempo(0, 1000000), Tempo(96, 250000)}}),
+                     kMelody, false, false, 0, "1\t1\t1:3\t1.250", 1},
+        // Format 2: the track's own tempo and meter; the other track's would
+        // give 1.250 and 2:1.
+        PositionCase{"Format2TracksKeepTheirOwnMaps",
+                     File(kFormat2, 96,
+                          {{TimeSignature(0, 2, 2), Tempo(96, 250000), NoteOn(0, 69), NoteOff(96, 69)},
+                           Join({Tempo(0, 1000000)}, Notes({62, 60, 64, 67}, 96))}),
+                     kMelody, false, false, 0, "2\t1\t1:3\t2.000", 2},
+        // 25 frames of 40 ticks: 1000 ticks a second; no bars.
+        PositionCase{"SmpteDivision", File(kFormat0, 0xE728, {Notes({62, 60, 64, 67}, 1404)}), kMelody, false, false,
+                     0, "1\t1\t\t1.500", 1},
+        // 29 means 29.97 frames a second: 100 ticks a frame make 2997 a second.
+        PositionCase{"SmpteDropFrame", File(kFormat0, 0xE364, {Notes({60, 64, 67}, 2997)}), kMelody, false, false, 0,
+                     "1\t1\t\t1.000", 0},
+        // Two bars of 4/4, then 3/4: the hit is a bar and a beat later.
+        PositionCase{"FourFourThenThreeFour",
+                     File(kFormat1, 96,
+                          {{TimeSignature(0, 4, 2), TimeSignature(768, 3, 2)}, Notes({60, 64, 67}, 1152)}),
+                     kMelody, false, false, 0, "2\t1\t4:2\t6.000", 0},
+        // 3/4 on the second beat of bar 2 ends that bar: bar 3 starts there.
+        PositionCase{"SignatureInsideABarStartsABar",
+                     File(kFormat1, 96, {{TimeSignature(480, 3, 2)}, Notes({60, 64, 67}, 768)}), kMelody, false, false,
+                     0, "2\t1\t4:1\t4.000", 0},
+        // 6/8: six eighths of 48 ticks a bar; the beat is the eighth.
+        PositionCase{"EighthNoteBeats", File(kFormat0, 96, {Join({TimeSignature(0, 6, 3)}, Notes({60, 64, 67}, 336))}),
+                     kMelody, false, false, 0, "1\t1\t2:2\t1.750", 0},
+        // The c and what follows come in running status on channel 4.
+        PositionCase{"RunningStatusKeepsTheChannel",
+                     File(kFormat0, 96,
+                          {{Raw(0, {0x93, 62, 64}), Raw(96, {62, 0}), Raw(0, {60, 64}), Raw(96, {60, 0}),
+                            Raw(0, {64, 64}), Raw(96, {64, 0}), Raw(0, {67, 64}), Raw(96, {67, 0})}}),
+                     kMelody, false, false, 0, "1\t4\t1:2\t0.500", 1},
+        PositionCase{"TrackThreeChannelTen",
+                     File(kFormat1, 96, {{Tempo(0, 500000)}, Notes({62, 62}), Notes({60, 64, 67}, 768, 9)}), kMelody,
+                     false, false, 0, "3\t10\t3:1\t4.000", 2},
+        // d F# a at tick 96 is c e g raised a tone; c e g itself stands later.
+        PositionCase{"EveryKeyOff", File(kFormat0, 96, {Notes({71, 62, 66, 69, 60, 64, 67})}), kMelody, false, false,
+                     0, "1\t1\t2:1\t2.000", 4},
+        PositionCase{"EveryKeyOnFindsTheEarliestKey", File(kFormat0, 96, {Notes({71, 62, 66, 69, 60, 64, 67})}),
+                     kMelody, true, false, 0, "1\t1\t1:2\t0.500", 1},
+        PositionCase{"EveryKeyOnlyHit", File(kFormat0, 96, {Notes({71, 62, 66, 69})}), kMelody, false, false, 0, "", 0},
+        // A c on channel 3 with an a below it on channel 2: the a is harmony.
+        PositionCase{"IgnoreHarmonyOff",
+                     File(kFormat0, 96,
+                          {{NoteOn(0, 62), NoteOff(96, 62), NoteOn(0, 60, 64, 2), NoteOn(0, 57, 64, 1),
+                            NoteOff(96, 60, 0, 2), NoteOff(0, 57, 0, 1), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 67),
+                            NoteOff(96, 67)}}),
+                     kMelody, false, false, 0, "", 0},
+        PositionCase{"IgnoreHarmonyOn",
+                     File(kFormat0, 96,
+                          {{NoteOn(0, 62), NoteOff(96, 62), NoteOn(0, 60, 64, 2), NoteOn(0, 57, 64, 1),
+                            NoteOff(96, 60, 0, 2), NoteOff(0, 57, 0, 1), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 67),
+                            NoteOff(96, 67)}}),
+                     kMelody, false, true, 0, "1\t3\t1:2\t0.500", 1},
+        // Harmony dropped before the hit moves the hit's index in the code.
+        PositionCase{"IgnoreHarmonyBeforeTheHit",
+                     File(kFormat0, 96,
+                          {{NoteOn(0, 62), NoteOn(0, 50), NoteOff(96, 62), NoteOff(0, 50), NoteOn(0, 60, 64, 5),
+                            NoteOff(96, 60, 0, 5), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 67), NoteOff(96, 67)}}),
+                     kMelody, false, true, 0, "1\t6\t1:2\t0.500", 1},
+        // c e a g c holds c e g c with one note put in; the earliest run at
+        // one wrong note starts on the c.
+        PositionCase{"NearMatchFirstNoteOfEarliestRun", File(kFormat0, 96, {Notes({62, 60, 64, 69, 67, 60})}),
+                     "cegc", false, false, 1, "1\t1\t1:2\t0.500", 1},
+        // b b d F# b a d c e g: c e g c stands with one wrong note at the c
+        // (7), a tone higher at the first d (2) and a semitone lower at the
+        // second b (1: b d F# b for b D# F# b).
+        PositionCase{"NearMatchEveryKey", File(kFormat0, 96, {Notes({71, 71, 62, 66, 71, 69, 62, 60, 64, 67})}),
+                     "cegc", true, false, 1, "1\t1\t1:2\t0.500", 1},
+        PositionCase{"NearMatchOneKey", File(kFormat0, 96, {Notes({71, 71, 62, 66, 71, 69, 62, 60, 64, 67})}),
+                     "cegc", false, false, 1, "1\t1\t2:4\t3.500", 7},
+        PositionCase{"NearMatchTooManyWrongNotes", File(kFormat0, 96, {Notes({62, 60, 64, 69, 71, 67, 60})}), "cegc",
+                     false, false, 1, "", 0}));
+
+// The code read with a recording is the reader's file code, letter for
+// letter, and every letter has its place.
+TEST(MelodyPosition, RecordingKeepsTheReadersCode)
+{
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        const Bytes song = RandomSong(seed, 1 + static_cast<int>(seed % 9), 50 + static_cast<int>(seed * 7 % 300));
+        for (const bool bHarmony : {false, true}) {
+            CFileRecording recording;
+            const std::string code = CMIDIFileReader::ParseNotes(song, bHarmony, recording);
+            ASSERT_EQ(code, CMIDIFileReader::ParseNotes(song, bHarmony)) << "seed " << seed;
+            ASSERT_EQ(recording.notes.size(), code.size()) << "seed " << seed;
+            for (const NotePlace& note : recording.notes) {
+                ASSERT_GE(note.nTrack, 1);
+                ASSERT_LE(note.nChannel, 15);
+            }
+        }
+    }
+}
+
+// Damaged files: cut anywhere, the recording still matches the code.
+TEST(MelodyPosition, CutFilesKeepTheReadersCode)
+{
+    const Bytes song = RandomSong(7, 3, 60);
+    for (std::size_t n = 0; n <= song.size(); n += 7) {
+        const std::span<const unsigned char> cut(song.data(), n);
+        for (const bool bHarmony : {false, true}) {
+            CFileRecording recording;
+            const std::string code = CMIDIFileReader::ParseNotes(cut, bHarmony, recording);
+            ASSERT_EQ(code, CMIDIFileReader::ParseNotes(cut, bHarmony)) << n;
+            ASSERT_EQ(recording.notes.size(), code.size()) << n;
+        }
+    }
+}
+
+// The hit is where the code says: the letter at the position's index starts
+// an occurrence of the melody, and none starts before it.
+TEST(MelodyPosition, IndexIsTheFirstOccurrence)
+{
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        const Bytes song = RandomSong(seed, 4, 200);
+        const std::string code = CMIDIFileReader::ParseNotes(song, false);
+        if (code.size() < 20)
+            continue;
+        const std::string melody = code.substr(code.size() / 2, 4);
+        const auto position = FindMelodyPosition(song, melody, false, false, 0);
+        ASSERT_TRUE(position.has_value());
+        EXPECT_EQ(position->nIndex, code.find(melody));
+    }
+}
+
+TEST(MelodyPosition, UnreadableFileHasNoPosition)
+{
+    EXPECT_FALSE(FindMelodyPositionInFile("/nonexistent/file.mid", "ceg", false, false, 0).has_value());
+}
+
+} // namespace
