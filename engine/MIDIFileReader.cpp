@@ -327,12 +327,17 @@ void CMIDIFileReader::MarkHarmonyNotes()
 
 void CMIDIFileReader::EmitNotes()
 {
+    if (!m_pRecording) {
+        for (const NoteEvent& note : m_notes)
+            if (!(m_bIgnoreHarmony && note.bHarmony))
+                m_strNotes.push_back(kLetterOfKey[note.nKey]);
+        return;
+    }
     for (std::size_t i = 0; i < m_notes.size(); ++i) {
         const NoteEvent& note = m_notes[i];
         if (m_bIgnoreHarmony && note.bHarmony)
             continue;
         m_strNotes.push_back(kLetterOfKey[note.nKey]);
-        if (m_pRecording)
-            m_pRecording->notes.push_back({note.dwStart, m_nTrackNumber, m_channels[i]});
+        m_pRecording->notes.push_back({note.dwStart, m_nTrackNumber, m_channels[i]});
     }
 }
