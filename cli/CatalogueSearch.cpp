@@ -126,6 +126,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     // ranked, each after its number of wrong notes.
     std::vector<std::string> lines;
     std::map<long, int> seen;
+    const std::string& strMelodyCode = search.m_strMelodyCode;
     for (const long nTuneID : tuneIDs) {
         auto [first, last] = records.equal_range(nTuneID);
         for (int k = seen[nTuneID]++; k > 0 && first != last; --k)
@@ -135,6 +136,15 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
             line += Field(first->second.first) + "\t" + Field(first->second.second);
         else
             line += "\t";
+        // The hit's position: its file read once more.
+        if (options.bWhere) {
+            line += "\t";
+            if (first != last)
+                line += WhereFields(first->second.second, strMelodyCode, options.bEveryKey, options.bIgnoreHarmony,
+                                    options.nWrongNotes);
+            else
+                line += "\t\t\t";
+        }
         lines.push_back(std::move(line));
     }
     const bool bRanked = options.bWrongNotesGiven;

@@ -1,6 +1,7 @@
 #include "MelodySearchCommand.h"
 
 #include "HitOrder.h"
+#include "MelodyPosition.h"
 #include "MidiFileWalk.h"
 #include "NearMatcher.h"
 #include "NoteEntry.h"
@@ -46,6 +47,13 @@ void PrintLine(std::FILE* out, const std::string& a, const std::string& b = {}, 
 
 } // namespace
 
+std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
+                        bool bIgnoreHarmony, int nWrongNotes)
+{
+    const auto position = FindMelodyPositionInFile(strPath, strMelodyCode, bEveryKey, bIgnoreHarmony, nWrongNotes);
+    return position ? FormatPosition(*position) : std::string("\t\t\t");
+}
+
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
     std::vector<std::pair<std::string, int>> boxes;
@@ -66,6 +74,7 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     const bool bRanked = options.bWrongNotesGiven;
     std::vector<std::string> hits;
     std::vector<int> hitWrongNotes;
+    std::vector<std::string> hitWhere; // with --where
 
     CProgressLine progress(err);
     std::size_t nFound = 0;
@@ -83,13 +92,18 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             if (!result.bMatch)
                 return;
             ++nFound;
+            // The hit's position: its file read once more.
+            std::string strWhere;
+            if (options.bWhere)
+                strWhere = WhereFields(result.path, strMelodyCode, bEveryKey, options.bIgnoreHarmony, nAllowed);
             if (bRanked) {
                 hits.push_back(std::move(result.path));
                 hitWrongNotes.push_back(result.nWrongNotes);
+                hitWhere.push_back(std::move(strWhere));
                 return;
             }
             progress.Clear();
-            PrintLine(out, result.path);
+            PrintLine(out, result.path, strWhere, options.bWhere);
             if (progress.IsShown())
                 std::fflush(out);
         });
@@ -119,7 +133,8 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     progress.Clear();
     if (bRanked) {
         for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes))
-            PrintLine(out, std::to_string(hitWrongNotes[i]), hits[i], true);
+            PrintLine(out, std::to_string(hitWrongNotes[i]), options.bWhere ? hits[i] + "\t" + hitWhere[i] : hits[i],
+                      true);
     }
     std::fflush(out);
     if (g_bStopRequested)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 // Set (for example by the SIGINT handler) to stop the run: no further files are
 // started, those in flight finish, and the run returns 130.
@@ -18,6 +19,12 @@ extern std::atomic<bool> g_bStopRequested;
 // --wrong-notes, WRONGNOTES<TAB>PATH per hit at the end, fewest wrong notes
 // first and in path order among as many. 0: hits, 1: none.
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err);
+
+// With --where, the fields a hit line carries after the file's path or name:
+// TRACK<TAB>CHANNEL<TAB>BAR:BEAT<TAB>SECONDS of the melody's first occurrence
+// in the file at strPath, or three tabs when it cannot be found there again.
+std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
+                        bool bIgnoreHarmony, int nWrongNotes);
 
 // Prints CODE<TAB>PATH for every path in argument order. 0 (130 if stopped).
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err);

@@ -49,6 +49,7 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     app.add_flag("--ignore-harmony", options.bIgnoreHarmony);
     app.add_flag("--code", bCode);
     app.add_flag("--catalogue", bCatalogue);
+    app.add_flag("--where", options.bWhere);
     // An option given twice takes its last value.
     const auto last = CLI::MultiOptionPolicy::TakeLast;
     app.add_option("--dsn", options.strDsn)->multi_option_policy(last);
@@ -81,6 +82,8 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
         options.mode = CSearchOptions::Mode::Code;
         if (options.bMelodyGiven || options.bEveryKey || options.bWrongNotesGiven)
             throw CUsageError("--code lists file codes and takes no --melody, --every-key or --wrong-notes");
+        if (options.bWhere)
+            throw CUsageError("--code lists file codes and takes no --where");
         if (options.paths.empty())
             throw CUsageError("--code needs at least one FILE");
         return options;
@@ -135,10 +138,11 @@ bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<s
 const char* UsageText()
 {
     return R"(Usage:
-  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] --melody "NOTES" PATH...
+  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] --melody "NOTES"
+             PATH...
   midisearch --code [--ignore-harmony] FILE...
   midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K]
-             --melody "NOTES"
+             [--where] --melody "NOTES"
   midisearch --help
 
 Finds the Standard MIDI Files that contain a melody.
@@ -175,6 +179,15 @@ Options (all off by default):
                      the search ends, fewest wrong notes first; among hits
                      with as many, files in ascending order of their paths
                      and tunes in the table's order.
+  --where            after each hit, where the melody is: the position of
+                     the note that starts its first occurrence, as
+                     TRACK<TAB>CHANNEL<TAB>BAR:BEAT<TAB>SECONDS. TRACK counts
+                     the file's track chunks from 1, CHANNEL is 1 to 16,
+                     SECONDS come from the file's tempo changes (three
+                     decimals) and BAR:BEAT from its time signatures (4/4
+                     until one is given), both counted from 1; BAR:BEAT is
+                     empty for files timed in SMPTE frames. All four are
+                     empty for a file that can no longer be read.
   --code             print CODE<TAB>PATH for each FILE, in argument order:
                      CODE has one letter per note (c C d D e f F g G a A b
                      for C C# D D# E F F# G G# A A# B); empty when the file

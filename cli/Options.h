@@ -19,6 +19,7 @@ struct CSearchOptions {
     std::string strDsn = "midi"; // --dsn NAME: the data source of --catalogue
     bool bWrongNotesGiven = false;
     int nWrongNotes = 0;         // --wrong-notes K: "Wrong notes allowed"
+    bool bWhere = false;         // --where: each hit's position after it
 };
 
 // A command line that cannot be run; what() says why.

@@ -92,6 +92,8 @@ TEST(MidisearchOptions, Table)
         {{"--wrong-notes", "1x", "--melody", "C", "d"}, false, CSearchOptions::Mode::Search},
         {{"--melody", "C", "d", "--wrong-notes"}, false, CSearchOptions::Mode::Search},
         {{"--code", "--wrong-notes", "1", "a.mid"}, false, CSearchOptions::Mode::Code},
+        {{"--code", "--where", "a.mid"}, false, CSearchOptions::Mode::Code},
+        {{"--where", "--melody", "C", "d"}, true, CSearchOptions::Mode::Search},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = c.args;
@@ -289,6 +291,57 @@ TEST(MidisearchWrongNotes, HitsRankedFewestWrongNotesFirstThenByPath)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "Too many wrong notes for a melody of 5 notes\n");
     EXPECT_EQ(r.out, "");
+}
+
+// --where puts the position of the melody's first note after each path.
+TEST(MidisearchWhere, HitLinesCarryThePosition)
+{
+    TempDir dir;
+    // One second a quarter from a tempo in the first track; the melody in the
+    // second track on channel 10, on the second beat.
+    const std::string late = dir / "late.mid";
+    WriteFile(late, BuildFile({{Meta(0, 0x51, "\x0f\x42\x40")},
+                               {NoteOn(0, 71, 64, 9), NoteOff(96, 71, 0, 9), NoteOn(0, 60, 64, 9),
+                                NoteOff(96, 60, 0, 9), NoteOn(0, 62, 64, 9), NoteOff(96, 62, 0, 9),
+                                NoteOn(0, 64, 64, 9), NoteOff(96, 64, 0, 9)}}));
+    // 25 frames of 40 ticks a second: the melody half a second in, no bars.
+    const std::string smpte = dir / "smpte.mid";
+    WriteFile(smpte, Concat({Header(0, 1, 0xE728), Chunk("MTrk", TrackData({NoteOn(500, 60), NoteOff(96, 60),
+                                                                          NoteOn(0, 62), NoteOff(96, 62),
+                                                                          NoteOn(0, 64), NoteOff(96, 64),
+                                                                          EndOfTrack()}))}));
+    // A C with an A below it, then D E F#: D E F# is C D E a tone higher;
+    // with the A left out as harmony, C D E stands first.
+    const std::string both = dir / "both.mid";
+    WriteFile(both, BuildFile({{NoteOn(0, 60), NoteOn(0, 57, 64, 1), NoteOff(96, 60), NoteOff(0, 57, 0, 1),
+                                NoteOn(0, 62), NoteOff(96, 62), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 66),
+                                NoteOff(96, 66)}}));
+    const std::string lateWhere = late + "\t2\t10\t1:2\t1.000\n";
+    const std::string smpteWhere = smpte + "\t1\t1\t\t0.500\n";
+
+    const struct {
+        std::vector<const char*> flags;
+        std::string out;
+    } cases[] = {
+        {{}, late + "\n" + smpte + "\n"}, // without --where, as ever
+        {{"--where"}, lateWhere + smpteWhere},
+        {{"--where", "--ignore-harmony"}, lateWhere + smpteWhere + both + "\t1\t1\t1:1\t0.000\n"},
+        {{"--where", "--every-key"}, lateWhere + smpteWhere + both + "\t1\t1\t1:2\t0.500\n"},
+        {{"--where", "--every-key", "--ignore-harmony"},
+         lateWhere + smpteWhere + both + "\t1\t1\t1:1\t0.000\n"},
+        // The number of wrong notes stays first; C A D E is the earliest run
+        // with one.
+        {{"--where", "--wrong-notes", "1"}, "0\t" + lateWhere + "0\t" + smpteWhere + "1\t" + both +
+                                                "\t1\t1\t1:1\t0.000\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.flags;
+        args.insert(args.end(), {"--melody", "C D E", late.c_str(), smpte.c_str(), both.c_str()});
+        const RunResult r = RunTool(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out) << c.flags.size();
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST_F(Midisearch, CodeListingKeepsArgumentOrder)
