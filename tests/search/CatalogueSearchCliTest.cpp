@@ -95,6 +95,29 @@ TEST(CatalogueSearchCli, WrongNotesRankTheHitsAfterTheirNumber)
     EXPECT_EQ(r.out, "");
 }
 
+// --where puts the position of the melody's first note after the file name.
+TEST(CatalogueSearchCli, WhereAddsThePositionAfterTheFileName)
+{
+    midi::test::TestCatalogue db;
+    miditest::TempDir dir;
+    const std::string late = dir / "late.mid";
+    const std::string raised = dir / "raised.mid";
+    miditest::WriteFile(late, miditest::BuildFile({miditest::Melody({55, 60, 63, 67})})); // on beat 2
+    miditest::WriteFile(raised, miditest::BuildFile({miditest::Melody({62, 65, 69})}));
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (7, 'Seven', '" + late + "')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (3, 'Three', '" + raised + "')");
+
+    Output r = RunCli({"--catalogue", "--where", "--every-key", "--melody", "C Eb g"});
+    EXPECT_EQ(r.nStatus, 0);
+    EXPECT_EQ(r.out, "7\tSeven\t" + late + "\t1\t1\t1:2\t0.500\n3\tThree\t" + raised + "\t1\t1\t1:1\t0.000\n");
+
+    r = RunCli({"--catalogue", "--where", "--wrong-notes", "1", "--melody", "C Eb g g"});
+    EXPECT_EQ(r.out, "1\t7\tSeven\t" + late + "\t1\t1\t1:2\t0.500\n");
+
+    r = RunCli({"--catalogue", "--melody", "C Eb g"}); // without --where, as ever
+    EXPECT_EQ(r.out, "7\tSeven\t" + late + "\n");
+}
+
 TEST(CatalogueSearchCli, RefusesDataSourceNamesThatWouldChangeTheConnectString)
 {
     for (const char* name : {"", "midi;UID=x", "{midi}", "a=b", "x}"}) {
