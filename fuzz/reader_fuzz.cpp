@@ -1,6 +1,9 @@
-// libFuzzer target for the MIDI file reader: any bytes, both harmony settings.
+// libFuzzer target for the MIDI file reader: any bytes, both harmony settings,
+// with and without the recording of where notes came from, and the position
+// of a melody taken from the code.
 
 #include "MIDIFileReader.h"
+#include "MelodyPosition.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,5 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (plain.find_first_not_of(std::string_view("cCdDefFgGaAb")) != std::string::npos)
         __builtin_trap();
+    // Recording changes nothing in the code and places every letter.
+    for (const bool bHarmony : {false, true}) {
+        CFileRecording recording;
+        const std::string code = CMIDIFileReader::ParseNotes(bytes, bHarmony, recording);
+        if (code != (bHarmony ? melody : plain) || recording.notes.size() != code.size())
+            __builtin_trap();
+        if (code.size() >= 3) {
+            const std::string tune = code.substr(code.size() / 2, 3);
+            const auto position = FindMelodyPosition(bytes, tune, false, bHarmony, 0);
+            if (!position || position->nIndex != code.find(tune) || position->nChannel < 1 ||
+                position->nChannel > 16 || !(position->dSeconds >= 0))
+                __builtin_trap();
+        }
+    }
     return 0;
 }
