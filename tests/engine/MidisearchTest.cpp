@@ -344,6 +344,16 @@ TEST(MidisearchWhere, HitLinesCarryThePosition)
     }
 }
 
+// A hit whose file has gone or changed since the search keeps its columns.
+TEST(MidisearchWhere, FileGoneSinceTheSearchLeavesTheFieldsEmpty)
+{
+    TempDir dir;
+    const std::string other = dir / "other.mid";
+    WriteFile(other, BuildFile({Melody({62, 62, 62})}));
+    EXPECT_EQ(WhereFields(dir / "gone.mid", "ceg", false, false, 0), "\t\t\t");
+    EXPECT_EQ(WhereFields(other, "ceg", false, false, 0), "\t\t\t");
+}
+
 TEST_F(Midisearch, CodeListingKeepsArgumentOrder)
 {
     const std::string a = Root() + "/a.mid";
