@@ -150,7 +150,10 @@ void CMIDIFileReader::ParseFile()
         ReadTrack(m_nTrackLength);
         if (m_bIgnoreHarmony) {
             MarkHarmonyNotes();
-            EmitNotes();
+            if (m_pRecording)
+                EmitRecordedNotes();
+            else
+                EmitNotes();
         }
     }
 }
@@ -182,16 +185,22 @@ bool CMIDIFileReader::FindTrackHeader()
 void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
 {
     const std::uint64_t nEnd = m_nTrackStart + nLength;
-    if (m_pRecording) {
-        if (m_bIgnoreHarmony)
-            ReadTrackEvents<true, true>(nEnd);
-        else
-            ReadTrackEvents<false, true>(nEnd);
-    } else if (m_bIgnoreHarmony) {
+    if (m_pRecording)
+        ReadTrackRecording(nEnd);
+    else if (m_bIgnoreHarmony)
         ReadTrackEvents<true, false>(nEnd);
-    } else {
+    else
         ReadTrackEvents<false, false>(nEnd);
-    }
+}
+
+// Kept out of line so that the code of the usual reads stays as compact as it
+// was before recording existed.
+[[gnu::noinline]] void CMIDIFileReader::ReadTrackRecording(std::uint64_t nEnd)
+{
+    if (m_bIgnoreHarmony)
+        ReadTrackEvents<true, true>(nEnd);
+    else
+        ReadTrackEvents<false, true>(nEnd);
 }
 
 // Without harmony marking only the order of note-ons matters, so their letters
@@ -325,14 +334,23 @@ void CMIDIFileReader::MarkHarmonyNotes()
     }
 }
 
-void CMIDIFileReader::EmitNotes()
+// The letters are written into room made for all of the track's notes, then
+// the code is cut to those written: no growth check per letter.
+[[gnu::noinline]] void CMIDIFileReader::EmitNotes()
 {
-    if (!m_pRecording) {
-        for (const NoteEvent& note : m_notes)
-            if (!(m_bIgnoreHarmony && note.bHarmony))
-                m_strNotes.push_back(kLetterOfKey[note.nKey]);
-        return;
-    }
+    const std::size_t nBefore = m_strNotes.size();
+    m_strNotes.resize(nBefore + m_notes.size());
+    char* const pFirst = m_strNotes.data() + nBefore;
+    char* pOut = pFirst;
+    for (const NoteEvent& note : m_notes)
+        if (!(m_bIgnoreHarmony && note.bHarmony))
+            *pOut++ = kLetterOfKey[note.nKey];
+    m_strNotes.resize(nBefore + static_cast<std::size_t>(pOut - pFirst));
+}
+
+// EmitNotes, keeping each letter's place.
+[[gnu::noinline]] void CMIDIFileReader::EmitRecordedNotes()
+{
     for (std::size_t i = 0; i < m_notes.size(); ++i) {
         const NoteEvent& note = m_notes[i];
         if (m_bIgnoreHarmony && note.bHarmony)

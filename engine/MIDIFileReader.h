@@ -97,6 +97,8 @@ protected:
 private:
     template <bool kHarmony, bool kRecord>
     void ReadTrackEvents(std::uint64_t nEnd);
+    void ReadTrackRecording(std::uint64_t nEnd);
+    void EmitRecordedNotes();
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
 
     static constexpr std::uint32_t kNoNote = 0xFFFFFFFFu;
@@ -105,11 +107,11 @@ private:
     std::size_t m_nPos = 0;
     // Index in m_notes of the latest note of each key (kNoNote when none).
     std::array<std::uint32_t, 256> m_lastNote{};
+    std::unique_ptr<unsigned char[]> m_pBuffer;
+    std::size_t m_nBufferSize = 0;
     // Set only while a recording is asked for: then m_channels holds the
     // channel of each note of m_notes.
     CFileRecording* m_pRecording = nullptr;
     std::uint16_t m_nTrackNumber = 0;
     std::vector<std::uint8_t> m_channels;
-    std::unique_ptr<unsigned char[]> m_pBuffer;
-    std::size_t m_nBufferSize = 0;
 };
