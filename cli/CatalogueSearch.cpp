@@ -60,8 +60,8 @@ private:
     std::string m_strConnect;
 };
 
-// A field of a hit line: a tab or line break inside it would split the line's
-// columns, so each becomes a blank.
+} // namespace
+
 std::string Field(std::string s)
 {
     for (char& c : s)
@@ -69,8 +69,6 @@ std::string Field(std::string s)
             c = ' ';
     return s;
 }
-
-} // namespace
 
 bool IsValidDataSourceName(const std::string& strDsn)
 {

@@ -14,6 +14,10 @@
 // (';', '{', '}', '=').
 bool IsValidDataSourceName(const std::string& strDsn);
 
+// A field of an output line: a tab or line break inside it would split the
+// line's columns, so each becomes a blank.
+std::string Field(std::string s);
+
 // Checks the data source name and the melody (the rules of the note boxes),
 // and the wrong notes allowed against it, then searches. Exit status: 0 hits,
 // 1 none, 2 a usage error, a note that is not accepted or too many wrong notes,

@@ -30,9 +30,8 @@ struct CTuneLine {
 
 void PrintField(std::FILE* out, const std::string& s)
 {
-    // A tab or line break inside a field would split the line's columns.
-    for (const char c : s)
-        std::fputc(c == '\t' || c == '\n' || c == '\r' ? ' ' : c, out);
+    const std::string field = Field(s);
+    std::fwrite(field.data(), 1, field.size(), out);
 }
 
 // The part of a path after its last "/", as the list's file column shows it.
