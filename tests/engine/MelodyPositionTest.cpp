@@ -94,6 +94,14 @@ TEST_P(PositionCases, Position)
 // c e g, the melody of most cases.
 const std::string kMelody = "ceg";
 
+// d, then c (channel 3) with an a below it (channel 2), then e and g.
+Bytes HarmonyUnderTheFirstNote()
+{
+    return File(kFormat0, 96,
+                {{NoteOn(0, 62), NoteOff(96, 62), NoteOn(0, 60, 64, 2), NoteOn(0, 57, 64, 1), NoteOff(96, 60, 0, 2),
+                  NoteOff(0, 57, 0, 1), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 67), NoteOff(96, 67)}});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, PositionCases,
     ::testing::Values(
@@ -152,18 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                      kMelody, true, false, 0, "1\t1\t1:2\t0.500", 1},
         PositionCase{"EveryKeyOnlyHit", File(kFormat0, 96, {Notes({71, 62, 66, 69})}), kMelody, false, false, 0, "", 0},
         // A c on channel 3 with an a below it on channel 2: the a is harmony.
-        PositionCase{"IgnoreHarmonyOff",
-                     File(kFormat0, 96,
-                          {{NoteOn(0, 62), NoteOff(96, 62), NoteOn(0, 60, 64, 2), NoteOn(0, 57, 64, 1),
-                            NoteOff(96, 60, 0, 2), NoteOff(0, 57, 0, 1), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 67),
-                            NoteOff(96, 67)}}),
-                     kMelody, false, false, 0, "", 0},
-        PositionCase{"IgnoreHarmonyOn",
-                     File(kFormat0, 96,
-                          {{NoteOn(0, 62), NoteOff(96, 62), NoteOn(0, 60, 64, 2), NoteOn(0, 57, 64, 1),
-                            NoteOff(96, 60, 0, 2), NoteOff(0, 57, 0, 1), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 67),
-                            NoteOff(96, 67)}}),
-                     kMelody, false, true, 0, "1\t3\t1:2\t0.500", 1},
+        PositionCase{"IgnoreHarmonyOff", HarmonyUnderTheFirstNote(), kMelody, false, false, 0, "", 0},
+        PositionCase{"IgnoreHarmonyOn", HarmonyUnderTheFirstNote(), kMelody, false, true, 0, "1\t3\t1:2\t0.500", 1},
         // Harmony dropped before the hit moves the hit's index in the code.
         PositionCase{"IgnoreHarmonyBeforeTheHit",
                      File(kFormat0, 96,
