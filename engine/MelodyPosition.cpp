@@ -40,16 +40,22 @@ bool IsSmpte(std::uint16_t nDivision)
     return (nDivision & 0x8000u) != 0;
 }
 
+// Ticks a second of an SMPTE division (frames a second, 29 meaning 29.97,
+// times ticks a frame); 0 when the division gives none.
+double SmpteTicksPerSecond(std::uint16_t nDivision)
+{
+    const int nFrames = -static_cast<int>(static_cast<std::int8_t>(nDivision >> 8));
+    const int nTicksPerFrame = nDivision & 0xFF;
+    const double dFramesPerSecond = nFrames == 29 ? 29.97 : nFrames;
+    return dFramesPerSecond > 0 ? dFramesPerSecond * nTicksPerFrame : 0.0;
+}
+
 double Seconds(const CFileRecording& recording, std::uint16_t nTrack, std::uint32_t dwTick)
 {
     const std::uint16_t nDivision = recording.nDivision;
     if (IsSmpte(nDivision)) {
-        const int nFrames = -static_cast<int>(static_cast<std::int8_t>(nDivision >> 8));
-        const int nTicksPerFrame = nDivision & 0xFF;
-        const double dFramesPerSecond = nFrames == 29 ? 29.97 : nFrames;
-        if (dFramesPerSecond <= 0 || nTicksPerFrame == 0)
-            return 0.0;
-        return dwTick / (dFramesPerSecond * nTicksPerFrame);
+        const double dTicksPerSecond = SmpteTicksPerSecond(nDivision);
+        return dTicksPerSecond > 0 ? dwTick / dTicksPerSecond : 0.0;
     }
     if (nDivision == 0)
         return 0.0;
@@ -97,6 +103,8 @@ void BarAndBeat(const CFileRecording& recording, std::uint16_t nTrack, std::uint
     pos.nBar = nBar + nScaled / nBarLength;
     pos.nBeat = static_cast<std::uint32_t>(nScaled % nBarLength / nBeat + 1);
     pos.bHasBar = true;
+    // The bar's start, in whole ticks at or before it.
+    pos.dwPlayTick = dwBarStart + static_cast<std::uint32_t>((nScaled - nScaled % nBarLength) >> kMaxBeatPower);
 }
 
 // The start in code of the earliest run at edit distance nWrong from melody,
@@ -130,8 +138,13 @@ CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nInd
     pos.nTrack = note.nTrack;
     pos.nChannel = note.nChannel + 1;
     pos.dSeconds = Seconds(recording, note.nTrack, note.dwTick);
-    if (!IsSmpte(recording.nDivision) && recording.nDivision != 0)
+    pos.dwTick = note.dwTick;
+    if (IsSmpte(recording.nDivision)) {
+        const auto dwSecond = static_cast<std::uint32_t>(SmpteTicksPerSecond(recording.nDivision) + 0.5);
+        pos.dwPlayTick = note.dwTick > dwSecond ? note.dwTick - dwSecond : 0;
+    } else if (recording.nDivision != 0) {
         BarAndBeat(recording, note.nTrack, note.dwTick, pos);
+    }
     return pos;
 }
 
@@ -170,6 +183,25 @@ std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPa
     if (in.bad())
         return std::nullopt;
     return FindMelodyPosition(data, melodyCode, bEveryKey, bIgnoreHarmony, nWrongNotes);
+}
+
+std::string DescribePosition(const CMelodyPosition& position)
+{
+    std::string s;
+    if (position.bHasBar)
+        s = "bar " + std::to_string(position.nBar) + " beat " + std::to_string(position.nBeat) + " \u00B7 ";
+    // Tenths rounded first, so that 59.96 s reads 1:00.0.
+    const auto nTenths = static_cast<std::uint64_t>(std::max(0.0, position.dSeconds) * 10 + 0.5);
+    const std::uint64_t nSeconds = nTenths / 10;
+    const std::uint64_t nHours = nSeconds / 3600;
+    const std::uint64_t nMinutes = nSeconds / 60 % 60;
+    auto twoDigits = [](std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (nHours > 0)
+        s += std::to_string(nHours) + ":" + twoDigits(nMinutes);
+    else
+        s += std::to_string(nMinutes);
+    s += ":" + twoDigits(nSeconds % 60) + "." + std::to_string(nTenths % 10);
+    return s + " \u00B7 track " + std::to_string(position.nTrack) + " ch " + std::to_string(position.nChannel);
 }
 
 std::string FormatPosition(const CMelodyPosition& position)

@@ -24,6 +24,10 @@ struct CMelodyPosition {
     bool bHasBar = false;     // false for SMPTE time (and a division of 0)
     std::uint64_t nBar = 0;   // counted from 1
     std::uint32_t nBeat = 0;  // counted from 1, in the signature's beat note
+    std::uint32_t dwTick = 0;     // the note's time in ticks
+    // Where playing the hit starts, in ticks: the start of the note's bar, or
+    // with SMPTE time one second before the note (0 at the earliest).
+    std::uint32_t dwPlayTick = 0;
 };
 
 // The position of the first occurrence of melodyCode in the file code of the
@@ -42,6 +46,11 @@ std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPa
 // The position of the note at nIndex of a recorded file code (nIndex must be
 // below recording.notes.size()), wrong notes left at 0.
 CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nIndex);
+
+// The position for people: "bar 17 beat 3 · 0:42.5 · track 2 ch 1" (UTF-8),
+// without the bar and beat when there is no bar; the time as minutes and
+// seconds to a tenth (hours too from an hour on).
+std::string DescribePosition(const CMelodyPosition& position);
 
 // "TRACK<TAB>CHANNEL<TAB>BAR:BEAT<TAB>SECONDS", the seconds with three
 // decimals, BAR:BEAT empty when there is no bar.

@@ -69,6 +69,7 @@ struct PositionCase {
     int nWrongNotes = 0;
     std::string expected; // FormatPosition of the hit, "" for no hit
     std::size_t nIndex = 0;
+    std::int64_t nPlayTick = -1; // where playing the hit starts; -1: not looked at
 };
 
 void PrintTo(const PositionCase& c, std::ostream* os)
@@ -89,6 +90,9 @@ TEST_P(PositionCases, Position)
     ASSERT_TRUE(position.has_value());
     EXPECT_EQ(FormatPosition(*position), c.expected);
     EXPECT_EQ(position->nIndex, c.nIndex);
+    if (c.nPlayTick >= 0) {
+        EXPECT_EQ(position->dwPlayTick, c.nPlayTick);
+    }
 }
 
 // c e g, the melody of most cases.
@@ -106,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PositionCases,
     ::testing::Values(
         PositionCase{"DefaultTempoAndMeter", File(kFormat0, 96, {Notes({62, 60, 64, 67}, 288)}), kMelody, false,
-                     false, 0, "1\t1\t2:1\t2.000", 1},
+                     false, 0, "1\t1\t2:1\t2.000", 1, 384},
         // One second per quarter for 96 ticks, then a quarter second; the
         // change after the hit plays no part.
         PositionCase{"TempoChangesBeforeAndAfterTheHit",
@@ -114,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {{Tempo(0, 1000000), NoteOn(0, 62), Tempo(96, 250000), NoteOff(96, 62), NoteOn(0, 60),
                             NoteOff(96, 60), Tempo(0, 2000000), NoteOn(0, 64), NoteOff(96, 64), NoteOn(0, 67),
                             NoteOff(96, 67)}}),
-                     kMelody, false, false, 0, "1\t1\t1:3\t1.250", 1},
+                     kMelody, false, false, 0, "1\t1\t1:3\t1.250", 1, 0},
         PositionCase{"TempoInALaterTrackOfFormat1",
                      File(kFormat1, 96,
                           {Notes({62, 60, 64, 67}, 96), {Tempo(0, 1000000), Tempo(96, 250000)}}),
@@ -128,22 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
                      kMelody, false, false, 0, "2\t1\t1:3\t2.000", 2},
         // 25 frames of 40 ticks: 1000 ticks a second; no bars.
         PositionCase{"SmpteDivision", File(kFormat0, 0xE728, {Notes({62, 60, 64, 67}, 1404)}), kMelody, false, false,
-                     0, "1\t1\t\t1.500", 1},
+                     0, "1\t1\t\t1.500", 1, 500},
         // 29 means 29.97 frames a second: 100 ticks a frame make 2997 a second.
         PositionCase{"SmpteDropFrame", File(kFormat0, 0xE364, {Notes({60, 64, 67}, 2997)}), kMelody, false, false, 0,
-                     "1\t1\t\t1.000", 0},
+                     "1\t1\t\t1.000", 0, 0},
         // Two bars of 4/4, then 3/4: the hit is a bar and a beat later.
         PositionCase{"FourFourThenThreeFour",
                      File(kFormat1, 96,
                           {{TimeSignature(0, 4, 2), TimeSignature(768, 3, 2)}, Notes({60, 64, 67}, 1152)}),
-                     kMelody, false, false, 0, "2\t1\t4:2\t6.000", 0},
+                     kMelody, false, false, 0, "2\t1\t4:2\t6.000", 0, 1056},
         // 3/4 on the second beat of bar 2 ends that bar: bar 3 starts there.
         PositionCase{"SignatureInsideABarStartsABar",
                      File(kFormat1, 96, {{TimeSignature(480, 3, 2)}, Notes({60, 64, 67}, 768)}), kMelody, false, false,
-                     0, "2\t1\t4:1\t4.000", 0},
+                     0, "2\t1\t4:1\t4.000", 0, 768},
         // 6/8: six eighths of 48 ticks a bar; the beat is the eighth.
         PositionCase{"EighthNoteBeats", File(kFormat0, 96, {Join({TimeSignature(0, 6, 3)}, Notes({60, 64, 67}, 336))}),
-                     kMelody, false, false, 0, "1\t1\t2:2\t1.750", 0},
+                     kMelody, false, false, 0, "1\t1\t2:2\t1.750", 0, 288},
         // The c and what follows come in running status on channel 4.
         PositionCase{"RunningStatusKeepsTheChannel",
                      File(kFormat0, 96,
@@ -152,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kMelody, false, false, 0, "1\t4\t1:2\t0.500", 1},
         PositionCase{"TrackThreeChannelTen",
                      File(kFormat1, 96, {{Tempo(0, 500000)}, Notes({62, 62}), Notes({60, 64, 67}, 768, 9)}), kMelody,
-                     false, false, 0, "3\t10\t3:1\t4.000", 2},
+                     false, false, 0, "3\t10\t3:1\t4.000", 2, 768},
         // d F# a at tick 96 is c e g raised a tone; c e g itself stands later.
         PositionCase{"EveryKeyOff", File(kFormat0, 96, {Notes({71, 62, 66, 69, 60, 64, 67})}), kMelody, false, false,
                      0, "1\t1\t2:1\t2.000", 4},
@@ -230,6 +234,33 @@ TEST(MelodyPosition, IndexIsTheFirstOccurrence)
         ASSERT_TRUE(position.has_value());
         EXPECT_EQ(position->nIndex, code.find(melody));
     }
+}
+
+TEST(MelodyPosition, Description)
+{
+    struct Case {
+        CMelodyPosition position;
+        const char* expected;
+    };
+    auto at = [](bool bHasBar, std::uint64_t nBar, std::uint32_t nBeat, double dSeconds, int nTrack, int nChannel) {
+        CMelodyPosition p;
+        p.bHasBar = bHasBar;
+        p.nBar = nBar;
+        p.nBeat = nBeat;
+        p.dSeconds = dSeconds;
+        p.nTrack = nTrack;
+        p.nChannel = nChannel;
+        return p;
+    };
+    const Case cases[] = {
+        {at(true, 17, 3, 42.5, 2, 1), "bar 17 beat 3 \u00B7 0:42.5 \u00B7 track 2 ch 1"},
+        {at(false, 0, 0, 1.5, 1, 10), "0:01.5 \u00B7 track 1 ch 10"},
+        {at(true, 1, 1, 0.0, 1, 1), "bar 1 beat 1 \u00B7 0:00.0 \u00B7 track 1 ch 1"},
+        {at(true, 30, 4, 59.96, 3, 16), "bar 30 beat 4 \u00B7 1:00.0 \u00B7 track 3 ch 16"},
+        {at(false, 0, 0, 3723.44, 12, 2), "1:02:03.4 \u00B7 track 12 ch 2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DescribePosition(c.position), c.expected);
 }
 
 TEST(MelodyPosition, UnreadableFileHasNoPosition)
