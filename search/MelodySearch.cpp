@@ -52,13 +52,16 @@ int CMelodySearch::MatchWrongNotes()
     return ::MatchWrongNotes(m_strMelodyCode, m_strFileCode, m_pSearchHost->IsEveryKeyChecked(), m_nWrongNotes);
 }
 
-bool CMelodySearch::MatchHit()
+bool CMelodySearch::MatchHit(const std::string& path)
 {
     const int nWrongNotes = MatchWrongNotes();
     if (nWrongNotes < 0)
         return false;
     if (m_pWrongNotes)
         m_pWrongNotes->push_back(nWrongNotes);
+    if (m_pPositions)
+        m_pPositions->push_back(FindMelodyPositionInFile(path, m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
+                                                         m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes));
     return true;
 }
 
@@ -95,7 +98,7 @@ void CMelodySearch::SearchCatalogue()
         // A record without a file costs no step and no cancel check.
         if (!set.m_FileName.empty()) {
             ReadFileCode(set.m_FileName);
-            if (MatchHit()) {
+            if (MatchHit(set.m_FileName)) {
                 m_nTuneID = set.m_TuneID;
                 m_pTuneIDs->push_back(m_nTuneID);
             }
@@ -136,7 +139,7 @@ void CMelodySearch::SearchDirectories()
 
     for (const std::string& path : m_arrFiles) {
         ReadFileCode(path);
-        if (MatchHit())
+        if (MatchHit(path))
             m_pFoundFiles->push_back(path);
         progress.Step();
         if (progress.IsCancelled()) {

@@ -9,7 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "MelodyPosition.h"
 #include "MelodySearchHost.h"
+
+#include <optional>
 
 // The melody code and the melody text are those of the note entry, which the
 // press of Search fills box by box before a run starts.
@@ -58,6 +61,10 @@ public:
     // When set, the caller's list that the runs append each hit's number of
     // wrong notes to, beside its TuneID or path.
     std::vector<int>* m_pWrongNotes = nullptr;
+    // When set, the caller's list that the runs append each hit's position to
+    // (the file read a second time, with the options as they stand at the
+    // hit), beside its TuneID or path; empty when that read finds no position.
+    std::vector<std::optional<CMelodyPosition>>* m_pPositions = nullptr;
 
 protected:
     IMelodySearchHost* m_pSearchHost;
@@ -66,9 +73,9 @@ private:
     // Reads path into m_strFileCode with the harmony option as it stands now.
     void ReadFileCode(const std::string& path);
 
-    // Matches the current file code; true for a hit, whose wrong notes are
-    // then appended to the caller's list.
-    bool MatchHit();
+    // Matches the current file code, read from path; true for a hit, whose
+    // wrong notes and position are then appended to the caller's lists.
+    bool MatchHit(const std::string& path);
 
     std::string m_strConnect;
 };

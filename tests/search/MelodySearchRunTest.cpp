@@ -81,6 +81,26 @@ TEST_F(CatalogueRunTest, HitsInRecordOrderDuplicatesKeptRecordsWithoutFileTakeNo
     EXPECT_TRUE(foundFiles.empty());
 }
 
+// Each hit's position is recorded beside it, read with the options of the run.
+TEST_F(CatalogueRunTest, PositionsBesideTheHits)
+{
+    AddTune(5, Midi("a.mid", {60, 62, 64, 65}));
+    AddTune(7, Midi("b.mid", {60, 60, 64}));
+    AddTune(2, Midi("c.mid", {64, 71, 72, 74, 76}));
+    std::vector<std::optional<CMelodyPosition>> positions;
+    search.m_pPositions = &positions;
+    host.bEveryKey = true;
+
+    search.SearchCatalogue();
+
+    ASSERT_EQ(tuneIDs, (std::vector<long>{5, 2}));
+    ASSERT_EQ(positions.size(), 2u);
+    ASSERT_TRUE(positions[0] && positions[1]);
+    EXPECT_EQ(FormatPosition(*positions[0]), "1\t1\t1:1\t0.000");
+    // c d e a semitone higher, from the second note on.
+    EXPECT_EQ(FormatPosition(*positions[1]), "1\t1\t1:3\t1.000");
+}
+
 TEST_F(CatalogueRunTest, MissingFileShowsItsMessageAndTheRunGoesOn)
 {
     const std::string missing = dir / "gone.mid";
@@ -195,6 +215,8 @@ TEST_P(DirectoryRunTest, SearchesOnlyAfterACompletedWalk)
     const std::string miss = Midi("b.mid", {60, 60, 60});
     const std::string hitC = Midi("c.mid", {50, 48, 50, 52});
     const std::vector<std::string> walked{hitC, miss, hitA, hitC};
+    std::vector<std::optional<CMelodyPosition>> positions;
+    search.m_pPositions = &positions;
     search.m_bDirectory = true;
     search.m_strMelodyCode = "cde";
     g_bSearchCancelled = 1;
@@ -212,6 +234,9 @@ TEST_P(DirectoryRunTest, SearchesOnlyAfterACompletedWalk)
     if (c.bSearched) {
         EXPECT_EQ(search.m_arrFiles, walked);
         EXPECT_EQ(foundFiles, (std::vector<std::string>{hitC, hitA, hitC}));
+        ASSERT_EQ(positions.size(), 3u);
+        EXPECT_EQ(positions[0]->nIndex, 1u);
+        EXPECT_EQ(positions[1]->nIndex, 0u);
         EXPECT_EQ(host.nStripsCreated, 1);
         EXPECT_EQ(host.pStrip->positions.size(), 3u);
         EXPECT_EQ(g_bSearchCancelled, 0);
