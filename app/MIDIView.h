@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "MelodyPosition.h"
+
 #include "TuneSet.h"
 
 class QTreeWidget;
@@ -67,6 +69,10 @@ public:
     // After a search with wrong notes allowed, each hit's number of wrong
     // notes beside m_TuneIDs or m_FoundFiles; empty after an exact search.
     std::vector<int> m_WrongNotes;
+    // Each hit's position beside m_TuneIDs or m_FoundFiles, and what the last
+    // search looked for.
+    std::vector<std::optional<CMelodyPosition>> m_Positions;
+    CMelodyQuery m_Query;
 
     // Size notifications received since the process started.
     static int s_nSizeCount;

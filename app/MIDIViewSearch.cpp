@@ -22,10 +22,13 @@ bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
     view.m_bDirectory = bDirectory;
     view.m_FoundFiles.clear();
     view.m_WrongNotes.clear();
+    view.m_Positions.clear();
 
     UserStringDlg dlg(&view.m_TuneIDs, &view.m_strMelodyText, view.m_bDirectory, &view.m_FoundFiles, &view);
     dlg.m_pWrongNotes = &view.m_WrongNotes;
+    dlg.m_pPositions = &view.m_Positions;
     const int nResult = dlg.exec();
+    view.m_Query = {dlg.m_strMelodyCode, dlg.IsEveryKeyChecked(), dlg.IsIgnoreHarmonyChecked(), dlg.m_nWrongNotes};
     // An exact search's hits are listed as ever, without wrong notes.
     if (dlg.m_nWrongNotes == 0)
         view.m_WrongNotes.clear();
@@ -48,6 +51,7 @@ void CMIDIView::OnSearchMelodyDatabase()
         return;
     }
     CMelodySearchResultDlg results(m_TuneIDs, m_WrongNotes, m_strMelodyText, this);
+    results.SetPositions(m_Positions, m_Query);
     results.exec();
 }
 
@@ -60,5 +64,6 @@ void CMIDIView::OnSearchMelodyDirectory()
         return;
     }
     CMelodySearchResultDirDlg results(m_FoundFiles, m_WrongNotes, m_strMelodyText, this);
+    results.SetPositions(m_Positions, m_Query);
     results.exec();
 }

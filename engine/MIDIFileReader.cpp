@@ -64,6 +64,21 @@ std::string CMIDIFileReader::ReadNotes(const std::string& strPath, bool bIgnoreH
 
 std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony)
 {
+    return ReadAndParse(strPath, bIgnoreHarmony, nullptr);
+}
+
+std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony, CFileRecording& recording)
+{
+    recording = CFileRecording{};
+    std::string code = ReadAndParse(strPath, bIgnoreHarmony, &recording);
+    recording.nFormat = m_nFormat;
+    recording.nDivision = m_nDivision;
+    return code;
+}
+
+std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgnoreHarmony,
+                                          CFileRecording* pRecording)
+{
     Open(strPath);
     const std::uint64_t nLength = GetLength();
     if (nLength > SIZE_MAX - 1)
@@ -83,7 +98,9 @@ std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHa
     const std::size_t nRead = Read(m_pBuffer.get(), nSize);
     Close();
     Reset({m_pBuffer.get(), nRead}, bIgnoreHarmony);
+    m_pRecording = pRecording;
     ParseFile();
+    m_pRecording = nullptr;
     if (m_nBufferSize > kKeptBufferSize) {
         m_pBuffer.reset();
         m_nBufferSize = 0;
@@ -351,6 +368,8 @@ void CMIDIFileReader::MarkHarmonyNotes()
 // EmitNotes, keeping each letter's place.
 [[gnu::noinline]] void CMIDIFileReader::EmitRecordedNotes()
 {
+    m_strNotes.reserve(m_strNotes.size() + m_notes.size());
+    m_pRecording->notes.reserve(m_pRecording->notes.size() + m_notes.size());
     for (std::size_t i = 0; i < m_notes.size(); ++i) {
         const NoteEvent& note = m_notes[i];
         if (m_bIgnoreHarmony && note.bHarmony)

@@ -63,6 +63,8 @@ public:
     // being shown. The reader may be used for many files in turn; it keeps its
     // read buffer between them.
     std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony);
+    // As above, and records into recording (emptied first) as ParseNotes does.
+    std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony, CFileRecording& recording);
 
     // The file code of a Standard MIDI File held in memory.
     static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony);
@@ -100,6 +102,9 @@ private:
     void ReadTrackRecording(std::uint64_t nEnd);
     void EmitRecordedNotes();
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
+    // Reads the file into the kept buffer and parses it, recording when
+    // pRecording is set.
+    std::string ReadAndParse(const std::string& strPath, bool bIgnoreHarmony, CFileRecording* pRecording);
 
     static constexpr std::uint32_t kNoNote = 0xFFFFFFFFu;
 

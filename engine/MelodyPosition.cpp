@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <iomanip>
 #include <locale>
 #include <sstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -148,18 +146,20 @@ CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nInd
     return pos;
 }
 
-std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char> data, std::string_view melodyCode,
-                                                  bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+namespace {
+
+// The position of the melody in a file code read with its recording.
+std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFileRecording& recording,
+                                              std::string_view melodyCode, bool bEveryKey, int nWrongNotes)
 {
-    CFileRecording recording;
-    const std::string code = CMIDIFileReader::ParseNotes(data, bIgnoreHarmony, recording);
-    const int nWrong = MatchWrongNotes(melodyCode, code, bEveryKey, nWrongNotes);
-    if (nWrong < 0)
-        return std::nullopt;
-    std::size_t nIndex = std::string_view::npos;
-    if (nWrong == 0) {
-        nIndex = FindMelody(melodyCode, code, bEveryKey);
-    } else {
+    // An exact occurrence is looked for first: the one pass that finds it
+    // also gives its place.
+    int nWrong = 0;
+    std::size_t nIndex = FindMelody(melodyCode, code, bEveryKey);
+    if (nIndex == std::string_view::npos && nWrongNotes > 0) {
+        nWrong = MatchWrongNotes(melodyCode, code, bEveryKey, nWrongNotes);
+        if (nWrong < 0)
+            return std::nullopt;
         std::string strTrial(melodyCode);
         for (int nKey = 0; nKey < (bEveryKey ? 12 : 1); ++nKey) {
             nIndex = std::min(nIndex, EarliestRunStart(strTrial, code, nWrong));
@@ -173,16 +173,29 @@ std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char>
     return pos;
 }
 
+} // namespace
+
+std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char> data, std::string_view melodyCode,
+                                                  bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+{
+    CFileRecording recording;
+    const std::string code = CMIDIFileReader::ParseNotes(data, bIgnoreHarmony, recording);
+    return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
+}
+
 std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
                                                         bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
 {
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in)
+    CFileRecording recording;
+    std::string code;
+    try {
+        // Each thread keeps its reader, whose buffers then serve file after file.
+        thread_local CMIDIFileReader reader;
+        code = reader.ReadCode(strPath, bIgnoreHarmony, recording);
+    } catch (const CFileException&) {
         return std::nullopt;
-    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    return FindMelodyPosition(data, melodyCode, bEveryKey, bIgnoreHarmony, nWrongNotes);
+    }
+    return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
 }
 
 std::string DescribePosition(const CMelodyPosition& position)

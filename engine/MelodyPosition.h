@@ -30,6 +30,14 @@ struct CMelodyPosition {
     std::uint32_t dwPlayTick = 0;
 };
 
+// What a search looked for: enough to find a hit's position again.
+struct CMelodyQuery {
+    std::string strMelodyCode;
+    bool bEveryKey = false;
+    bool bIgnoreHarmony = false;
+    int nWrongNotes = 0;
+};
+
 // The position of the first occurrence of melodyCode in the file code of the
 // Standard MIDI File data, read with bIgnoreHarmony; with bEveryKey the
 // earliest occurrence in any of the twelve keys. With nWrongNotes above 0 the

@@ -42,6 +42,13 @@ CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> Fo
     connect(m_pCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
 }
 
+void CMelodySearchResultDirDlg::SetPositions(std::vector<std::optional<CMelodyPosition>> Positions,
+                                             CMelodyQuery query)
+{
+    m_Positions = std::move(Positions);
+    m_Query = std::move(query);
+}
+
 bool CMelodySearchResultDirDlg::OnInitDialog()
 {
     if (!ShowMelodyText(this, m_pMelodyLabel, m_strMelodyText, !m_FoundFiles.empty()))
@@ -54,6 +61,11 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     const int nWrongNotesColumn = bRanked ? AddWrongNotesColumn(m_List) : -1;
     if (bRanked) // the two columns together as wide as the path's alone
         m_List->setColumnWidth(0, 840 - m_List->columnWidth(nWrongNotesColumn));
+    const bool bPositions = m_Positions.size() == m_FoundFiles.size();
+    if (bPositions) { // the path gives up the room the positions take
+        m_nPositionColumn = AddPositionColumn(m_List);
+        m_List->setColumnWidth(0, m_List->columnWidth(0) - m_List->columnWidth(m_nPositionColumn));
+    }
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
     const std::vector<size_t> order = FoundFileOrder(m_FoundFiles, m_WrongNotes);
@@ -65,6 +77,8 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         pItem->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
         if (bRanked)
             SetWrongNotes(pItem, nWrongNotesColumn, m_WrongNotes[i]);
+        if (bPositions)
+            SetPosition(pItem, m_nPositionColumn, m_Positions[i], i);
         rows.append(pItem);
     }
     m_List->addTopLevelItems(rows);

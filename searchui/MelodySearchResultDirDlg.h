@@ -2,10 +2,14 @@
 // "Melody Search Results Directory": the full paths of the matching MIDI files,
 // kept in ascending order of their text. After a search with wrong notes
 // allowed, a column shows each file's number of wrong notes and the files are
-// ranked by it, fewest first, in ascending order among as many.
+// ranked by it, fewest first, in ascending order among as many. Given the
+// hits' positions, a column shows where the melody is in each file.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "MelodyPosition.h"
 
 #include "DialogBase.h"
 
@@ -23,6 +27,10 @@ public:
     CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles, std::vector<int> WrongNotes,
                               std::string strMelodyText, QWidget* pParent = nullptr);
 
+    // Each found file's position, in the order of FoundFiles, and what the
+    // search looked for: the list then has a position column. Call before exec.
+    void SetPositions(std::vector<std::optional<CMelodyPosition>> Positions, CMelodyQuery query);
+
     std::vector<std::string> m_FoundFiles;
     std::vector<int> m_WrongNotes;
     QTreeWidget* m_List;
@@ -33,6 +41,9 @@ public:
     bool OnInitDialog() override;
 
 private:
+    int m_nPositionColumn = -1; // the position column, -1 when none
+    std::vector<std::optional<CMelodyPosition>> m_Positions;
+    CMelodyQuery m_Query;
     QLabel* m_pMelodyLabel;
     QPushButton* m_pCancel;
 };

@@ -1,6 +1,7 @@
 #include "MelodySearchResultDlg.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include <QHeaderView>
@@ -115,6 +116,13 @@ CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::v
     connect(m_pCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
 }
 
+void CMelodySearchResultDlg::SetPositions(std::vector<std::optional<CMelodyPosition>> Positions,
+                                          CMelodyQuery query)
+{
+    m_Positions = std::move(Positions);
+    m_Query = std::move(query);
+}
+
 bool CMelodySearchResultDlg::OnInitDialog()
 {
     if (!ShowMelodyText(this, m_pMelodyLabel, m_strMelodyText, !m_TuneIDs.empty()))
@@ -128,6 +136,16 @@ bool CMelodySearchResultDlg::OnInitDialog()
     if (bRanked) { // the three columns together as wide as the two alone
         m_nWrongNotesColumn = AddWrongNotesColumn(m_List);
         m_List->setColumnWidth(1, 210 - m_List->columnWidth(m_nWrongNotesColumn));
+    }
+    const bool bPositions = m_Positions.size() == m_TuneIDs.size();
+    if (bPositions) {
+        // The dialog grows by the new column's width, which the list takes.
+        m_nPositionColumn = AddPositionColumn(m_List);
+        const int nExtra = m_List->columnWidth(m_nPositionColumn);
+        setFixedSize(width() + nExtra, height());
+        m_List->resize(m_List->width() + nExtra, m_List->height());
+        m_pMelodyLabel->resize(m_pMelodyLabel->width() + nExtra, m_pMelodyLabel->height());
+        AddPlayButtons();
     }
 
     // The table is read once; every TuneID of the list then gives one row per
@@ -161,11 +179,30 @@ bool CMelodySearchResultDlg::OnInitDialog()
             pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(tune.nTuneID));
             if (bRanked)
                 SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
+            if (bPositions)
+                SetPosition(pItem, m_nPositionColumn, m_Positions[i], i);
             rows.append(pItem);
         }
     }
     m_List->addTopLevelItems(rows);
     return true;
+}
+
+void CMelodySearchResultDlg::AddPlayButtons()
+{
+    const CDialogUnits du(this);
+    m_pPlay = AddButton(QStringLiteral("Play"), QStringLiteral("IDC_PLAY"), du.Rect(214, 246, 50, 16));
+    connect(m_pPlay, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnPlay);
+    m_pStop = AddButton(QStringLiteral("Stop"), QStringLiteral("IDC_STOP"), du.Rect(295, 246, 50, 16));
+    connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnStop);
+}
+
+void CMelodySearchResultDlg::OnPlay()
+{
+}
+
+void CMelodySearchResultDlg::OnStop()
+{
 }
 
 void CMelodySearchResultDlg::OnFilePath()
@@ -213,7 +250,15 @@ void CMelodySearchResultDlg::OnColumnClick(int nColumn)
     rows.reserve(nCount);
     while (m_List->topLevelItemCount() > 0)
         rows.append(m_List->takeTopLevelItem(0));
-    if (nColumn == m_nWrongNotesColumn) {
+    if (nColumn == m_nPositionColumn) {
+        // By time, then track; rows without a position last.
+        auto key = [this, nColumn](QTreeWidgetItem* pItem) {
+            const std::optional<CMelodyPosition>& pos = m_Positions[HitOfRow(pItem, nColumn)];
+            return pos ? std::make_tuple(0, pos->dSeconds, pos->nTrack) : std::make_tuple(1, 0.0, 0);
+        };
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&key](QTreeWidgetItem* a, QTreeWidgetItem* b) { return key(a) < key(b); });
+    } else if (nColumn == m_nWrongNotesColumn) {
         std::stable_sort(rows.begin(), rows.end(), [nColumn](QTreeWidgetItem* a, QTreeWidgetItem* b) {
             return a->data(nColumn, Qt::UserRole).toInt() < b->data(nColumn, Qt::UserRole).toInt();
         });

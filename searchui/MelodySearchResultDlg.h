@@ -4,10 +4,14 @@
 // full path of a row on request. After a search with wrong notes allowed, a
 // column shows each tune's number of wrong notes, the tunes are ranked by it,
 // fewest first and in the search's order among as many, and a click on that
-// column's header ranks them again.
+// column's header ranks them again. Given the hits' positions, a column shows
+// where the melody is in each tune's file, sortable by time.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "MelodyPosition.h"
 
 #include "DialogBase.h"
 
@@ -31,6 +35,10 @@ public:
     CMelodySearchResultDlg(std::vector<long> TuneIDs, std::vector<int> WrongNotes, std::string strMelodyText,
                            QWidget* pParent = nullptr);
 
+    // Each hit's position, in the order of TuneIDs, and what the search
+    // looked for: the list then has a position column. Call before exec.
+    void SetPositions(std::vector<std::optional<CMelodyPosition>> Positions, CMelodyQuery query);
+
     QTreeWidget* m_List;
     std::vector<long> m_TuneIDs;
     std::vector<int> m_WrongNotes;
@@ -44,16 +52,29 @@ public:
     void OnFilePath();
 
     // A click on a column header: sorts the rows ascending by that column
-    // (rows with equal keys keep their order).
+    // (rows with equal keys keep their order); the position column sorts by
+    // time, then track, rows without a position last.
     void OnColumnClick(int nColumn);
 
     // The part of a path after its last separator; the whole text when there
     // is none, empty when the path ends with one.
     static std::string StripPath(const std::string& strPath);
 
+    // The Play button: plays the selected hit's file from the start of the
+    // bar holding the melody's first note. The Stop button stops it.
+    void OnPlay();
+    void OnStop();
+
 private:
+    void AddPlayButtons();
+
     int m_nWrongNotesColumn = -1; // the wrong-notes column, -1 when none
+    int m_nPositionColumn = -1;   // the position column, -1 when none
+    std::vector<std::optional<CMelodyPosition>> m_Positions;
+    CMelodyQuery m_Query;
     QLabel* m_pMelodyLabel;
     QPushButton* m_pFilePath;
     QPushButton* m_pCancel;
+    QPushButton* m_pPlay = nullptr;
+    QPushButton* m_pStop = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ResultList.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -53,4 +54,34 @@ void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes)
 {
     pItem->setText(nColumn, QString::number(nWrongNotes));
     pItem->setData(nColumn, Qt::UserRole, nWrongNotes);
+}
+
+int AddPositionColumn(QTreeWidget* pList)
+{
+    const int nColumn = pList->columnCount();
+    pList->setColumnCount(nColumn + 1);
+    pList->headerItem()->setText(nColumn, QStringLiteral("Position"));
+    // Room for a long position and the cell's margins.
+    CMelodyPosition widest;
+    widest.bHasBar = true;
+    widest.nBar = 888;
+    widest.nBeat = 88;
+    widest.dSeconds = 3599.9;
+    widest.nTrack = 88;
+    widest.nChannel = 16;
+    const QString text = QString::fromStdString(DescribePosition(widest));
+    pList->setColumnWidth(nColumn, QFontMetrics(pList->font()).horizontalAdvance(text) + 16);
+    return nColumn;
+}
+
+void SetPosition(QTreeWidgetItem* pItem, int nColumn, const std::optional<CMelodyPosition>& position, size_t nHit)
+{
+    if (position)
+        pItem->setText(nColumn, QString::fromStdString(DescribePosition(*position)));
+    pItem->setData(nColumn, Qt::UserRole, QVariant::fromValue<qulonglong>(nHit));
+}
+
+size_t HitOfRow(const QTreeWidgetItem* pItem, int nColumn)
+{
+    return static_cast<size_t>(pItem->data(nColumn, Qt::UserRole).toULongLong());
 }

@@ -3,9 +3,11 @@
 // melody label, the first step of filling them, and the column of wrong notes.
 // The order of their texts (CompareNoCase, PathLess) is the engine's.
 
+#include <optional>
 #include <string>
 
 #include "HitOrder.h"
+#include "MelodyPosition.h"
 
 class QLabel;
 class QRect;
@@ -34,3 +36,15 @@ int AddWrongNotesColumn(QTreeWidget* pList);
 // Sets a row's cell of the wrong-notes column: the number, kept as the cell's
 // data too for sorting.
 void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes);
+
+// Adds the column "Position" after the list's columns, as wide as its widest
+// text can be. Returns its column number.
+int AddPositionColumn(QTreeWidget* pList);
+
+// Sets a row's cell of the position column ("bar 17 beat 3 · 0:42.5 · track 2
+// ch 1"; empty when there is no position) and keeps nHit, the hit's index in
+// the search's lists, as the cell's data.
+void SetPosition(QTreeWidgetItem* pItem, int nColumn, const std::optional<CMelodyPosition>& position, size_t nHit);
+
+// The index in the search's lists of the hit a row shows (SetPosition).
+size_t HitOfRow(const QTreeWidgetItem* pItem, int nColumn);

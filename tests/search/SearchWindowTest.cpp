@@ -66,6 +66,7 @@ void Click(QWidget* pDlg, const char* name)
     Child<QPushButton>(pDlg, name)->click();
 }
 
+// The rows' texts by column number, the position column left out (Positions).
 std::vector<std::vector<std::string>> Rows(QWidget* pDlg)
 {
     auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
@@ -73,10 +74,23 @@ std::vector<std::vector<std::string>> Rows(QWidget* pDlg)
     for (int i = 0; i < pList->topLevelItemCount(); ++i) {
         std::vector<std::string> row;
         for (int c = 0; c < pList->columnCount(); ++c)
-            row.push_back(pList->topLevelItem(i)->text(c).toStdString());
+            if (pList->headerItem()->text(c) != "Position")
+                row.push_back(pList->topLevelItem(i)->text(c).toStdString());
         rows.push_back(row);
     }
     return rows;
+}
+
+// The texts of the position column, row by row.
+std::vector<std::string> Positions(QWidget* pDlg)
+{
+    auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+    std::vector<std::string> positions;
+    for (int c = 0; c < pList->columnCount(); ++c)
+        if (pList->headerItem()->text(c) == "Position")
+            for (int i = 0; i < pList->topLevelItemCount(); ++i)
+                positions.push_back(pList->topLevelItem(i)->text(c).toStdString());
+    return positions;
 }
 
 std::string Header(QWidget* pDlg, int nColumn)
@@ -403,6 +417,14 @@ TEST_F(SearchWindowTest, CatalogueSearchListsHitsInOrderSortsAndShowsPaths)
         }
         miditest::ClickHeader(pList, 1);
         EXPECT_EQ(Rows(pDlg)[0][1], "alpha.mid");
+        // Where the melody is; a click on that header sorts by time.
+        const std::string start = "bar 1 beat 1 \u00B7 0:00.0 \u00B7 track 1 ch 1";
+        const std::string second = "bar 1 beat 2 \u00B7 0:00.5 \u00B7 track 1 ch 1";
+        EXPECT_EQ(Positions(pDlg), (std::vector<std::string>{second, start}));
+        miditest::ClickHeader(pList, 2);
+        EXPECT_EQ(Positions(pDlg), (std::vector<std::string>{start, second}));
+        EXPECT_EQ(Rows(pDlg)[0][1], "Zeta.mid");
+        miditest::ClickHeader(pList, 1);
 
         Click(pDlg, "IDC_FILE_PATH");
         ASSERT_EQ(script.boxes.size(), 1u);
@@ -564,7 +586,8 @@ TEST_F(SearchWindowTest, NearCatalogueSearchRanksTheHitsWithTheirWrongNotes)
                   Click(pDlg, "IDC_SEARCH");
               })
         .Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
-            EXPECT_EQ(ShownHeaders(pDlg), (std::vector<std::string>{"Wrong Notes", "TuneTitle", "FileName"}));
+            EXPECT_EQ(ShownHeaders(pDlg),
+                      (std::vector<std::string>{"Wrong Notes", "TuneTitle", "FileName", "Position"}));
             const std::vector<std::vector<std::string>> ranked = {{"exact", "exact.mid", "0"},
                                                                   {"one replaced", "replaced.mid", "1"},
                                                                   {"another missing", "missing.mid", "1"},
@@ -641,6 +664,8 @@ TEST_F(DirectorySearchTest, HitsListedInAscendingOrderOfTheirPaths)
             EXPECT_EQ(Rows(pDlg), (std::vector<std::vector<std::string>>{{dir / "vol/music/c.mid"},
                                                                            {dir / "vol/music/deep/a.mid"}}));
             EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MELODY_LABEL_DIR")->text(), "C D E ");
+            EXPECT_EQ(Positions(pDlg), (std::vector<std::string>{"bar 1 beat 1 \u00B7 0:00.0 \u00B7 track 1 ch 1",
+                                                                  "bar 1 beat 2 \u00B7 0:00.5 \u00B7 track 1 ch 1"}));
             // Its header does not sort.
             EXPECT_FALSE(Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST")->header()->sectionsClickable());
             Click(pDlg, "IDCANCEL");
@@ -664,7 +689,7 @@ TEST_F(DirectorySearchTest, NearHitsRankedFewestWrongNotesFirstThenByPath)
               })
         .Then("IDD_SEARCH_DIRECTORY", TickMusicAndSearch)
         .Then("IDD_RESULTS_DIRECTORY", [&](QWidget* pDlg) {
-            EXPECT_EQ(ShownHeaders(pDlg), (std::vector<std::string>{"Wrong Notes", "MIDI File Path"}));
+            EXPECT_EQ(ShownHeaders(pDlg), (std::vector<std::string>{"Wrong Notes", "MIDI File Path", "Position"}));
             EXPECT_EQ(Rows(pDlg), (std::vector<std::vector<std::string>>{{dir / "vol/music/c.mid", "0"},
                                                                            {dir / "vol/music/deep/a.mid", "0"},
                                                                            {dir / "vol/music/a-near.mid", "1"}}));

@@ -3,7 +3,9 @@
 // wrong note allowed), search-melody-run.png (its progress strip during a
 // run), the two results dialogs, results-database.png and
 // results-directory.png, and the same ranked after a search with wrong notes
-// allowed, results-database-near.png and results-directory-near.png.
+// allowed, results-database-near.png and results-directory-near.png, and with
+// the hits' positions, results-database-positions.png and
+// results-directory-positions.png.
 
 #include <QApplication>
 #include <QComboBox>
@@ -108,6 +110,30 @@ int main(int argc, char** argv)
         CMelodySearchResultDirDlg dlg(paths, wrongNotes, "C D Eb F G A ");
         dlg.show();
         Save(dlg, folder, "results-directory-near.png");
+    }
+    std::vector<std::optional<CMelodyPosition>> positions;
+    for (int i = 0; i < 5; ++i) {
+        CMelodyPosition pos;
+        pos.bHasBar = true;
+        pos.nBar = 17 + 12 * static_cast<unsigned>(i);
+        pos.nBeat = 1 + static_cast<unsigned>(i) % 4;
+        pos.dSeconds = 32.5 + 24.1 * i;
+        pos.nTrack = 2 + i % 3;
+        pos.nChannel = 1 + (i * 3) % 16;
+        positions.push_back(pos);
+    }
+    const CMelodyQuery query{"cdDfga", true, true, 0};
+    {
+        CMelodySearchResultDlg dlg(ids, "C D Eb F G A ");
+        dlg.SetPositions(positions, query);
+        dlg.show();
+        Save(dlg, folder, "results-database-positions.png");
+    }
+    {
+        CMelodySearchResultDirDlg dlg(paths, "C D Eb F G A ");
+        dlg.SetPositions(positions, query);
+        dlg.show();
+        Save(dlg, folder, "results-directory-positions.png");
     }
     return 0;
 }
