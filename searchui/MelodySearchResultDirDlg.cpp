@@ -7,8 +7,10 @@
 #include <QTreeWidget>
 
 #include "DialogUnits.h"
+#include "HitPlayback.h"
 #include "MessageBox.h"
 #include "ResultList.h"
+#include "TunePlayer.h"
 #include "resource.h"
 
 CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles,
@@ -65,6 +67,11 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     if (bPositions) { // the path gives up the room the positions take
         m_nPositionColumn = AddPositionColumn(m_List);
         m_List->setColumnWidth(0, m_List->columnWidth(0) - m_List->columnWidth(m_nPositionColumn));
+        const CDialogUnits du(this);
+        m_pPlay = AddButton(QStringLiteral("Play"), QStringLiteral("IDC_PLAY"), du.Rect(466, 223, 50, 16));
+        connect(m_pPlay, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnPlay);
+        m_pStop = AddButton(QStringLiteral("Stop"), QStringLiteral("IDC_STOP"), du.Rect(523, 223, 50, 16));
+        connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnStop);
     }
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
@@ -83,4 +90,26 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     }
     m_List->addTopLevelItems(rows);
     return true;
+}
+
+void CMelodySearchResultDirDlg::OnPlay()
+{
+    QTreeWidgetItem* pSelected = FirstSelectedRow(m_List);
+    if (!pSelected) {
+        MessageBox(this, "Select a row first", "No Input", MB_OK);
+        return;
+    }
+    PlayHit(this, m_FoundFiles[HitOfRow(pSelected, m_nPositionColumn)], m_Query);
+}
+
+void CMelodySearchResultDirDlg::OnStop()
+{
+    CTunePlayer::Instance().Stop();
+}
+
+void CMelodySearchResultDirDlg::done(int nResult)
+{
+    if (m_pPlay)
+        CTunePlayer::Instance().StopFor(this);
+    CDialogBase::done(nResult);
 }

@@ -40,10 +40,20 @@ public:
     // Returns false when there was nothing to list.
     bool OnInitDialog() override;
 
+    // The Play button: plays the selected file from the start of the bar
+    // holding the melody's first note. The Stop button stops it.
+    void OnPlay();
+    void OnStop();
+
+    // Closing the dialog stops what it plays.
+    void done(int nResult) override;
+
 private:
     int m_nPositionColumn = -1; // the position column, -1 when none
     std::vector<std::optional<CMelodyPosition>> m_Positions;
     CMelodyQuery m_Query;
     QLabel* m_pMelodyLabel;
     QPushButton* m_pCancel;
+    QPushButton* m_pPlay = nullptr;
+    QPushButton* m_pStop = nullptr;
 };

@@ -11,9 +11,11 @@
 
 #include "DBException.h"
 #include "DialogUnits.h"
+#include "HitPlayback.h"
 #include "MessageBox.h"
 #include "ResultList.h"
 #include "TuneSet.h"
+#include "TunePlayer.h"
 #include "resource.h"
 
 namespace {
@@ -199,21 +201,46 @@ void CMelodySearchResultDlg::AddPlayButtons()
 
 void CMelodySearchResultDlg::OnPlay()
 {
+    QTreeWidgetItem* pSelected = FirstSelectedRow(m_List);
+    if (!pSelected) {
+        MessageBox(this, "Select a row first", "No Input", MB_OK);
+        return;
+    }
+    const long nTuneID = static_cast<long>(pSelected->data(0, Qt::UserRole).toLongLong());
+    std::string strPath;
+    CTuneSet set;
+    try {
+        OpenTune(set, nTuneID, false);
+        if (!set.IsEOF())
+            strPath = set.m_FileName;
+        set.Close();
+    } catch (const CDBException& e) {
+        set.Close();
+        ReportDBError(this, e);
+        return;
+    }
+    if (strPath.empty()) {
+        MessageBox(this, "No Path Information", "Data", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    PlayHit(this, strPath, m_Query);
 }
 
 void CMelodySearchResultDlg::OnStop()
 {
+    CTunePlayer::Instance().Stop();
+}
+
+void CMelodySearchResultDlg::done(int nResult)
+{
+    if (m_pPlay)
+        CTunePlayer::Instance().StopFor(this);
+    CDialogBase::done(nResult);
 }
 
 void CMelodySearchResultDlg::OnFilePath()
 {
-    QTreeWidgetItem* pSelected = nullptr;
-    for (int i = 0; i < m_List->topLevelItemCount(); ++i) {
-        if (m_List->topLevelItem(i)->isSelected()) {
-            pSelected = m_List->topLevelItem(i);
-            break;
-        }
-    }
+    QTreeWidgetItem* pSelected = FirstSelectedRow(m_List);
     if (!pSelected) {
         MessageBox(this, "Select a row first", "No Input", MB_OK);
         return;

@@ -65,6 +65,9 @@ public:
     void OnPlay();
     void OnStop();
 
+    // Closing the dialog stops what it plays.
+    void done(int nResult) override;
+
 private:
     void AddPlayButtons();
 

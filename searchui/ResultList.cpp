@@ -85,3 +85,11 @@ size_t HitOfRow(const QTreeWidgetItem* pItem, int nColumn)
 {
     return static_cast<size_t>(pItem->data(nColumn, Qt::UserRole).toULongLong());
 }
+
+QTreeWidgetItem* FirstSelectedRow(const QTreeWidget* pList)
+{
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        if (pList->topLevelItem(i)->isSelected())
+            return pList->topLevelItem(i);
+    return nullptr;
+}

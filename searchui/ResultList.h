@@ -48,3 +48,6 @@ void SetPosition(QTreeWidgetItem* pItem, int nColumn, const std::optional<CMelod
 
 // The index in the search's lists of the hit a row shows (SetPosition).
 size_t HitOfRow(const QTreeWidgetItem* pItem, int nColumn);
+
+// The first selected row in the list's order, null when none is.
+QTreeWidgetItem* FirstSelectedRow(const QTreeWidget* pList);
