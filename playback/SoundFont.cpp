@@ -17,6 +17,7 @@ std::string DefaultSoundFont()
 
 void CheckSoundFont(const std::string& strSoundFont)
 {
+    fluid::ClearLastError();
     fluid::Settings settings = fluid::MakeSettings({{"synth.dynamic-sample-loading", "1"}});
     fluid::Synth synth(new_fluid_synth(settings.get()));
     if (!synth)
