@@ -1,5 +1,6 @@
 #include "PlaybackError.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -26,8 +27,11 @@ CPlaybackError CPlaybackError::NoAudioOutput(const std::string& strMidiPath, con
     if (!strDriver.empty())
         strText += " (audio driver " + strDriver + ")";
     strText += ".";
-    if (!strDetail.empty())
-        strText += "\n" + strDetail;
+    std::string strReason = strDetail;
+    while (!strReason.empty() && (strReason.back() == '.' || std::isspace(static_cast<unsigned char>(strReason.back()))))
+        strReason.pop_back();
+    if (!strReason.empty())
+        strText += "\nFluidSynth: " + strReason + ".";
     strText += "\nCheck that the computer has a sound device and that the desktop's sound service "
                "(PipeWire or PulseAudio) is running, then play the tune again.";
     return {PlaybackFault::noAudioOutput, strMidiPath, strText};

@@ -43,6 +43,8 @@ CTuneSession::CTuneSession(const std::string& strMidiPath, std::uint64_t nStartT
                            const SynthSettings& overrides)
     : m_strPath(strMidiPath)
 {
+    for (const auto& setting : overrides)
+        m_bDriverChosen = m_bDriverChosen || setting.first == "audio.driver";
     fluid::ClearLastError();
     const std::vector<char> data = ReadMidiFile(strMidiPath);
 
@@ -87,10 +89,24 @@ CTuneSession::~CTuneSession()
 void CTuneSession::OpenAudio()
 {
     fluid::ClearLastError();
+    const std::string strDefault = fluid::GetString(m_Settings.get(), "audio.driver");
     m_Driver.reset(new_fluid_audio_driver(m_Settings.get(), m_Synth.get()));
-    if (!m_Driver)
-        throw CPlaybackError::NoAudioOutput(m_strPath, fluid::GetString(m_Settings.get(), "audio.driver"),
-                                            fluid::LastError());
+    if (m_Driver)
+        return;
+    const std::string strReason = fluid::LastError();
+    std::string strTried = strDefault;
+    // FluidSynth's default on Debian is ALSA's default device. Where that is
+    // not routed to the desktop's sound service, the service is still
+    // reached through PulseAudio's protocol (PipeWire speaks it too). Only
+    // when the caller left the driver to FluidSynth.
+    if (!m_bDriverChosen && strDefault != "pulseaudio" &&
+        fluid_settings_setstr(m_Settings.get(), "audio.driver", "pulseaudio") == FLUID_OK) {
+        m_Driver.reset(new_fluid_audio_driver(m_Settings.get(), m_Synth.get()));
+        if (m_Driver)
+            return;
+        strTried += ", then pulseaudio";
+    }
+    throw CPlaybackError::NoAudioOutput(m_strPath, strTried, strReason);
 }
 
 bool CTuneSession::IsDone() const

@@ -29,9 +29,10 @@ public:
     CTuneSession(const CTuneSession&) = delete;
     CTuneSession& operator=(const CTuneSession&) = delete;
 
-    // Opens the audio output named by "audio.driver" (FluidSynth's default
-    // unless overridden): the tune starts sounding. Throws CPlaybackError
-    // (noAudioOutput) when it cannot be opened.
+    // Opens the audio output named by "audio.driver" (FluidSynth's default,
+    // then PulseAudio when that fails, unless the overrides name a driver):
+    // the tune starts sounding. Throws CPlaybackError (noAudioOutput) when
+    // none can be opened.
     void OpenAudio();
     // Whether the player has played the whole file.
     bool IsDone() const;
@@ -44,6 +45,7 @@ private:
     // Destroyed bottom to top: the audio thread ends before the player and
     // the synthesizer it renders go.
     std::string m_strPath;
+    bool m_bDriverChosen = false; // the overrides name the audio driver
     fluid::Settings m_Settings;
     fluid::Synth m_Synth;
     fluid::Player m_Player;

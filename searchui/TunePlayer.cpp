@@ -19,13 +19,17 @@ CTunePlayer::CTunePlayer(QObject* pParent) : QObject(pParent)
     // The worker's events are queued to this object's (the GUI) thread; those
     // still queued when it goes are dropped with it.
     m_pPlayer = std::make_unique<CMidiPlayer>([this](const CMidiPlayer::Event& event) {
+        if (m_bClosing)
+            return;
         QMetaObject::invokeMethod(this, [this, event] { OnPlayerEvent(event); }, Qt::QueuedConnection);
     });
 }
 
 CTunePlayer::~CTunePlayer()
 {
-    m_pPlayer.reset(); // stops the audio and ends the worker
+    // Stops the audio and ends the worker; the news of that has nobody to go to.
+    m_bClosing = true;
+    m_pPlayer.reset();
 }
 
 void CTunePlayer::Play(QWidget* pOwner, const QString& strPath, std::uint64_t nStartTick)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -70,6 +71,7 @@ private:
     void OnPlayerEvent(const CMidiPlayer::Event& event);
     void SetIdle();
 
+    std::atomic<bool> m_bClosing{false}; // the destructor runs: the worker posts nothing
     std::unique_ptr<CMidiPlayer> m_pPlayer;
     std::uint64_t m_nCurrentID = 0; // the tune asked for last; 0 when idle
     QPointer<QWidget> m_pOwner;
