@@ -45,6 +45,11 @@ public:
     // progress strip on the view and Cancel), a box sums up, and the list is
     // filled again.
     void OnRecordImportFolders();
+    // Record > Play: plays the selected tune's file from its start ("Select a
+    // row first" when none is); the player reports a file that cannot play.
+    void OnRecordPlay();
+    // Record > Stop: stops whatever plays.
+    void OnRecordStop();
     void OnSearchMelodyDatabase();
     void OnSearchMelodyDirectory();
     // Adds a row with identifier 0 and no name to an empty Genre or Style table.

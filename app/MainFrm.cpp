@@ -10,6 +10,7 @@
 #include "AppCommand.h"
 #include "MIDIApp.h"
 #include "MIDIView.h"
+#include "OptionsSoundFont.h"
 #include "resource.h"
 
 CMainFrame::CMainFrame(CMIDIApp& app) : m_App(app), m_pView(new CMIDIView(this))
@@ -72,12 +73,23 @@ void CMainFrame::CreateMenu()
     pRecord->addAction(viewCommand(ID_RECORD_DELETE, "ID_RECORD_DELETE", "&Delete", &CMIDIView::OnRecordDelete));
     pRecord->addAction(viewCommand(ID_RECORD_IMPORTFOLDERS, "ID_RECORD_IMPORTFOLDERS", "&Import Folders...",
                                    &CMIDIView::OnRecordImportFolders));
+    QAction* pPlay = viewCommand(ID_RECORD_PLAY, "ID_RECORD_PLAY", "&Play", &CMIDIView::OnRecordPlay);
+    pPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    pRecord->addAction(pPlay);
+    QAction* pStop = viewCommand(ID_RECORD_STOP, "ID_RECORD_STOP", "&Stop", &CMIDIView::OnRecordStop);
+    pStop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    pRecord->addAction(pStop);
 
     QMenu* pSearch = menuBar()->addMenu("&Search");
     pSearch->addAction(viewCommand(ID_SEARCH_MELODYDATABASE, "ID_SEARCH_MELODYDATABASE", "&MelodyDatabase",
                                    &CMIDIView::OnSearchMelodyDatabase));
     pSearch->addAction(viewCommand(ID_SEARCH_MELODYDIRECTORY, "ID_SEARCH_MELODYDIRECTORY", "Melody&Directory",
                                    &CMIDIView::OnSearchMelodyDirectory));
+
+    QMenu* pOptions = menuBar()->addMenu("&Options");
+    QAction* pSoundFont = AddCommand(ID_OPTIONS_SOUNDFONT, "ID_OPTIONS_SOUNDFONT", "Choose &SoundFont...");
+    connect(pSoundFont, &QAction::triggered, this, [this] { AfxRunCommand([&] { OnOptionsSoundFont(this); }); });
+    pOptions->addAction(pSoundFont);
 
     QMenu* pHelp = menuBar()->addMenu("&Help");
     QAction* pAbout = AddCommand(ID_APP_ABOUT, "ID_APP_ABOUT", "&About MIDI...");

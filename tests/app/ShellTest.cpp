@@ -78,7 +78,9 @@ TEST_F(ShellTest, MenuHasEveryItemWithItsAccessKeyAndCommand)
     EXPECT_EQ(items, (std::vector<std::string>{
                          "&File -", "&File E&xit 57665", "&View &Resize Columns 32775", "&Record &Add 32772",
                          "&Record &Edit 32773", "&Record &Delete 32774", "&Record &Import Folders... 32785",
-                         "&Search &MelodyDatabase 32771", "&Search Melody&Directory 32776", "&Help &About MIDI... 57664"}));
+                         "&Record &Play 32786", "&Record &Stop 32787", "&Search &MelodyDatabase 32771",
+                         "&Search Melody&Directory 32776", "&Options Choose &SoundFont... 32788",
+                         "&Help &About MIDI... 57664"}));
 }
 
 TEST_F(ShellTest, FileMenuDrawsItsSeparatorAboveExit)

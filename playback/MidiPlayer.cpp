@@ -1,0 +1,120 @@
+#include "MidiPlayer.h"
+
+#include <chrono>
+#include <memory>
+#include <utility>
+
+#include "TuneSession.h"
+
+namespace {
+// How often the worker looks whether the tune has played to its end.
+constexpr std::chrono::milliseconds kEndPoll{100};
+// How long the output stays open after the last event, so that the last
+// notes fade out as they would instead of being cut off.
+constexpr std::chrono::milliseconds kFadeOut{1500};
+} // namespace
+
+CMidiPlayer::CMidiPlayer(EventHandler handler) : m_Handler(std::move(handler)), m_Worker([this] { Run(); }) {}
+
+CMidiPlayer::~CMidiPlayer()
+{
+    {
+        std::lock_guard lock(m_Mutex);
+        m_bQuit = true;
+    }
+    m_Wake.notify_one();
+    m_Worker.join();
+}
+
+std::uint64_t CMidiPlayer::Play(const std::string& strPath, std::uint64_t nStartTick,
+                                const std::string& strSoundFont, const SynthSettings& overrides)
+{
+    Request request{true, 0, strPath, nStartTick, strSoundFont, overrides};
+    std::uint64_t nPlayID = 0;
+    {
+        std::lock_guard lock(m_Mutex);
+        nPlayID = request.nPlayID = ++m_nLastID;
+        m_Pending = std::move(request);
+    }
+    m_Wake.notify_one();
+    return nPlayID;
+}
+
+void CMidiPlayer::Stop()
+{
+    Post(Request{});
+}
+
+void CMidiPlayer::Post(Request request)
+{
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Pending = std::move(request);
+    }
+    m_Wake.notify_one();
+}
+
+void CMidiPlayer::Notify(Event::Kind kind, std::uint64_t nPlayID, const std::string& strPath,
+                         std::exception_ptr pError)
+{
+    if (m_Handler)
+        m_Handler(Event{kind, nPlayID, strPath, std::move(pError)});
+}
+
+void CMidiPlayer::Run()
+{
+    std::unique_ptr<CTuneSession> pSession;
+    std::uint64_t nCurrentID = 0;
+    std::optional<std::chrono::steady_clock::time_point> doneSince;
+    // Closes the audio output and the tune (this may take a moment: the
+    // audio thread is joined) and says so.
+    const auto finish = [&] {
+        doneSince.reset();
+        if (!pSession)
+            return;
+        const std::string strPath = pSession->Path();
+        pSession.reset();
+        m_bPlaying = false;
+        Notify(Event::Kind::ended, nCurrentID, strPath);
+    };
+    for (;;) {
+        std::optional<Request> request;
+        bool bQuit = false;
+        {
+            std::unique_lock lock(m_Mutex);
+            const auto ready = [&] { return m_Pending.has_value() || m_bQuit; };
+            if (pSession)
+                m_Wake.wait_for(lock, kEndPoll, ready);
+            else
+                m_Wake.wait(lock, ready);
+            bQuit = m_bQuit;
+            request = std::exchange(m_Pending, std::nullopt);
+        }
+        if (bQuit) {
+            finish();
+            return;
+        }
+        if (request) {
+            finish();
+            if (!request->bPlay)
+                continue;
+            try {
+                auto pNew = std::make_unique<CTuneSession>(request->strPath, request->nStartTick,
+                                                           request->strSoundFont, request->overrides);
+                pNew->OpenAudio();
+                pSession = std::move(pNew);
+                nCurrentID = request->nPlayID;
+                m_bPlaying = true;
+                Notify(Event::Kind::started, nCurrentID, request->strPath);
+            } catch (...) {
+                Notify(Event::Kind::failed, request->nPlayID, request->strPath, std::current_exception());
+            }
+        } else if (pSession && pSession->IsDone()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!doneSince)
+                doneSince = now;
+            else if (now - *doneSince >= kFadeOut)
+                finish();
+        }
+    }
+}

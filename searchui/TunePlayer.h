@@ -1,0 +1,80 @@
+#pragma once
+// The windows' side of playback: one per application (Instance), shared by the
+// catalogue view and the results dialogs. One tune plays at a time; Play stops
+// whatever plays. Nothing here waits for audio: the player's worker thread
+// loads the SoundFont and opens and closes the audio output, and its news
+// comes back to the GUI thread, where a failure is shown as one message box
+// over the window that started the tune.
+//
+// The SoundFont comes from the settings ("Playback/SoundFont"); unset, it is
+// DefaultSoundFont() (the Debian General MIDI alternative, else TimGM6mb).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "SynthSettings.h"
+#include "MidiPlayer.h"
+
+class CTunePlayer : public QObject {
+    Q_OBJECT
+public:
+    // The application's player, made on first use as a child of the
+    // application object (so it stops the audio before the application goes).
+    static CTunePlayer& Instance();
+
+    ~CTunePlayer() override;
+
+    // Plays strPath from nStartTick (the file's own ticks; 0 = its start).
+    // Returns at once. An error (file gone, not MIDI, SoundFont missing or
+    // broken, no audio output) is shown later as one box whose parent is
+    // pOwner (or the active window when pOwner has gone meanwhile).
+    void Play(QWidget* pOwner, const QString& strPath, std::uint64_t nStartTick);
+    // Stops whatever plays; returns at once.
+    void Stop();
+    // Stops only when what plays was started by pOwner (a dialog that closes
+    // stops its own tune, not one the main window started).
+    void StopFor(const QWidget* pOwner);
+    // From Play until the tune has played to its end, failed, or is stopped
+    // (true also while the audio output is still being opened).
+    bool IsPlaying() const { return m_nCurrentID != 0; }
+    // The window that started what plays, and its file (null/empty when idle).
+    QWidget* Owner() const { return IsPlaying() ? m_pOwner.data() : nullptr; }
+    QString PlayingPath() const { return IsPlaying() ? m_strPath : QString(); }
+
+    // The SoundFont setting, or the default when it is unset.
+    static QString SoundFont();
+    static void SetSoundFont(const QString& strPath);
+
+    // FluidSynth settings for every later tune, over its defaults: the audio
+    // driver and device, for example. Tests choose an output here (one that
+    // cannot open, or a file).
+    void SetSynthOverrides(SynthSettings overrides) { m_Overrides = std::move(overrides); }
+
+    // Where the settings live (the application's own organisation and name).
+    static constexpr const char* kRegistryKey = "Local AppWizard-Generated Applications";
+    static constexpr const char* kAppName = "MIDI";
+    static constexpr const char* kSoundFontKey = "Playback/SoundFont";
+
+signals:
+    // A tune began (true) or is over (false): played to its end, stopped or failed.
+    void PlayingChanged(bool bPlaying);
+
+private:
+    explicit CTunePlayer(QObject* pParent);
+    // On the GUI thread: the worker's news of one tune.
+    void OnPlayerEvent(const CMidiPlayer::Event& event);
+    void SetIdle();
+
+    std::atomic<bool> m_bClosing{false}; // the destructor runs: the worker posts nothing
+    std::unique_ptr<CMidiPlayer> m_pPlayer;
+    std::uint64_t m_nCurrentID = 0; // the tune asked for last; 0 when idle
+    QPointer<QWidget> m_pOwner;
+    QString m_strPath;
+    SynthSettings m_Overrides;
+};

@@ -1,0 +1,278 @@
+#include "MidiPlayer.h"
+#include "MidiRenderer.h"
+#include "MidiWriter.h"
+#include "PlaybackError.h"
+#include "SoundFont.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace miditest;
+
+namespace {
+
+constexpr int kRate = 44100;
+// Division 96 at the default 120 beats a minute: 192 ticks a second.
+constexpr std::uint16_t kDivision = 96;
+
+Event Tempo(std::uint32_t delta, std::uint32_t microseconds)
+{
+    const char data[3] = {static_cast<char>(microseconds >> 16), static_cast<char>(microseconds >> 8),
+                          static_cast<char>(microseconds)};
+    return Meta(delta, 0x51, std::string_view(data, 3));
+}
+
+// Silence for nSilence ticks, then one loud note held for nHeld ticks.
+Bytes SilenceThenNote(std::uint32_t nSilence, std::uint32_t nHeld, std::vector<Event> lead = {})
+{
+    std::vector<Event> track = std::move(lead);
+    track.push_back(NoteOn(nSilence, 60, 127));
+    track.push_back(NoteOff(nHeld, 60));
+    track.push_back(EndOfTrack());
+    return Concat({Header(0, 1, kDivision), Chunk("MTrk", TrackData(track))});
+}
+
+std::vector<std::int16_t> ReadSamples(const std::string& strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t n = 0;
+    while (file.read(reinterpret_cast<char*>(&n), sizeof n))
+        samples.push_back(n);
+    return samples;
+}
+
+// Seconds to the first stereo frame that is clearly audible, or -1.
+double FirstSound(const std::vector<std::int16_t>& samples)
+{
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > 500)
+            return static_cast<double>(i / 2) / kRate;
+    }
+    return -1.0;
+}
+
+struct StartCase {
+    const char* name;
+    std::vector<Event> lead; // events before the note (tempo)
+    std::uint64_t nStartTick;
+    double dExpected; // seconds into the rendering where the note sounds
+};
+
+void PrintTo(const StartCase& c, std::ostream* pOut)
+{
+    *pOut << c.name;
+}
+
+class RenderStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(RenderStart, SoundStartsWhereTheNoteIsAfterTheStartTick)
+{
+    const StartCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "tune.mid", SilenceThenNote(384, 96, c.lead));
+    const CRenderResult result =
+        RenderMidiFile(dir / "tune.mid", c.nStartTick, DefaultSoundFont(), dir / "out.raw");
+    EXPECT_FALSE(result.bStopped);
+    const std::vector<std::int16_t> samples = ReadSamples(dir / "out.raw");
+    EXPECT_EQ(samples.size(), result.nFrames * 2);
+    EXPECT_NEAR(FirstSound(samples), c.dExpected, 0.03) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playback, RenderStart,
+    ::testing::Values(
+        // 384 ticks of silence are 2 s at 192 ticks a second.
+        StartCase{"from the start", {}, 0, 2.0},
+        StartCase{"from a later tick", {}, 288, 0.5},
+        // At 60 beats a minute (96 ticks a second) the silence lasts 4 s; the
+        // tempo set before the start tick still holds after the seek.
+        StartCase{"slower tempo, from the start", {Tempo(0, 1000000)}, 0, 4.0},
+        StartCase{"slower tempo, from a later tick", {Tempo(0, 1000000)}, 192, 2.0}),
+    [](const auto& info) {
+        std::string strName = info.param.name;
+        for (char& ch : strName)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return strName;
+    });
+
+TEST(Render, AStopFromAnotherThreadEndsTheRenderingEarly)
+{
+    TempDir dir;
+    // Ten minutes of a held note: far longer than the test waits.
+    WriteFile(dir / "long.mid", SilenceThenNote(0, 192 * 600));
+    const std::string strOut = dir / "out.raw";
+    std::stop_source stop;
+    std::optional<CRenderResult> result;
+    std::thread render([&] { result = RenderMidiFile(dir / "long.mid", 0, DefaultSoundFont(), strOut, stop.get_token()); });
+    // Stop once a second of audio has been written.
+    std::error_code ec;
+    while (std::filesystem::file_size(strOut, ec) < kRate * 4 && !result)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop.request_stop();
+    render.join();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->bStopped);
+    EXPECT_LT(result->nFrames, 600u * kRate / 2);
+}
+
+// Collects the player's events, which arrive on its worker thread.
+class EventLog {
+public:
+    CMidiPlayer::EventHandler Handler()
+    {
+        return [this](const CMidiPlayer::Event& event) {
+            std::lock_guard lock(m_Mutex);
+            m_Events.push_back(event);
+            m_Changed.notify_all();
+        };
+    }
+    // Waits until nCount events have come (a guard of a minute against a hang).
+    std::vector<CMidiPlayer::Event> WaitFor(std::size_t nCount)
+    {
+        std::unique_lock lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_Events.size() >= nCount; });
+        return m_Events;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<CMidiPlayer::Event> m_Events;
+};
+
+struct FaultCase {
+    const char* name;
+    PlaybackFault fault;
+    const char* midiFile;  // in the test folder
+    const char* soundFont; // in the test folder; nullptr: the default one
+    SynthSettings overrides;
+    const char* named;     // the file the message names
+};
+
+void PrintTo(const FaultCase& c, std::ostream* pOut)
+{
+    *pOut << c.name;
+}
+
+class PlayFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(PlayFault, FailsWithItsKindAndAMessageNamingTheFile)
+{
+    const FaultCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "tune.mid", SilenceThenNote(0, 96));
+    WriteFile(dir / "text.mid", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'});
+    WriteFile(dir / "broken.sf2", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 4, 's', 'f', 'b', 'k'});
+    const std::string strSoundFont = c.soundFont ? dir / c.soundFont : DefaultSoundFont();
+
+    EventLog log;
+    CMidiPlayer player(log.Handler());
+    const std::uint64_t nID = player.Play(dir / c.midiFile, 0, strSoundFont, c.overrides);
+    const auto events = log.WaitFor(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, CMidiPlayer::Event::Kind::failed);
+    EXPECT_EQ(events[0].nPlayID, nID);
+    EXPECT_FALSE(player.IsPlaying());
+    try {
+        std::rethrow_exception(events[0].pError);
+    } catch (const CPlaybackError& e) {
+        EXPECT_EQ(e.Fault(), c.fault);
+        const std::string strNamed = dir / c.named;
+        EXPECT_EQ(e.File(), strNamed);
+        EXPECT_NE(std::string(e.what()).find(strNamed), std::string::npos) << e.what();
+        // The tune is named too when the SoundFont is at fault.
+        EXPECT_NE(std::string(e.what()).find(dir / c.midiFile), std::string::npos) << e.what();
+    }
+    // Nothing else comes: no started or ended event for a tune that failed.
+    player.Stop();
+    EXPECT_EQ(log.WaitFor(1).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playback, PlayFault,
+    ::testing::Values(
+        // An ALSA device that no machine has: the audio output cannot open,
+        // with or without a sound card.
+        FaultCase{"no audio output", PlaybackFault::noAudioOutput, "tune.mid", nullptr,
+                  {{"audio.driver", "alsa"}, {"audio.alsa.device", "hw:CARD=NoSuchCardHere"}}, "tune.mid"},
+        FaultCase{"SoundFont missing", PlaybackFault::soundFontMissing, "tune.mid", "none.sf2", {}, "none.sf2"},
+        FaultCase{"SoundFont broken", PlaybackFault::soundFontBroken, "tune.mid", "broken.sf2", {}, "broken.sf2"},
+        FaultCase{"MIDI file vanished", PlaybackFault::midiFileMissing, "gone.mid", nullptr, {}, "gone.mid"},
+        FaultCase{"not a MIDI file", PlaybackFault::notMidiFile, "text.mid", nullptr, {}, "text.mid"}),
+    [](const auto& info) {
+        std::string strName = info.param.name;
+        for (char& ch : strName)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return strName;
+    });
+
+TEST(SoundFontCheck, TellsAMissingFromABrokenSoundFontAndPassesTheDefault)
+{
+    TempDir dir;
+    WriteFile(dir / "broken.sf2", Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'f', '2'});
+    EXPECT_NO_THROW(CheckSoundFont(DefaultSoundFont()));
+    const auto fault = [](const std::string& strPath) {
+        try {
+            CheckSoundFont(strPath);
+        } catch (const CPlaybackError& e) {
+            return std::optional(e.Fault());
+        }
+        return std::optional<PlaybackFault>();
+    };
+    EXPECT_EQ(fault(dir / "none.sf2"), PlaybackFault::soundFontMissing);
+    EXPECT_EQ(fault(dir / "broken.sf2"), PlaybackFault::soundFontBroken);
+}
+
+// The worker's order of events, through FluidSynth's file audio driver, which
+// plays in real time like a sound card but writes a file.
+TEST(Player, AnotherTuneStopsTheFirstAndStopEndsIt)
+{
+    TempDir dir;
+    WriteFile(dir / "long.mid", SilenceThenNote(0, 192 * 600));
+    const SynthSettings toFile{{"audio.driver", "file"}, {"audio.file.name", dir / "out.raw"}};
+    EventLog log;
+    CMidiPlayer player(log.Handler());
+    const std::uint64_t nFirst = player.Play(dir / "long.mid", 0, DefaultSoundFont(), toFile);
+    ASSERT_EQ(log.WaitFor(1).size(), 1u);
+    EXPECT_TRUE(player.IsPlaying());
+    const std::uint64_t nSecond = player.Play(dir / "long.mid", 192, DefaultSoundFont(), toFile);
+    log.WaitFor(3);
+    player.Stop();
+    const auto events = log.WaitFor(4);
+    using Kind = CMidiPlayer::Event::Kind;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_TRUE(events[0].kind == Kind::started && events[0].nPlayID == nFirst);
+    EXPECT_TRUE(events[1].kind == Kind::ended && events[1].nPlayID == nFirst);
+    EXPECT_TRUE(events[2].kind == Kind::started && events[2].nPlayID == nSecond);
+    EXPECT_TRUE(events[3].kind == Kind::ended && events[3].nPlayID == nSecond);
+    EXPECT_FALSE(player.IsPlaying());
+}
+
+TEST(Player, ATuneThatPlaysToItsEndSaysSo)
+{
+    TempDir dir;
+    WriteFile(dir / "short.mid", SilenceThenNote(0, 48));
+    EventLog log;
+    CMidiPlayer player(log.Handler());
+    player.Play(dir / "short.mid", 0, DefaultSoundFont(), {{"audio.driver", "file"}, {"audio.file.name", dir / "o.raw"}});
+    const auto events = log.WaitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].kind, CMidiPlayer::Event::Kind::ended);
+    EXPECT_FALSE(player.IsPlaying());
+}
+
+} // namespace
