@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@
 #include "ModalScript.h"
 #include "SearchFlags.h"
 #include "TestCatalogue.h"
+#include "TunePlayer.h"
 #include "UserStringDlg.h"
 #include <ostream>
 
@@ -678,6 +682,27 @@ TEST_F(DirectorySearchTest, HitsListedInAscendingOrderOfTheirPaths)
     EXPECT_TRUE(view.m_TuneIDs.empty());
 }
 
+TEST_F(DirectorySearchTest, PlayPlaysTheSelectedFileAndEscapeStopsIt)
+{
+    CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "file"}, {"audio.file.name", dir / "out.raw"}});
+    script.Then("IDD_SEARCH_MELODY", SearchCDE)
+        .Then("IDD_SEARCH_DIRECTORY", TickMusicAndSearch)
+        .Then("IDD_RESULTS_DIRECTORY", [&](QWidget* pDlg) {
+            miditest::ClickRow(Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST"), 1);
+            Click(pDlg, "IDC_PLAY");
+            EXPECT_EQ(CTunePlayer::Instance().PlayingPath().toStdString(), dir / "vol/music/deep/a.mid");
+            EXPECT_EQ(CTunePlayer::Instance().Owner(), pDlg);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+
+    view.OnSearchMelodyDirectory();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.boxes.empty());
+    EXPECT_FALSE(CTunePlayer::Instance().IsPlaying());
+    CTunePlayer::Instance().SetSynthOverrides({});
+}
+
 TEST_F(DirectorySearchTest, NearHitsRankedFewestWrongNotesFirstThenByPath)
 {
     Midi("vol/music/a-near.mid", {60, 62, 65}); // C D F: one note replaced
@@ -721,6 +746,105 @@ TEST_F(DirectorySearchTest, CancelledSearchDirectoryDialogKeepsTheSearchMelodyDi
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(script.boxes.empty());
     EXPECT_EQ(script.visited.size(), 5u);
+}
+
+// --- Playing hits from the results -----------------------------------------
+
+// Lets the GUI thread run until bDone() holds (a minute at most).
+bool RunUntil(const std::function<bool()>& bDone)
+{
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!bDone() && std::chrono::steady_clock::now() < guard) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return bDone();
+}
+
+// The row of the list whose first column reads text.
+int RowOf(QWidget* pDlg, const std::string& text)
+{
+    const auto rows = Rows(pDlg);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i][0] == text)
+            return static_cast<int>(i);
+    ADD_FAILURE() << "no row " << text;
+    return 0;
+}
+
+// Plays through FluidSynth's file output, which plays in real time as a sound
+// card does, so that no audio device is needed.
+class PlayHitTest : public SearchWindowTest {
+protected:
+    void SetUp() override
+    {
+        SearchWindowTest::SetUp();
+        CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "file"}, {"audio.file.name", dir / "out.raw"}});
+    }
+    void TearDown() override
+    {
+        CTunePlayer::Instance().Stop();
+        CTunePlayer::Instance().SetSynthOverrides({});
+    }
+};
+
+TEST_F(PlayHitTest, PlayChecksTheHitAndClosingTheDialogStopsIt)
+{
+    // A long tune: c d e from its third bar, after two bars of F, then G for
+    // 24 bars.
+    std::vector<miditest::Event> events = Melody({65, 65, 65, 65, 65, 65, 65, 65, 60, 62, 64});
+    for (int i = 0; i < 24; ++i) {
+        events.push_back(miditest::NoteOn(0, 67));
+        events.push_back(miditest::NoteOff(384, 67));
+    }
+    const std::string tune = dir / "tune.mid";
+    WriteFile(tune, BuildFile({events}));
+    AddTune(1, "tune", tune);
+    AddTune(2, "gone", Midi("gone.mid", {60, 62, 64}));
+    AddTune(3, "changed", Midi("changed.mid", {60, 62, 64}));
+
+    script.Then("IDD_SEARCH_MELODY", SearchCDE).Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
+        EXPECT_EQ(Positions(pDlg)[0], "bar 3 beat 1 \u00B7 0:04.0 \u00B7 track 1 ch 1");
+        auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+        Click(pDlg, "IDC_PLAY");
+        ASSERT_EQ(script.boxes.size(), 1u);
+        EXPECT_EQ(script.boxes[0].text, "Select a row first");
+
+        // Changed since the search: still a MIDI file, the melody gone.
+        Midi("changed.mid", {60, 60, 60});
+        miditest::ClickRow(pList, RowOf(pDlg, "changed"));
+        Click(pDlg, "IDC_PLAY");
+        ASSERT_EQ(script.boxes.size(), 2u);
+        EXPECT_EQ(script.boxes[1].text, dir / "changed.mid" +
+                                            "\nhas changed since the search: the melody is no longer in it.\n"
+                                            "Search again to find where it is now.");
+        EXPECT_EQ(script.boxes[1].caption, "Play");
+        EXPECT_FALSE(CTunePlayer::Instance().IsPlaying());
+
+        // Gone: the player says so, once, over this dialog.
+        std::filesystem::remove(dir / "gone.mid");
+        miditest::ClickRow(pList, RowOf(pDlg, "gone"));
+        Click(pDlg, "IDC_PLAY");
+        ASSERT_TRUE(RunUntil([&] { return script.boxes.size() == 3 && !CTunePlayer::Instance().IsPlaying(); }));
+        EXPECT_NE(script.boxes[2].text.find(dir / "gone.mid"), std::string::npos) << script.boxes[2].text;
+
+        // Play, Stop, Play again; Cancel then stops it.
+        miditest::ClickRow(pList, RowOf(pDlg, "tune"));
+        Click(pDlg, "IDC_PLAY");
+        EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+        EXPECT_EQ(CTunePlayer::Instance().Owner(), pDlg);
+        Click(pDlg, "IDC_STOP");
+        EXPECT_FALSE(CTunePlayer::Instance().IsPlaying());
+        Click(pDlg, "IDC_PLAY");
+        EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+        Click(pDlg, "IDCANCEL");
+    });
+
+    view.OnSearchMelodyDatabase();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(CTunePlayer::Instance().IsPlaying());
+    EXPECT_EQ(script.boxes.size(), 3u);
 }
 
 // --- Results dialogs on their own -----------------------------------------
