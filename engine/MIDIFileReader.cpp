@@ -62,9 +62,8 @@ std::string CMIDIFileReader::ReadNotes(const std::string& strPath, bool bIgnoreH
     }
 }
 
-std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony)
+std::size_t CMIDIFileReader::ReadWholeFile(const std::string& strPath)
 {
-    Open(strPath);
     const std::uint64_t nLength = GetLength();
     if (nLength > SIZE_MAX - 1)
         throw CFileException(CFileException::genericException, 0, strPath);
@@ -82,6 +81,13 @@ std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHa
     }
     const std::size_t nRead = Read(m_pBuffer.get(), nSize);
     Close();
+    return nRead;
+}
+
+std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony)
+{
+    Open(strPath);
+    const std::size_t nRead = ReadWholeFile(strPath);
     Reset({m_pBuffer.get(), nRead}, bIgnoreHarmony);
     ParseFile();
     if (m_nBufferSize > kKeptBufferSize) {
@@ -90,6 +96,41 @@ std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHa
     }
     m_data = {};
     return std::move(m_strNotes);
+}
+
+CFileCodes CMIDIFileReader::ReadCodes(const std::string& strPath, CFileStamp& stamp)
+{
+    Open(strPath);
+    try {
+        stamp = GetStamp();
+    } catch (const CFileException&) {
+        Close();
+        throw;
+    }
+    const std::size_t nRead = ReadWholeFile(strPath);
+    CFileCodes codes;
+    Reset({m_pBuffer.get(), nRead}, true);
+    m_pAllNotes = &codes.strAll;
+    ParseFile();
+    m_pAllNotes = nullptr;
+    codes.strWithoutHarmony = std::move(m_strNotes);
+    if (m_nBufferSize > kKeptBufferSize) {
+        m_pBuffer.reset();
+        m_nBufferSize = 0;
+    }
+    m_data = {};
+    return codes;
+}
+
+CFileCodes CMIDIFileReader::ParseCodes(std::span<const unsigned char> data)
+{
+    CMIDIFileReader reader;
+    CFileCodes codes;
+    reader.Reset(data, true);
+    reader.m_pAllNotes = &codes.strAll;
+    reader.ParseFile();
+    codes.strWithoutHarmony = std::move(reader.m_strNotes);
+    return codes;
 }
 
 std::string CMIDIFileReader::ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony)
@@ -346,6 +387,13 @@ void CMIDIFileReader::MarkHarmonyNotes()
         if (!(m_bIgnoreHarmony && note.bHarmony))
             *pOut++ = kLetterOfKey[note.nKey];
     m_strNotes.resize(nBefore + static_cast<std::size_t>(pOut - pFirst));
+    if (m_pAllNotes) {
+        const std::size_t nAllBefore = m_pAllNotes->size();
+        m_pAllNotes->resize(nAllBefore + m_notes.size());
+        char* pAll = m_pAllNotes->data() + nAllBefore;
+        for (const NoteEvent& note : m_notes)
+            *pAll++ = kLetterOfKey[note.nKey];
+    }
 }
 
 // EmitNotes, keeping each letter's place.

@@ -49,6 +49,13 @@ struct CFileRecording {
     std::vector<MetaPlace> metas; // in the order read
 };
 
+// A file's two codes, from one read: every note, and without the notes judged
+// to be harmony (the code that "Ignore harmony notes" searches).
+struct CFileCodes {
+    std::string strAll;
+    std::string strWithoutHarmony;
+};
+
 class CMIDIFileReader : public CFile {
 public:
     CMIDIFileReader() = default;
@@ -63,6 +70,14 @@ public:
     // being shown. The reader may be used for many files in turn; it keeps its
     // read buffer between them.
     std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony);
+
+    // Both codes of the file at strPath from one read: the same codes as
+    // ReadCode without and with bIgnoreHarmony. stamp receives the stamp of
+    // the file that was read, taken before its bytes. Throws CFileException.
+    CFileCodes ReadCodes(const std::string& strPath, CFileStamp& stamp);
+
+    // Both codes of a Standard MIDI File held in memory.
+    static CFileCodes ParseCodes(std::span<const unsigned char> data);
 
     // The file code of a Standard MIDI File held in memory.
     static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony);
@@ -99,6 +114,8 @@ private:
     void ReadTrackEvents(std::uint64_t nEnd);
     void ReadTrackRecording(std::uint64_t nEnd);
     void EmitRecordedNotes();
+    // Reads the whole open file into m_pBuffer; returns the number of bytes read.
+    std::size_t ReadWholeFile(const std::string& strPath);
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
 
     static constexpr std::uint32_t kNoNote = 0xFFFFFFFFu;
@@ -114,4 +131,7 @@ private:
     CFileRecording* m_pRecording = nullptr;
     std::uint16_t m_nTrackNumber = 0;
     std::vector<std::uint8_t> m_channels;
+    // Set only while both codes are asked for: the code of every note is
+    // written here beside the one without harmony notes in m_strNotes.
+    std::string* m_pAllNotes = nullptr;
 };
