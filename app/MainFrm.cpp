@@ -79,10 +79,23 @@ void CMainFrame::CreateMenu()
     pSearch->addAction(viewCommand(ID_SEARCH_MELODYDIRECTORY, "ID_SEARCH_MELODYDIRECTORY", "Melody&Directory",
                                    &CMIDIView::OnSearchMelodyDirectory));
 
+    CreateOptionsMenu();
+
     QMenu* pHelp = menuBar()->addMenu("&Help");
     QAction* pAbout = AddCommand(ID_APP_ABOUT, "ID_APP_ABOUT", "&About MIDI...");
     connect(pAbout, &QAction::triggered, this, [this] { m_App.OnAppAbout(); });
     pHelp->addAction(pAbout);
+}
+
+void CMainFrame::CreateOptionsMenu()
+{
+    // Use Search Cache: a setting of the application, saved as it is toggled.
+    QMenu* pOptions = menuBar()->addMenu("&Options");
+    QAction* pUseCache = AddCommand(ID_OPTIONS_USECACHE, "ID_OPTIONS_USECACHE", "Use Search &Cache");
+    pUseCache->setCheckable(true);
+    pUseCache->setChecked(m_App.IsSearchCacheUsed());
+    connect(pUseCache, &QAction::toggled, this, [this](bool bChecked) { m_App.SetSearchCacheUsed(bChecked); });
+    pOptions->addAction(pUseCache);
 }
 
 void CMainFrame::CreateAccelerators()

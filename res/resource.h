@@ -56,6 +56,7 @@ constexpr int ID_RECORD_DELETE = 32774;
 constexpr int ID_VIEW_RESIZECOLUMNS = 32775;
 constexpr int ID_SEARCH_MELODYDIRECTORY = 32776;
 constexpr int ID_RECORD_IMPORTFOLDERS = 32785;
+constexpr int ID_OPTIONS_USECACHE = 32789;
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_CLOSE = 57602;
