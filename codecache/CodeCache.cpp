@@ -2,13 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include "PackedCodes.h"
@@ -130,6 +134,13 @@ CCodeCache::CCodeCache(sqlite3* pDb) : m_pDb(pDb) {}
 CCodeCache::~CCodeCache()
 {
     Flush();
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStopWriter = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
     sqlite3_close_v2(m_pDb);
 }
 
@@ -189,6 +200,11 @@ void CCodeCache::Load(const COpenOptions& options)
     if (nVersion < kLayoutVersion) {
         if (options.bReadOnly)
             throw CCacheError("the cache has an older layout and cannot be written", false);
+        // Large pages: an entry of a few kilobytes fits in one page with
+        // others instead of spilling into overflow pages, and reading or
+        // writing the cache takes a system call per 64 KB, not per 4 KB. Only
+        // a file without any page yet takes the size.
+        Exec(pDb, "PRAGMA page_size = 65536");
         ExecOrThrow(pDb, "BEGIN IMMEDIATE", "making the cache");
         try {
             std::vector<std::string> tables;
@@ -229,33 +245,86 @@ void CCodeCache::Load(const COpenOptions& options)
         if (IsDamaged(rc))
             ThrowSqlite(pDb, rc, "reading the cache");
         Exec(pDb, "PRAGMA synchronous = NORMAL");
+        // The WAL is copied back into the database by the writes themselves,
+        // on the writing thread, every 128 pages (8 MB), and not when the
+        // cache is closed: a search never ends waiting for the disk. The next
+        // program reads what the WAL still holds.
+        Exec(pDb, "PRAGMA wal_autocheckpoint = 128");
+        sqlite3_db_config(pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
 
-    // Every entry in one read transaction.
-    Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes FROM file_codes");
-    sqlite3_stmt* const s = stmt.get();
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const auto* pPath = static_cast<const char*>(sqlite3_column_blob(s, 0));
-        const std::size_t nPath = static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
-        const long long nNotes = sqlite3_column_int64(s, 4);
-        const auto* pCodes = static_cast<const char*>(sqlite3_column_blob(s, 5));
-        const std::size_t nCodes = static_cast<std::size_t>(sqlite3_column_bytes(s, 5));
-        // An entry whose packing does not fit its number of notes is passed
-        // over: the file is read again and the entry replaced.
-        if (nNotes < 0 || nNotes > 0xFFFFFFFFLL || nCodes != PackedSize(static_cast<std::size_t>(nNotes)) ||
-            (nCodes && !pCodes) || !pPath)
-            continue;
-        CEntry entry;
-        entry.stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
-        entry.stamp.nMtimeNs = sqlite3_column_int64(s, 2);
-        entry.stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
-        entry.nNotes = static_cast<std::uint32_t>(nNotes);
-        entry.packed.assign(pCodes ? pCodes : "", nCodes);
-        m_entries.insert_or_assign(std::string(pPath, nPath), std::move(entry));
+    // Every entry in one read transaction: first their number and sizes, so
+    // that the blocks that hold them are made once.
+    ExecOrThrow(pDb, "BEGIN", "reading the cache");
+    try {
+        std::size_t nRows = 0;
+        std::size_t nPathBytes = 0;
+        std::size_t nCodeBytes = 0;
+        {
+            Statement stmt = Prepare(pDb, "SELECT count(*), sum(length(path)), sum(length(codes)) FROM file_codes");
+            const int rc = sqlite3_step(stmt.get());
+            if (rc != SQLITE_ROW)
+                ThrowSqlite(pDb, rc, "reading the cache");
+            nRows = static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0));
+            nPathBytes = static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 1));
+            nCodeBytes = static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 2));
+        }
+        m_paths = MakeBlock(nPathBytes);
+        m_codes = MakeBlock(nCodeBytes);
+        m_entries.reserve(nRows);
+        std::size_t nPathUsed = 0;
+        std::size_t nCodeUsed = 0;
+
+        Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes FROM file_codes");
+        sqlite3_stmt* const s = stmt.get();
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* pPath = static_cast<const char*>(sqlite3_column_blob(s, 0));
+            const std::size_t nPath = static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
+            const long long nNotes = sqlite3_column_int64(s, 4);
+            const auto* pCodes = static_cast<const char*>(sqlite3_column_blob(s, 5));
+            const std::size_t nCodes = static_cast<std::size_t>(sqlite3_column_bytes(s, 5));
+            // An entry whose packing does not fit its number of notes is passed
+            // over: the file is read again and the entry replaced.
+            if (nNotes < 0 || nNotes > 0xFFFFFFFFLL || nCodes != PackedSize(static_cast<std::size_t>(nNotes)) ||
+                (nCodes && !pCodes) || !pPath || nPath > nPathBytes - nPathUsed ||
+                nCodes > nCodeBytes - nCodeUsed)
+                continue;
+            CEntry entry;
+            entry.stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
+            entry.stamp.nMtimeNs = sqlite3_column_int64(s, 2);
+            entry.stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+            entry.nNotes = static_cast<std::uint32_t>(nNotes);
+            entry.nOffset = nCodeUsed;
+            if (nCodes)
+                std::memcpy(m_codes.get() + nCodeUsed, pCodes, nCodes);
+            nCodeUsed += nCodes;
+            std::memcpy(m_paths.get() + nPathUsed, pPath, nPath);
+            m_entries.insert_or_assign(std::string_view(m_paths.get() + nPathUsed, nPath), entry);
+            nPathUsed += nPath;
+        }
+        if (rc != SQLITE_DONE)
+            ThrowSqlite(pDb, rc, "reading the cache");
+    } catch (...) {
+        Exec(pDb, "ROLLBACK");
+        throw;
     }
-    if (rc != SQLITE_DONE)
-        ThrowSqlite(pDb, rc, "reading the cache");
+    Exec(pDb, "COMMIT");
+}
+
+void CCodeCache::CBlockDeleter::operator()(char* p) const
+{
+    ::munmap(p, nSize);
+}
+
+CCodeCache::CBlock CCodeCache::MakeBlock(std::size_t nSize)
+{
+    nSize = std::max<std::size_t>(nSize, 1);
+    void* p = ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(p, nSize, MADV_HUGEPAGE); // a hint: without it the block works as well
+    return CBlock(static_cast<char*>(p), CBlockDeleter{nSize});
 }
 
 bool CCodeCache::Find(const std::string& strAbsPath, const CFileStamp& stamp, bool bIgnoreHarmony,
@@ -264,7 +333,9 @@ bool CCodeCache::Find(const std::string& strAbsPath, const CFileStamp& stamp, bo
     const auto it = m_entries.find(strAbsPath);
     if (it == m_entries.end() || !(it->second.stamp == stamp))
         return false;
-    UnpackCode(it->second.packed, it->second.nNotes, bIgnoreHarmony, code);
+    const CEntry& entry = it->second;
+    UnpackCode(std::string_view(m_codes.get() + entry.nOffset, PackedSize(entry.nNotes)), entry.nNotes,
+               bIgnoreHarmony, code);
     return true;
 }
 
@@ -273,19 +344,49 @@ void CCodeCache::Store(const std::string& strAbsPath, const CFileStamp& stamp, c
     CPending pending{strAbsPath, stamp, static_cast<std::uint32_t>(codes.strAll.size()), {}};
     if (codes.strAll.size() > 0xFFFFFFFFu || !PackCodes(codes, pending.packed))
         return;
-    std::vector<CPending> batch;
-    {
-        std::lock_guard lock(m_mutex);
-        m_nPendingBytes += pending.path.size() + pending.packed.size();
-        m_pending.push_back(std::move(pending));
-        // Short transactions: a batch is written once it has grown a little.
-        if (m_pending.size() < 256 && m_nPendingBytes < (std::size_t{1} << 20))
-            return;
-        batch.swap(m_pending);
-        m_nPendingBytes = 0;
+    std::unique_lock lock(m_mutex);
+    m_nPendingBytes += pending.path.size() + pending.packed.size();
+    m_gathering.pending.push_back(std::move(pending));
+    // Short transactions: a batch is written once it has grown a little.
+    if (m_gathering.pending.size() < 256 && m_nPendingBytes < (std::size_t{1} << 20))
+        return;
+    // A few batches may wait; beyond that the readers wait for the writer,
+    // so that memory does not grow with the number of files.
+    m_changed.wait(lock, [this] { return m_queue.size() < 4; });
+    QueueBatchLocked();
+}
+
+void CCodeCache::QueueBatchLocked()
+{
+    if (m_gathering.pending.empty() && m_gathering.vanished.empty())
+        return;
+    m_queue.push_back(std::move(m_gathering));
+    m_gathering = CBatch{};
+    m_nPendingBytes = 0;
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { WriterLoop(); });
+    m_changed.notify_all();
+}
+
+void CCodeCache::WriterLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_bStopWriter || !m_queue.empty(); });
+        if (m_queue.empty())
+            return; // stopping, and everything written
+        CBatch batch = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_bWriting = true;
+        lock.unlock();
+        {
+            std::lock_guard dbLock(m_dbMutex);
+            WriteBatch(batch.pending, batch.vanished);
+        }
+        lock.lock();
+        m_bWriting = false;
+        m_changed.notify_all();
     }
-    std::lock_guard dbLock(m_dbMutex);
-    WriteBatch(batch, {});
 }
 
 void CCodeCache::DropVanished(const std::string& strAbsFolder, const std::unordered_set<std::string>& walked)
@@ -294,33 +395,29 @@ void CCodeCache::DropVanished(const std::string& strAbsFolder, const std::unorde
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
     std::vector<std::string> gone;
-    for (const auto& [path, entry] : m_entries) {
-        if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0 || walked.count(path))
+    for (const auto& [key, entry] : m_entries) {
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string path(key);
+        if (walked.count(path))
             continue;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-            gone.push_back(path);
+            gone.push_back(std::move(path));
     }
     {
         std::lock_guard lock(m_mutex);
         for (std::string& path : gone)
-            m_vanished.push_back(std::move(path));
+            m_gathering.vanished.push_back(std::move(path));
     }
     Flush();
 }
 
 void CCodeCache::Flush()
 {
-    std::vector<CPending> pending;
-    std::vector<std::string> vanished;
-    {
-        std::lock_guard lock(m_mutex);
-        pending.swap(m_pending);
-        vanished.swap(m_vanished);
-        m_nPendingBytes = 0;
-    }
-    std::lock_guard dbLock(m_dbMutex);
-    WriteBatch(pending, vanished);
+    std::unique_lock lock(m_mutex);
+    QueueBatchLocked();
+    m_changed.wait(lock, [this] { return m_queue.empty() && !m_bWriting; });
 }
 
 std::string CCodeCache::Problem() const

@@ -20,9 +20,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -97,10 +100,12 @@ public:
     std::size_t LoadedEntries() const { return m_entries.size(); }
 
 private:
+    // An entry as loaded: its packed codes are m_codes[nOffset ...
+    // nOffset + PackedSize(nNotes)).
     struct CEntry {
         CFileStamp stamp;
         std::uint32_t nNotes = 0;
-        std::string packed;
+        std::size_t nOffset = 0;
     };
     struct CPending {
         std::string path;
@@ -117,13 +122,41 @@ private:
     void Disable(const std::string& strWhy);
 
     sqlite3* m_pDb;
-    std::unordered_map<std::string, CEntry> m_entries; // not changed after Load
-    // The batch being gathered: threads that store entries hold m_mutex only
-    // briefly, and not while a full batch is written under m_dbMutex.
+    // Every entry loaded, keyed by path. The paths and the packed codes are
+    // held in two blocks of their own rather than a string each: a search
+    // over many files loads them quickly and keeps them compact. Not changed
+    // after Load.
+    struct CBlockDeleter {
+        std::size_t nSize; // set with the block; unused while it holds none
+        void operator()(char* p) const;
+    };
+    using CBlock = std::unique_ptr<char, CBlockDeleter>;
+    // A block of nSize bytes for loaded entries, in huge pages where the
+    // system offers them: touching many small pages for the first time is
+    // what loading a large cache would otherwise spend most of its time on.
+    static CBlock MakeBlock(std::size_t nSize);
+    CBlock m_paths;
+    CBlock m_codes;
+    std::unordered_map<std::string_view, CEntry> m_entries;
+    struct CBatch {
+        std::vector<CPending> pending;
+        std::vector<std::string> vanished;
+    };
+    // Hands the batch gathered so far to the writing thread (m_mutex held).
+    void QueueBatchLocked();
+    // The writing thread: writes the queued batches one after another, so
+    // that the threads that read files never wait on the database.
+    void WriterLoop();
+
+    // The batch being gathered and the batches waiting to be written.
     std::mutex m_mutex;
-    std::vector<CPending> m_pending;
-    std::vector<std::string> m_vanished;
+    std::condition_variable m_changed;
+    CBatch m_gathering;
     std::size_t m_nPendingBytes = 0;
+    std::deque<CBatch> m_queue;
+    bool m_bWriting = false; // a batch is being written
+    bool m_bStopWriter = false;
+    std::thread m_writer;     // started with the first batch
     mutable std::mutex m_dbMutex; // the database, m_bWritable and m_strProblem
     bool m_bWritable = true;
     std::string m_strProblem;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -33,28 +34,65 @@ constexpr std::array<std::array<char, 2>, 256> kPairOf = MakePairTable();
 
 } // namespace
 
+namespace {
+
+// The one flag a note of the notes that kept leaves out of all, found by
+// matching: a note is kept when it is the next one that kept holds. Any way of
+// matching gives back the same code, so the first one will do. False when
+// kept is not all less some notes.
+bool MatchHarmony(const std::string& all, const std::string& kept, std::vector<std::uint8_t>& harmony)
+{
+    harmony.assign(all.size(), 1);
+    std::size_t nKept = 0;
+    for (std::size_t i = 0; i < all.size() && nKept < kept.size(); ++i) {
+        if (kept[nKept] == all[i]) {
+            harmony[i] = 0;
+            ++nKept;
+        }
+    }
+    return nKept == kept.size();
+}
+
+} // namespace
+
 bool PackCodes(const CFileCodes& codes, std::string& packed)
 {
     const std::string& all = codes.strAll;
-    const std::string& kept = codes.strWithoutHarmony;
     const std::size_t n = all.size();
-    std::string out(PackedSize(n), '\0');
-    const std::size_t nMask = (n + 1) / 2;
-    std::size_t nKept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t c = kClassOf[static_cast<unsigned char>(all[i])];
-        if (c == 0xFF)
+    std::vector<std::uint8_t> matched;
+    const std::vector<std::uint8_t>* pHarmony = &codes.harmony;
+    if (codes.harmony.size() != n) {
+        if (!MatchHarmony(all, codes.strWithoutHarmony, matched))
             return false;
-        out[i / 2] = static_cast<char>(static_cast<std::uint8_t>(out[i / 2]) | (c << (i % 2 ? 4 : 0)));
-        // The code without harmony notes is the full code less some notes:
-        // a note is kept when it is the next one that code holds. Any way of
-        // matching gives back the same code, so the first one will do.
-        if (nKept < kept.size() && kept[nKept] == all[i])
-            ++nKept;
-        else
-            out[nMask + i / 8] = static_cast<char>(static_cast<std::uint8_t>(out[nMask + i / 8]) | (1u << (i % 8)));
+        pHarmony = &matched;
     }
-    if (nKept != kept.size())
+    const std::uint8_t* const pFlags = pHarmony->data();
+    std::string out(PackedSize(n), '\0');
+    auto* const pOut = reinterpret_cast<std::uint8_t*>(out.data());
+    std::uint8_t* const pMask = pOut + (n + 1) / 2;
+    const auto* const pAll = reinterpret_cast<const unsigned char*>(all.data());
+    unsigned nInvalid = 0;
+    std::size_t nLeftOut = 0;
+    for (std::size_t i = 0; i + 1 < n; i += 2) {
+        const unsigned c0 = kClassOf[pAll[i]];
+        const unsigned c1 = kClassOf[pAll[i + 1]];
+        nInvalid |= c0 | c1;
+        pOut[i / 2] = static_cast<std::uint8_t>(c0 | c1 << 4);
+    }
+    if (n % 2) {
+        const unsigned c = kClassOf[pAll[n - 1]];
+        nInvalid |= c;
+        pOut[n / 2] = static_cast<std::uint8_t>(c & 0x0Fu);
+    }
+    for (std::size_t i = 0; i < n; i += 8) {
+        unsigned nByte = 0;
+        for (std::size_t k = 0; k < 8 && i + k < n; ++k)
+            nByte |= (pFlags[i + k] & 1u) << k;
+        nLeftOut += static_cast<std::size_t>(__builtin_popcount(nByte));
+        pMask[i / 8] = static_cast<std::uint8_t>(nByte);
+    }
+    // A class above 11 is no pitch letter (0xFF in the table).
+    if ((nInvalid & 0xF0u) || n - nLeftOut != codes.strWithoutHarmony.size())
         return false;
     packed = std::move(out);
     return true;

@@ -16,7 +16,9 @@ constexpr std::size_t PackedSize(std::size_t nNotes)
     return (nNotes + 1) / 2 + (nNotes + 7) / 8;
 }
 
-// Packs both codes into packed (replaced). False, with packed unchanged, when
+// Packs both codes into packed (replaced). The notes left out are those
+// codes.harmony marks when it has one flag a note (as the reader gives them),
+// else found by matching the two codes. False, with packed unchanged, when
 // the codes cannot be packed: a letter that is no pitch letter, or a code
 // without harmony notes that is not the full code less some notes.
 bool PackCodes(const CFileCodes& codes, std::string& packed);

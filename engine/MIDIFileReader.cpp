@@ -111,8 +111,10 @@ CFileCodes CMIDIFileReader::ReadCodes(const std::string& strPath, CFileStamp& st
     CFileCodes codes;
     Reset({m_pBuffer.get(), nRead}, true);
     m_pAllNotes = &codes.strAll;
+    m_pHarmony = &codes.harmony;
     ParseFile();
     m_pAllNotes = nullptr;
+    m_pHarmony = nullptr;
     codes.strWithoutHarmony = std::move(m_strNotes);
     if (m_nBufferSize > kKeptBufferSize) {
         m_pBuffer.reset();
@@ -128,6 +130,7 @@ CFileCodes CMIDIFileReader::ParseCodes(std::span<const unsigned char> data)
     CFileCodes codes;
     reader.Reset(data, true);
     reader.m_pAllNotes = &codes.strAll;
+    reader.m_pHarmony = &codes.harmony;
     reader.ParseFile();
     codes.strWithoutHarmony = std::move(reader.m_strNotes);
     return codes;
@@ -391,8 +394,12 @@ void CMIDIFileReader::MarkHarmonyNotes()
         const std::size_t nAllBefore = m_pAllNotes->size();
         m_pAllNotes->resize(nAllBefore + m_notes.size());
         char* pAll = m_pAllNotes->data() + nAllBefore;
-        for (const NoteEvent& note : m_notes)
+        m_pHarmony->resize(nAllBefore + m_notes.size());
+        std::uint8_t* pHarmony = m_pHarmony->data() + nAllBefore;
+        for (const NoteEvent& note : m_notes) {
             *pAll++ = kLetterOfKey[note.nKey];
+            *pHarmony++ = note.bHarmony;
+        }
     }
 }
 

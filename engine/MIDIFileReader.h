@@ -54,6 +54,9 @@ struct CFileRecording {
 struct CFileCodes {
     std::string strAll;
     std::string strWithoutHarmony;
+    // Filled by the reader: 1 for each note of strAll that strWithoutHarmony
+    // leaves out, else 0 (empty when not known).
+    std::vector<std::uint8_t> harmony;
 };
 
 class CMIDIFileReader : public CFile {
@@ -134,4 +137,5 @@ private:
     // Set only while both codes are asked for: the code of every note is
     // written here beside the one without harmony notes in m_strNotes.
     std::string* m_pAllNotes = nullptr;
+    std::vector<std::uint8_t>* m_pHarmony = nullptr;
 };

@@ -66,6 +66,12 @@ protected:
             WriteFile(path, RandomSong(static_cast<std::uint32_t>(i + 1), 2 + i % 5, 20 + i * 3));
             m_files.push_back(path);
         }
+        // Long songs: their entries need pages beyond the first.
+        for (int i = 0; i < 4; ++i) {
+            const std::string path = m_dir / ("songs/long" + std::to_string(i) + ".mid");
+            WriteFile(path, RandomSong(static_cast<std::uint32_t>(100 + i), 16, 2000));
+            m_files.push_back(path);
+        }
         WriteFile(m_dir / "songs/not-midi.mid", Bytes{'R', 'I', 'F', 'F', 0, 0});
         WriteFile(m_dir / "songs/empty.mid", Bytes{});
         m_files.push_back(m_dir / "songs/not-midi.mid");
@@ -231,8 +237,9 @@ TEST_F(CodeCache, BadCacheFilesNeverGiveWrongCodes)
          {}, true, false},
         {"newer layout", [&] { Sql(m_cacheFile, "PRAGMA user_version = 99;"); }, {}, false, true},
         {"read-only", [] {}, {true, 0}, false, true},
-        // No page beyond those it has (the least SQLite allows).
-        {"full disk", [] {}, {false, 1}, false, true},
+        // An emptied cache that may not grow beyond the pages it has (the
+        // least SQLite allows).
+        {"full disk", [&] { Sql(m_cacheFile, "DELETE FROM file_codes; VACUUM;"); }, {false, 1}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szName);

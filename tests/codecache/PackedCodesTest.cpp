@@ -27,7 +27,7 @@ void ExpectRoundTrip(const CFileCodes& codes)
 
 TEST(PackedCodes, BothCodesComeBackExactly)
 {
-    const CFileCodes cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"", ""},
         {"c", "c"},
         {"c", ""},
@@ -37,8 +37,11 @@ TEST(PackedCodes, BothCodesComeBackExactly)
         {"bAbAbAbAb", "AAAA"},   // odd length: the last byte's high nibble is unused
         {"cegcegceg", ""},
     };
-    for (const CFileCodes& c : cases)
-        ExpectRoundTrip(c);
+    for (const auto& [all, kept] : cases)
+        ExpectRoundTrip({all, kept, {}});
+    // With the reader's flags of the notes left out.
+    ExpectRoundTrip({"cegcega", "ega", {1, 1, 1, 1, 0, 0, 0}});
+    ExpectRoundTrip({"cdefgab", "cfb", {0, 1, 1, 0, 1, 1, 0}});
 
     // Random codes with random notes left out, of every length up to a few bytes'
     // worth of notes and longer.
@@ -49,9 +52,13 @@ TEST(PackedCodes, BothCodesComeBackExactly)
         for (int i = 0; i < nNotes; ++i) {
             const char letter = kLetters[rng() % 12];
             codes.strAll += letter;
-            if (rng() % 3)
+            const bool bKept = rng() % 3;
+            if (bKept)
                 codes.strWithoutHarmony += letter;
+            codes.harmony.push_back(bKept ? 0 : 1);
         }
+        ExpectRoundTrip(codes);
+        codes.harmony.clear(); // the same found by matching
         ExpectRoundTrip(codes);
     }
 }
@@ -59,10 +66,11 @@ TEST(PackedCodes, BothCodesComeBackExactly)
 TEST(PackedCodes, CodesThatCannotBePackedAreRefused)
 {
     const CFileCodes cases[] = {
-        {"cxd", "cd"},  // no pitch letter
-        {"cde", "ced"}, // not the full code less some notes
-        {"cde", "cdef"},
-        {"", "c"},
+        {"cxd", "cd", {}}, // no pitch letter
+        {"cde", "ced", {}}, // not the full code less some notes
+        {"cde", "cdef", {}},
+        {"", "c", {}},
+        {"cde", "ce", {0, 0, 0}}, // flags that do not fit the codes
     };
     for (const CFileCodes& c : cases) {
         std::string packed = "unchanged";
