@@ -32,6 +32,26 @@ constexpr std::array<std::array<char, 2>, 256> MakePairTable()
 }
 constexpr std::array<std::array<char, 2>, 256> kPairOf = MakePairTable();
 
+// For each mask byte of eight notes (a bit set for a note left out): the
+// places of the notes kept, first to last, and their number.
+struct CKeptNotes {
+    std::array<std::uint8_t, 8> index{};
+    std::uint8_t nCount = 0;
+};
+
+constexpr std::array<CKeptNotes, 256> MakeKeptTable()
+{
+    std::array<CKeptNotes, 256> table{};
+    for (unsigned m = 0; m < 256; ++m) {
+        CKeptNotes& kept = table[m];
+        for (std::uint8_t k = 0; k < 8; ++k)
+            if (!((m >> k) & 1u))
+                kept.index[kept.nCount++] = k;
+    }
+    return table;
+}
+constexpr std::array<CKeptNotes, 256> kKeptOf = MakeKeptTable();
+
 } // namespace
 
 namespace {
@@ -112,11 +132,26 @@ void UnpackCode(std::string_view packed, std::size_t nNotes, bool bWithoutHarmon
         code.resize(nNotes);
         return;
     }
+    // Eight notes at a time: their letters, then those the mask byte keeps,
+    // moved together by a table made for every mask byte.
     const unsigned char* pMask = p + (nNotes + 1) / 2;
-    code.resize(nNotes);
+    code.resize(nNotes + 8); // room for the eight letters of the last group
     char* const pFirst = code.data();
     char* pOut = pFirst;
-    for (std::size_t i = 0; i < nNotes; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= nNotes; i += 8) {
+        char letters[8];
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::array<char, 2>& pair = kPairOf[p[i / 2 + k]];
+            letters[2 * k] = pair[0];
+            letters[2 * k + 1] = pair[1];
+        }
+        const CKeptNotes& kept = kKeptOf[pMask[i / 8]];
+        for (std::size_t k = 0; k < 8; ++k)
+            pOut[k] = letters[kept.index[k]];
+        pOut += kept.nCount;
+    }
+    for (; i < nNotes; ++i) {
         *pOut = kPairOf[p[i / 2]][i % 2];
         pOut += ((pMask[i / 8] >> (i % 8)) & 1u) ^ 1u;
     }
