@@ -11,6 +11,19 @@
 # them that hits nothing. The directory and catalogue runs of the windows are
 # timed by build/bench/search/bench_search.
 # Never touches the user's cache: XDG_CACHE_HOME is a temporary folder.
+#
+# Measured on the development machine (2 shared cores, a virtual machine where
+# system calls and first touches of memory are dear, so cat is slow against
+# find), make_corpus 10000 (487 MiB, 445 folders), quietest of several runs:
+#   find 0.055 s, cat 2.18 s
+#   every key, ignore harmony: --no-cache 0.57 s, first search 0.75 s (1.31x),
+#                              second search 0.19-0.22 s (3.5-3.9x find)
+#   no options:                --no-cache 0.49 s, first search 0.71 s (1.46x),
+#                              second search 0.14 s (2.6x find)
+#   cache 50 MB on disk for 64 MB of codes as text (0.78x)
+#   100,000 cached files in 2,500 folders (450 million notes): find 0.44 s,
+#   no-hit search 0.98 s (every key, ignore harmony 1.44 s), cache 312 MB for
+#   450 MB of codes as text (0.69x)
 # MIDISEARCH and FILL_CACHE may name the binaries (default build/cli/midisearch,
 # build/bench/cache/fill_cache).
 set -euo pipefail
