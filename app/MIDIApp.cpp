@@ -15,6 +15,8 @@
 
 namespace {
 CMIDIApp* s_pApp = nullptr;
+// The key of Options > Use Search Cache in the settings.
+const char* const kUseSearchCacheKey = "Settings/UseSearchCache";
 } // namespace
 
 CMIDIApp::FileDialogHook CMIDIApp::s_fileDialog;
@@ -46,6 +48,7 @@ CMIDIView* CMIDIApp::GetView() const
 bool CMIDIApp::InitInstance(const QStringList& arguments)
 {
     LoadStdProfileSettings(kMaxRecentFiles);
+    m_bUseSearchCache = QSettings(kRegistryKey, kAppName).value(kUseSearchCacheKey, true).toBool();
 
     m_pDocument = std::make_unique<CMIDIDoc>();
     m_pMainWnd = std::make_unique<CMainFrame>(*this);
@@ -154,6 +157,12 @@ void CMIDIApp::AddToRecentFileList(const std::string& strPathName)
     if (static_cast<int>(m_RecentFiles.size()) > m_nMaxMRU)
         m_RecentFiles.resize(m_nMaxMRU);
     SaveStdProfileSettings();
+}
+
+void CMIDIApp::SetSearchCacheUsed(bool bUse)
+{
+    m_bUseSearchCache = bUse;
+    QSettings(kRegistryKey, kAppName).setValue(kUseSearchCacheKey, bUse);
 }
 
 void CMIDIApp::LoadStdProfileSettings(int nMaxMRU)

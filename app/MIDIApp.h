@@ -51,6 +51,12 @@ public:
     void LoadStdProfileSettings(int nMaxMRU);
     void SaveStdProfileSettings() const;
 
+    // Options > Use Search Cache: whether the melody searches read through the
+    // per-user cache of file codes. On unless turned off; kept in the settings
+    // as "Settings/UseSearchCache".
+    bool IsSearchCacheUsed() const { return m_bUseSearchCache; }
+    void SetSearchCacheUsed(bool bUse);
+
     CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
     CMIDIDoc* GetDocument() const { return m_pDocument.get(); }
     CMIDIView* GetView() const;
@@ -72,6 +78,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::vector<std::string> m_RecentFiles;
     int m_nMaxMRU = kMaxRecentFiles;
+    bool m_bUseSearchCache = true;
 };
 
 // The one application object, or nullptr when none exists.

@@ -3,6 +3,10 @@
 
 #include "MIDIView.h"
 
+#include <memory>
+
+#include "CodeCache.h"
+#include "MIDIApp.h"
 #include "MelodySearchResultDirDlg.h"
 #include "MelodySearchResultDlg.h"
 #include "MessageBox.h"
@@ -10,6 +14,18 @@
 #include "UserStringDlg.h"
 
 namespace {
+
+// The cache of file codes for one search while Options > Use Search Cache is
+// checked; null when it is not, or when the cache cannot be used: the search
+// then reads every file, and the windows say nothing of it.
+std::unique_ptr<CCodeCache> OpenSearchCache()
+{
+    const CMIDIApp* pApp = AfxGetApp();
+    if (pApp && !pApp->IsSearchCacheUsed())
+        return nullptr;
+    std::string strProblem;
+    return CCodeCache::Open(CCodeCache::DefaultPath(), strProblem);
+}
 
 // Clears the view's results of the last search and runs the Search Melody
 // dialog in the given mode on them. True when a search ran and its results are
@@ -24,9 +40,11 @@ bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
     view.m_WrongNotes.clear();
     view.m_Positions.clear();
 
+    const std::unique_ptr<CCodeCache> pCache = OpenSearchCache();
     UserStringDlg dlg(&view.m_TuneIDs, &view.m_strMelodyText, view.m_bDirectory, &view.m_FoundFiles, &view);
     dlg.m_pWrongNotes = &view.m_WrongNotes;
     dlg.m_pPositions = &view.m_Positions;
+    dlg.SetCodeCache(pCache.get());
     const int nResult = dlg.exec();
     view.m_Query = {dlg.m_strMelodyCode, dlg.IsEveryKeyChecked(), dlg.IsIgnoreHarmonyChecked(), dlg.m_nWrongNotes};
     // An exact search's hits are listed as ever, without wrong notes.

@@ -86,15 +86,27 @@ void CMainFrame::CreateMenu()
     pSearch->addAction(viewCommand(ID_SEARCH_MELODYDIRECTORY, "ID_SEARCH_MELODYDIRECTORY", "Melody&Directory",
                                    &CMIDIView::OnSearchMelodyDirectory));
 
-    QMenu* pOptions = menuBar()->addMenu("&Options");
-    QAction* pSoundFont = AddCommand(ID_OPTIONS_SOUNDFONT, "ID_OPTIONS_SOUNDFONT", "Choose &SoundFont...");
-    connect(pSoundFont, &QAction::triggered, this, [this] { AfxRunCommand([&] { OnOptionsSoundFont(this); }); });
-    pOptions->addAction(pSoundFont);
+    CreateOptionsMenu();
 
     QMenu* pHelp = menuBar()->addMenu("&Help");
     QAction* pAbout = AddCommand(ID_APP_ABOUT, "ID_APP_ABOUT", "&About MIDI...");
     connect(pAbout, &QAction::triggered, this, [this] { m_App.OnAppAbout(); });
     pHelp->addAction(pAbout);
+}
+
+void CMainFrame::CreateOptionsMenu()
+{
+    // Use Search Cache: a setting of the application, saved as it is toggled.
+    QMenu* pOptions = menuBar()->addMenu("&Options");
+    QAction* pUseCache = AddCommand(ID_OPTIONS_USECACHE, "ID_OPTIONS_USECACHE", "Use Search &Cache");
+    pUseCache->setCheckable(true);
+    pUseCache->setChecked(m_App.IsSearchCacheUsed());
+    connect(pUseCache, &QAction::toggled, this, [this](bool bChecked) { m_App.SetSearchCacheUsed(bChecked); });
+    pOptions->addAction(pUseCache);
+    // Choose SoundFont: the SoundFont that tunes are played with.
+    QAction* pSoundFont = AddCommand(ID_OPTIONS_SOUNDFONT, "ID_OPTIONS_SOUNDFONT", "Choose &SoundFont...");
+    connect(pSoundFont, &QAction::triggered, this, [this] { AfxRunCommand([&] { OnOptionsSoundFont(this); }); });
+    pOptions->addAction(pSoundFont);
 }
 
 void CMainFrame::CreateAccelerators()

@@ -25,6 +25,8 @@ protected:
 
 private:
     void CreateMenu();
+    // Options, between Search and Help.
+    void CreateOptionsMenu();
     void CreateAccelerators();
     QAction* AddCommand(int nID, const char* szIdName, const QString& strText);
 

@@ -7,6 +7,7 @@
 #include "HitOrder.h"
 #include "MelodySearch.h"
 #include "MelodySearchCommand.h"
+#include "SearchCache.h"
 #include "SearchFlags.h"
 #include "TuneSet.h"
 
@@ -105,8 +106,12 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     // The titles and file names of the hits: the k-th hit with a TuneID is the
     // k-th record with it in the table's order.
     std::multimap<long, std::pair<std::string, std::string>> records;
+    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
+    search.SetCodeCache(pCache.get());
     try {
         search.SearchCatalogue();
+        search.SetCodeCache(nullptr);
+        CloseSearchCache(pCache, err);
         if (host.m_bDatabaseFailed)
             return 3;
         if (!tuneIDs.empty()) {

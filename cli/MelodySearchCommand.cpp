@@ -7,10 +7,12 @@
 #include "NoteEntry.h"
 #include "ParallelReader.h"
 #include "ProgressLine.h"
+#include "SearchCache.h"
 
 #include <sys/stat.h>
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,13 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     std::vector<int> hitWrongNotes;
     std::vector<std::string> hitWhere; // with --where
 
+    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
+    // With the cache, every path the walk hands out (absolute, as the cache
+    // keeps them) and the folders walked to their end, whose vanished files'
+    // entries are dropped after the search.
+    std::unordered_set<std::string> walkedPaths;
+    std::vector<std::string> walkedFolders;
+
     CProgressLine progress(err);
     std::size_t nFound = 0;
     CParallelReader reader(
@@ -106,7 +115,8 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             PrintLine(out, result.path, strWhere, options.bWhere);
             if (progress.IsShown())
                 std::fflush(out);
-        });
+        },
+        0, 0, pCache.get());
     auto step = [&] { progress.Update(reader.Delivered(), reader.Added(), nFound); };
 
     // One walk over all folders given: a folder reached from two of them
@@ -114,6 +124,8 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     CMidiFileWalk walk(
         [&](const std::string& file) {
             if (!g_bStopRequested) {
+                if (pCache)
+                    walkedPaths.insert(CCodeCache::AbsolutePath(file));
                 reader.Add(file);
                 step();
             }
@@ -123,7 +135,8 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         if (g_bStopRequested)
             break;
         if (IsFolder(path)) {
-            walk.Walk(path);
+            if (walk.Walk(path) && !g_bStopRequested)
+                walkedFolders.push_back(path);
         } else {
             reader.Add(path); // a file is searched as given, whatever its name
             step();
@@ -131,6 +144,12 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     }
     reader.Finish();
     progress.Clear();
+    if (pCache && !g_bStopRequested) {
+        for (const std::string& folder : walkedFolders)
+            pCache->DropVanished(CCodeCache::AbsolutePath(folder), walkedPaths);
+    }
+    std::fflush(out);
+    CloseSearchCache(pCache, err);
     if (bRanked) {
         for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes))
             PrintLine(out, std::to_string(hitWrongNotes[i]), options.bWhere ? hits[i] + "\t" + hitWhere[i] : hits[i],

@@ -50,6 +50,8 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     app.add_flag("--code", bCode);
     app.add_flag("--catalogue", bCatalogue);
     app.add_flag("--where", options.bWhere);
+    app.add_flag("--no-cache", options.bNoCache);
+    app.add_flag("--clear-cache", options.bClearCache);
     // An option given twice takes its last value.
     const auto last = CLI::MultiOptionPolicy::TakeLast;
     app.add_option("--dsn", options.strDsn)->multi_option_policy(last);
@@ -76,6 +78,13 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
 
     if (bHelp) {
         options.mode = CSearchOptions::Mode::Help;
+        return options;
+    }
+    // --clear-cache alone only empties the cache; with a search or a listing
+    // it empties it before that runs.
+    if (options.bClearCache && !bCode && !bCatalogue && !options.bMelodyGiven && options.paths.empty() &&
+        !options.bEveryKey && !options.bIgnoreHarmony && !options.bWrongNotesGiven && !options.bWhere) {
+        options.mode = CSearchOptions::Mode::ClearCache;
         return options;
     }
     if (bCode) {
@@ -138,11 +147,12 @@ bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<s
 const char* UsageText()
 {
     return R"(Usage:
-  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] --melody "NOTES"
-             PATH...
+  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where]
+             [--no-cache] [--clear-cache] --melody "NOTES" PATH...
   midisearch --code [--ignore-harmony] FILE...
   midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K]
-             [--where] --melody "NOTES"
+             [--where] [--no-cache] [--clear-cache] --melody "NOTES"
+  midisearch --clear-cache
   midisearch --help
 
 Finds the Standard MIDI Files that contain a melody.
@@ -196,7 +206,18 @@ Options (all off by default):
                      instead of PATHs, in the table's order, printing
                      TUNEID<TAB>TITLE<TAB>FILENAME for every matching tune
   --dsn NAME         the ODBC data source of --catalogue (default midi)
+  --no-cache         read every file, without looking into or writing the
+                     cache of file codes
+  --clear-cache      empty the cache of file codes; alone it does only
+                     that, with a search or --code it empties the cache
+                     first and then runs them
   -h, --help         print this text
+
+The searches keep each file's codes in a per-user cache,
+$XDG_CACHE_HOME/midi/codes.sqlite (~/.cache/midi/ when XDG_CACHE_HOME is not
+set): a file whose size, modification time and inode are unchanged since it
+was last read is not read again. A cache that cannot be used prints one line
+on standard error and the search goes on without it.
 
 A progress line is shown on standard error when it is a terminal. Ctrl-C
 stops the search cleanly: the lines printed so far are complete (with
@@ -205,6 +226,6 @@ stops the search cleanly: the lines printed so far are complete (with
 Exit status: 0 a match was found (--code: the codes were listed), 1 no
 match, 2 a usage error, a note that is not accepted or too many wrong notes
 for the melody, 3 the catalogue could not be read (--catalogue), 130
-interrupted.
+interrupted, 4 the cache could not be emptied (--clear-cache alone).
 )";
 }

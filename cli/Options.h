@@ -9,7 +9,7 @@
 #include <vector>
 
 struct CSearchOptions {
-    enum class Mode { Search, Code, Help, Catalogue };
+    enum class Mode { Search, Code, Help, Catalogue, ClearCache };
     Mode mode = Mode::Search;
     bool bEveryKey = false;      // --every-key: "Try in every key signature"
     bool bIgnoreHarmony = false; // --ignore-harmony: "Ignore harmony notes"
@@ -20,6 +20,8 @@ struct CSearchOptions {
     bool bWrongNotesGiven = false;
     int nWrongNotes = 0;         // --wrong-notes K: "Wrong notes allowed"
     bool bWhere = false;         // --where: each hit's position after it
+    bool bNoCache = false;       // --no-cache: read every file, leave the cache alone
+    bool bClearCache = false;    // --clear-cache: empty the cache first
 };
 
 // A command line that cannot be run; what() says why.

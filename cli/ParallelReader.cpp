@@ -1,6 +1,6 @@
 #include "ParallelReader.h"
 
-#include "MIDIFileReader.h"
+#include "CachedCodeReader.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,11 +8,12 @@
 
 CParallelReader::CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<int(const std::string&)> match,
                                  std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers,
-                                 std::size_t nWindow)
+                                 std::size_t nWindow, CCodeCache* pCache)
     : m_bIgnoreHarmony(bIgnoreHarmony),
       m_bKeepCode(bKeepCode),
       m_match(std::move(match)),
-      m_onResult(std::move(onResult))
+      m_onResult(std::move(onResult)),
+      m_pCache(pCache)
 {
     if (nWorkers == 0)
         nWorkers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -69,7 +70,7 @@ void CParallelReader::DeliverOldest(std::unique_lock<std::mutex>& lock)
 
 void CParallelReader::Work()
 {
-    CMIDIFileReader reader; // keeps its read buffer from file to file
+    CCachedCodeReader reader(m_pCache); // keeps its read buffer from file to file
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workReady.wait(lock, [&] { return m_bStop || m_nTaken < m_nAdded; });

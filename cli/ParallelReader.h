@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+class CCodeCache;
+
 struct CFileCodeResult {
     std::string path;
     std::string code;  // the file code (kept only when asked for)
@@ -24,10 +26,11 @@ class CParallelReader {
 public:
     // match, when given, runs on the worker with the file code and returns the
     // file's number of wrong notes, -1 for no hit; it sets nWrongNotes and
-    // bMatch. onResult runs on the thread that calls Add and Finish.
+    // bMatch. onResult runs on the thread that calls Add and Finish. With
+    // pCache the files are read through that cache of file codes.
     CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<int(const std::string&)> match,
                     std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers = 0,
-                    std::size_t nWindow = 0);
+                    std::size_t nWindow = 0, CCodeCache* pCache = nullptr);
     ~CParallelReader();
     CParallelReader(const CParallelReader&) = delete;
     CParallelReader& operator=(const CParallelReader&) = delete;
@@ -54,6 +57,7 @@ private:
     const bool m_bKeepCode;
     const std::function<int(const std::string&)> m_match;
     const std::function<void(CFileCodeResult&)> m_onResult;
+    CCodeCache* const m_pCache;
 
     std::mutex m_mutex;
     std::condition_variable m_workReady;

@@ -6,6 +6,7 @@
 #endif
 #include "MessageBox.h"
 #include "Options.h"
+#include "SearchCache.h"
 
 #include <csignal>
 #include <cstdio>
@@ -42,6 +43,11 @@ int main(int argc, char** argv)
         std::fputs(UsageText(), stdout);
         return 0;
     }
+
+    if (options.bClearCache && !ClearSearchCache(stderr) && options.mode == CSearchOptions::Mode::ClearCache)
+        return 4;
+    if (options.mode == CSearchOptions::Mode::ClearCache)
+        return 0;
 
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;

@@ -62,6 +62,28 @@ std::string CMIDIFileReader::ReadNotes(const std::string& strPath, bool bIgnoreH
     }
 }
 
+std::size_t CMIDIFileReader::ReadWholeFile(const std::string& strPath)
+{
+    const std::uint64_t nLength = GetLength();
+    if (nLength > SIZE_MAX - 1)
+        throw CFileException(CFileException::genericException, 0, strPath);
+    const auto nSize = static_cast<std::size_t>(nLength);
+    if (!m_pBuffer || m_nBufferSize < nSize) {
+        m_pBuffer.reset();
+        m_nBufferSize = 0;
+        try {
+            m_pBuffer = std::make_unique_for_overwrite<unsigned char[]>(nSize ? nSize : 1);
+        } catch (const std::bad_alloc&) {
+            Close();
+            throw CFileException(CFileException::genericException, ENOMEM, strPath);
+        }
+        m_nBufferSize = nSize;
+    }
+    const std::size_t nRead = Read(m_pBuffer.get(), nSize);
+    Close();
+    return nRead;
+}
+
 std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony)
 {
     return ReadAndParse(strPath, bIgnoreHarmony, nullptr);
@@ -80,23 +102,7 @@ std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgno
                                           CFileRecording* pRecording)
 {
     Open(strPath);
-    const std::uint64_t nLength = GetLength();
-    if (nLength > SIZE_MAX - 1)
-        throw CFileException(CFileException::genericException, 0, strPath);
-    const auto nSize = static_cast<std::size_t>(nLength);
-    if (!m_pBuffer || m_nBufferSize < nSize) {
-        m_pBuffer.reset();
-        m_nBufferSize = 0;
-        try {
-            m_pBuffer = std::make_unique_for_overwrite<unsigned char[]>(nSize ? nSize : 1);
-        } catch (const std::bad_alloc&) {
-            Close();
-            throw CFileException(CFileException::genericException, ENOMEM, strPath);
-        }
-        m_nBufferSize = nSize;
-    }
-    const std::size_t nRead = Read(m_pBuffer.get(), nSize);
-    Close();
+    const std::size_t nRead = ReadWholeFile(strPath);
     Reset({m_pBuffer.get(), nRead}, bIgnoreHarmony);
     m_pRecording = pRecording;
     ParseFile();
@@ -107,6 +113,44 @@ std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgno
     }
     m_data = {};
     return std::move(m_strNotes);
+}
+
+CFileCodes CMIDIFileReader::ReadCodes(const std::string& strPath, CFileStamp& stamp)
+{
+    Open(strPath);
+    try {
+        stamp = GetStamp();
+    } catch (const CFileException&) {
+        Close();
+        throw;
+    }
+    const std::size_t nRead = ReadWholeFile(strPath);
+    CFileCodes codes;
+    Reset({m_pBuffer.get(), nRead}, true);
+    m_pAllNotes = &codes.strAll;
+    m_pHarmony = &codes.harmony;
+    ParseFile();
+    m_pAllNotes = nullptr;
+    m_pHarmony = nullptr;
+    codes.strWithoutHarmony = std::move(m_strNotes);
+    if (m_nBufferSize > kKeptBufferSize) {
+        m_pBuffer.reset();
+        m_nBufferSize = 0;
+    }
+    m_data = {};
+    return codes;
+}
+
+CFileCodes CMIDIFileReader::ParseCodes(std::span<const unsigned char> data)
+{
+    CMIDIFileReader reader;
+    CFileCodes codes;
+    reader.Reset(data, true);
+    reader.m_pAllNotes = &codes.strAll;
+    reader.m_pHarmony = &codes.harmony;
+    reader.ParseFile();
+    codes.strWithoutHarmony = std::move(reader.m_strNotes);
+    return codes;
 }
 
 std::string CMIDIFileReader::ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony)
@@ -363,6 +407,17 @@ void CMIDIFileReader::MarkHarmonyNotes()
         if (!(m_bIgnoreHarmony && note.bHarmony))
             *pOut++ = kLetterOfKey[note.nKey];
     m_strNotes.resize(nBefore + static_cast<std::size_t>(pOut - pFirst));
+    if (m_pAllNotes) {
+        const std::size_t nAllBefore = m_pAllNotes->size();
+        m_pAllNotes->resize(nAllBefore + m_notes.size());
+        char* pAll = m_pAllNotes->data() + nAllBefore;
+        m_pHarmony->resize(nAllBefore + m_notes.size());
+        std::uint8_t* pHarmony = m_pHarmony->data() + nAllBefore;
+        for (const NoteEvent& note : m_notes) {
+            *pAll++ = kLetterOfKey[note.nKey];
+            *pHarmony++ = note.bHarmony;
+        }
+    }
 }
 
 // EmitNotes, keeping each letter's place.

@@ -49,6 +49,16 @@ struct CFileRecording {
     std::vector<MetaPlace> metas; // in the order read
 };
 
+// A file's two codes, from one read: every note, and without the notes judged
+// to be harmony (the code that "Ignore harmony notes" searches).
+struct CFileCodes {
+    std::string strAll;
+    std::string strWithoutHarmony;
+    // Filled by the reader: 1 for each note of strAll that strWithoutHarmony
+    // leaves out, else 0 (empty when not known).
+    std::vector<std::uint8_t> harmony;
+};
+
 class CMIDIFileReader : public CFile {
 public:
     CMIDIFileReader() = default;
@@ -65,6 +75,14 @@ public:
     std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony);
     // As above, and records into recording (emptied first) as ParseNotes does.
     std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony, CFileRecording& recording);
+
+    // Both codes of the file at strPath from one read: the same codes as
+    // ReadCode without and with bIgnoreHarmony. stamp receives the stamp of
+    // the file that was read, taken before its bytes. Throws CFileException.
+    CFileCodes ReadCodes(const std::string& strPath, CFileStamp& stamp);
+
+    // Both codes of a Standard MIDI File held in memory.
+    static CFileCodes ParseCodes(std::span<const unsigned char> data);
 
     // The file code of a Standard MIDI File held in memory.
     static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony);
@@ -101,6 +119,8 @@ private:
     void ReadTrackEvents(std::uint64_t nEnd);
     void ReadTrackRecording(std::uint64_t nEnd);
     void EmitRecordedNotes();
+    // Reads the whole open file into m_pBuffer; returns the number of bytes read.
+    std::size_t ReadWholeFile(const std::string& strPath);
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
     // Reads the file into the kept buffer and parses it, recording when
     // pRecording is set.
@@ -119,4 +139,8 @@ private:
     CFileRecording* m_pRecording = nullptr;
     std::uint16_t m_nTrackNumber = 0;
     std::vector<std::uint8_t> m_channels;
+    // Set only while both codes are asked for: the code of every note is
+    // written here beside the one without harmony notes in m_strNotes.
+    std::string* m_pAllNotes = nullptr;
+    std::vector<std::uint8_t>* m_pHarmony = nullptr;
 };

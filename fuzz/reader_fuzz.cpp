@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (plain.find_first_not_of(std::string_view("cCdDefFgGaAb")) != std::string::npos)
         __builtin_trap();
+    // Both codes from one reading are the two codes read apart.
+    const CFileCodes codes = CMIDIFileReader::ParseCodes(bytes);
+    if (codes.strAll != plain || codes.strWithoutHarmony != melody)
+        __builtin_trap();
     // Recording changes nothing in the code and places every letter.
     for (const bool bHarmony : {false, true}) {
         CFileRecording recording;

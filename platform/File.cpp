@@ -142,6 +142,38 @@ std::uint64_t CFile::GetLength() const
     return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
+namespace {
+
+CFileStamp StampOf(const struct stat& st)
+{
+    CFileStamp stamp;
+    stamp.nSize = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    stamp.nMtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.nInode = static_cast<std::uint64_t>(st.st_ino);
+    return stamp;
+}
+
+} // namespace
+
+bool StatFileStamp(const std::string& strPath, CFileStamp& stamp)
+{
+    struct stat st {};
+    if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    stamp = StampOf(st);
+    return true;
+}
+
+CFileStamp CFile::GetStamp() const
+{
+    struct stat st {};
+    if (m_hFile < 0)
+        throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
+    if (::fstat(m_hFile, &st) != 0)
+        ThrowErrno(errno);
+    return StampOf(st);
+}
+
 std::size_t CFile::Read(void* pBuffer, std::size_t nCount)
 {
     if (m_hFile < 0)

@@ -44,6 +44,21 @@ public:
     std::string m_strFileName;
 };
 
+// What tells one version of a file from another without reading it: its size,
+// modification time in nanoseconds and inode number. A file rewritten in place
+// keeps its inode; its time or size change unless it was rewritten to the same
+// size within the time stamp's resolution.
+struct CFileStamp {
+    std::uint64_t nSize = 0;
+    std::int64_t nMtimeNs = 0;
+    std::uint64_t nInode = 0;
+    bool operator==(const CFileStamp&) const = default;
+};
+
+// The stamp of the file strPath leads to (symbolic links followed); false when
+// it cannot be looked at or is no regular file.
+bool StatFileStamp(const std::string& strPath, CFileStamp& stamp);
+
 // A file opened for reading only. Open throws CFileException; so do GetLength
 // and Read when the system reports an error. The destructor closes the file.
 class CFile {
@@ -62,6 +77,9 @@ public:
     const std::string& GetFilePath() const { return m_strFileName; }
 
     std::uint64_t GetLength() const;
+
+    // The stamp of the open file. Throws CFileException.
+    CFileStamp GetStamp() const;
 
     // Reads up to nCount bytes at the current position; returns the number
     // read, less than nCount only at the end of the file.

@@ -59,6 +59,7 @@ constexpr int ID_RECORD_IMPORTFOLDERS = 32785;
 constexpr int ID_RECORD_PLAY = 32786;
 constexpr int ID_RECORD_STOP = 32787;
 constexpr int ID_OPTIONS_SOUNDFONT = 32788;
+constexpr int ID_OPTIONS_USECACHE = 32789;
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_CLOSE = 57602;

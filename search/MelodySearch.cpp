@@ -1,5 +1,6 @@
 #include "MelodySearch.h"
 
+#include "CachedCodeReader.h"
 #include "DBException.h"
 #include "MIDIFileReader.h"
 #include "MelodyMatcher.h"
@@ -36,10 +37,31 @@ CMelodySearch::CMelodySearch(std::vector<long>* pTuneIDs, std::string* pMelodyTe
 {
 }
 
+CMelodySearch::~CMelodySearch() = default;
+
+void CMelodySearch::SetCodeCache(CCodeCache* pCache)
+{
+    if (pCache)
+        m_pCodeReader = std::make_unique<CCachedCodeReader>(pCache);
+    else
+        m_pCodeReader.reset();
+}
+
 void CMelodySearch::ReadFileCode(const std::string& path)
 {
-    CMIDIFileReader reader;
-    m_strFileCode = reader.ReadNotes(path, m_pSearchHost->IsIgnoreHarmonyChecked());
+    const bool bIgnoreHarmony = m_pSearchHost->IsIgnoreHarmonyChecked();
+    if (!m_pCodeReader) {
+        CMIDIFileReader reader;
+        m_strFileCode = reader.ReadNotes(path, bIgnoreHarmony);
+        return;
+    }
+    // The same box as ReadNotes shows for a file that cannot be read.
+    try {
+        m_strFileCode = m_pCodeReader->ReadCode(path, bIgnoreHarmony);
+    } catch (const CFileException& e) {
+        m_strFileCode.clear();
+        AfxMessageBox(e.GetErrorMessage(), MB_OK);
+    }
 }
 
 bool CMelodySearch::MatchMelody()

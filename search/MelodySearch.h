@@ -5,6 +5,7 @@
 // appended to lists owned by the caller. The runs reach their window only
 // through IMelodySearchHost, so they run without widgets as well.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "MelodySearchHost.h"
 
 #include <optional>
+class CCachedCodeReader;
+class CCodeCache;
 
 // The melody code and the melody text are those of the note entry, which the
 // press of Search fills box by box before a run starts.
@@ -22,6 +25,7 @@ public:
     // search object; the runs only append to the lists.
     CMelodySearch(std::vector<long>* pTuneIDs, std::string* pMelodyText, bool bDirectory,
                   std::vector<std::string>* pFoundFiles, IMelodySearchHost* pHost);
+    ~CMelodySearch();
     CMelodySearch(const CMelodySearch&) = delete;
     CMelodySearch& operator=(const CMelodySearch&) = delete;
 
@@ -48,6 +52,10 @@ public:
     // for the table's own default.
     void SetConnect(std::string strConnect) { m_strConnect = std::move(strConnect); }
     const std::string& GetConnect() const { return m_strConnect; }
+
+    // The cache of file codes the runs read through; null (the default) reads
+    // every file. The cache belongs to the caller and must outlive the runs.
+    void SetCodeCache(CCodeCache* pCache);
 
     // m_strMelodyCode and m_pMelodyText come from CNoteEntry.
     std::string m_strFileCode;
@@ -78,4 +86,5 @@ private:
     bool MatchHit(const std::string& path);
 
     std::string m_strConnect;
+    std::unique_ptr<CCachedCodeReader> m_pCodeReader; // set while a cache is given
 };

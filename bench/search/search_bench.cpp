@@ -3,7 +3,9 @@
 // over 10,000 files, each with its progress strip on the Search Melody dialog
 // (offscreen), and midisearch over the same catalogue and folder; then the
 // directory run with near matches of a seven-note melody against the exact
-// run of it.
+// run of it. The runs without the search cache come first; then the runs and
+// midisearch with an empty cache (the first search) and with the cache that
+// search filled (the second), in a cache folder of the benchmark's own.
 //   bench_search [MIDISEARCH-BINARY]
 // Prints the wall times (best of three, page cache warm) and the ratios.
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "CodeCache.h"
 #include "MessageBox.h"
 #include "MidiWriter.h"
 #include "SearchFlags.h"
@@ -52,10 +56,12 @@ private:
     const std::vector<std::string>* m_pWalked;
 };
 
-double Best(const std::function<void()>& run)
+double Best(const std::function<void()>& run, const std::function<void()>& prepare = {})
 {
     double best = 1e300;
     for (int i = 0; i < 3; ++i) {
+        if (prepare)
+            prepare();
         const auto start = std::chrono::steady_clock::now();
         run();
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -76,6 +82,7 @@ struct RunOptions {
     const std::vector<const char*>* pMelody = &kMelody;
     bool bEveryKey = true;
     int nWrongNotes = 0;
+    bool bCache = false; // through the search cache, opened for the run as the view does
 };
 
 size_t RunDialog(bool bDirectory, const std::vector<std::string>& walked, const RunOptions& options = {})
@@ -83,7 +90,15 @@ size_t RunDialog(bool bDirectory, const std::vector<std::string>& walked, const 
     std::vector<long> ids;
     std::vector<std::string> files;
     std::string text;
+    std::unique_ptr<CCodeCache> pCache;
+    if (options.bCache) {
+        std::string strProblem;
+        pCache = CCodeCache::Open(CCodeCache::DefaultPath(), strProblem);
+        if (!pCache)
+            std::fprintf(stderr, "cache: %s\n", strProblem.c_str());
+    }
     CBenchDlg dlg(&ids, &text, bDirectory, &files, &walked);
+    dlg.SetCodeCache(pCache.get());
     dlg.show();
     const std::vector<const char*>& melody = *options.pMelody;
     for (size_t i = 0; i < melody.size(); ++i)
@@ -107,6 +122,9 @@ int main(int argc, char** argv)
     });
 
     miditest::TempDir dir;
+    const std::string cacheHome = dir / "cache";
+    ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1); // never the user's cache
+    auto clearCache = [&] { std::filesystem::remove_all(cacheHome); };
     midi::test::TestCatalogue db;
     std::vector<std::string> paths;
     std::string insert = "INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES ";
@@ -142,9 +160,27 @@ int main(int argc, char** argv)
     std::printf("directory run hits: %zu\n", nHits);
     const std::string melody = "\"C D E F G A\"";
     const double tCliCatalogue =
-        Best([&] { Shell(midisearch + " --catalogue --melody " + melody + " > /dev/null"); });
-    const double tCliDirectory =
-        Best([&] { Shell(midisearch + " --melody " + melody + " '" + dir.path().string() + "' > /dev/null"); });
+        Best([&] { Shell(midisearch + " --no-cache --catalogue --melody " + melody + " > /dev/null"); });
+    const std::string cliDirectory = midisearch + " --every-key --ignore-harmony --melody " + melody + " '" +
+                                     dir.path().string() + "' > /dev/null";
+    const double tCliDirectory = Best([&] { Shell(midisearch + " --no-cache --melody " + melody + " '" +
+                                                  dir.path().string() + "' > /dev/null"); });
+
+    // The search cache: every key, without harmony notes (the dialog's own
+    // options), first with an empty cache, then again.
+    const RunOptions cached{&kMelody, true, 0, true};
+    size_t nCachedHits = 0;
+    const double tCatalogueFirst = Best([&] { nCachedHits = RunDialog(false, paths, cached); }, clearCache);
+    const double tCatalogueSecond = Best([&] { RunDialog(false, paths, cached); });
+    std::printf("catalogue run with the cache, hits: %zu\n", nCachedHits);
+    const double tDirectoryFirst = Best([&] { nCachedHits = RunDialog(true, paths, cached); }, clearCache);
+    const double tDirectorySecond = Best([&] { RunDialog(true, paths, cached); });
+    std::printf("directory run with the cache, hits: %zu\n", nCachedHits);
+    const double tCliNoCache = Best([&] { Shell(midisearch + " --no-cache " + cliDirectory.substr(midisearch.size())); });
+    const double tCliFirst = Best([&] { Shell(cliDirectory); }, clearCache);
+    const double tCliSecond = Best([&] { Shell(cliDirectory); });
+    const double tFind = Best([&] { Shell("find '" + dir.path().string() + "' -name '*.mid' -printf '%s %T@ %i\\n' > /dev/null"); });
+    clearCache();
 
     // Near matches in the directory run, against the exact run with the
     // same key option.
@@ -161,6 +197,16 @@ int main(int argc, char** argv)
     row("directory run (dialog, strip)", tDirectory);
     row("midisearch --catalogue", tCliCatalogue);
     row("midisearch DIR", tCliDirectory);
+    std::printf("with the search cache (every key, ignore harmony)   first      second   second x find\n");
+    auto cachedRow = [&](const char* name, double tFirst, double tSecond) {
+        std::printf("  %-30s %8.3f s %8.3f s  %6.2f x cat  %6.2f\n", name, tFirst, tSecond, tSecond / tCat,
+                    tSecond / tFind);
+    };
+    std::printf("  %-30s %8.3f s\n", "find -printf '%s %T@ %i'", tFind);
+    cachedRow("catalogue run (dialog, strip)", tCatalogueFirst, tCatalogueSecond);
+    cachedRow("directory run (dialog, strip)", tDirectoryFirst, tDirectorySecond);
+    std::printf("  %-30s %8.3f s\n", "midisearch DIR --no-cache", tCliNoCache);
+    cachedRow("midisearch DIR", tCliFirst, tCliSecond);
     std::printf("directory run of C D E F G A B    time       x exact   x exact every key\n");
     auto near = [&](const char* name, double t) {
         std::printf("  %-30s %8.3f s  %6.2f    %6.2f\n", name, t, t / tExact, t / tExactKeys);

@@ -79,8 +79,49 @@ TEST_F(ShellTest, MenuHasEveryItemWithItsAccessKeyAndCommand)
                          "&File -", "&File E&xit 57665", "&View &Resize Columns 32775", "&Record &Add 32772",
                          "&Record &Edit 32773", "&Record &Delete 32774", "&Record &Import Folders... 32785",
                          "&Record &Play 32786", "&Record &Stop 32787", "&Search &MelodyDatabase 32771",
-                         "&Search Melody&Directory 32776", "&Options Choose &SoundFont... 32788",
-                         "&Help &About MIDI... 57664"}));
+                         "&Search Melody&Directory 32776", "&Options Use Search &Cache 32789",
+                         "&Options Choose &SoundFont... 32788", "&Help &About MIDI... 57664"}));
+}
+
+// Options > Use Search Cache: checked until a click turns it off; the setting
+// is saved at once and read back by the next start.
+TEST_F(ShellTest, UseSearchCacheIsCheckedUntilTurnedOffAndKeptInTheSettings)
+{
+    Start();
+    CMainFrame* pFrame = m_pApp->GetMainWnd();
+    QAction* pItem = pFrame->FindCommand(ID_OPTIONS_USECACHE);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_TRUE(pItem->isCheckable());
+    EXPECT_TRUE(pItem->isChecked());
+    EXPECT_TRUE(m_pApp->IsSearchCacheUsed());
+
+    // Opens Options on the menu bar and clicks the item, as a person does.
+    auto clickItem = [&] {
+        QMenuBar* pBar = pFrame->menuBar();
+        QAction* pOptions = nullptr;
+        for (QAction* pPopup : pBar->actions())
+            if (pPopup->text() == "&Options")
+                pOptions = pPopup;
+        ASSERT_NE(pOptions, nullptr);
+        QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pOptions).center());
+        QMenu* pMenu = pOptions->menu();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pMenu));
+        QTest::mouseClick(pMenu, Qt::LeftButton, Qt::NoModifier, pMenu->actionGeometry(pItem).center());
+    };
+    clickItem();
+    EXPECT_FALSE(pItem->isChecked());
+    EXPECT_FALSE(m_pApp->IsSearchCacheUsed());
+    EXPECT_FALSE(QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).value("Settings/UseSearchCache", true).toBool());
+
+    m_pApp.reset();
+    Start();
+    pFrame = m_pApp->GetMainWnd();
+    pItem = pFrame->FindCommand(ID_OPTIONS_USECACHE);
+    EXPECT_FALSE(pItem->isChecked());
+    EXPECT_FALSE(m_pApp->IsSearchCacheUsed());
+    clickItem();
+    EXPECT_TRUE(m_pApp->IsSearchCacheUsed());
+    EXPECT_TRUE(QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).value("Settings/UseSearchCache").toBool());
 }
 
 TEST_F(ShellTest, FileMenuDrawsItsSeparatorAboveExit)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <ostream>
@@ -40,6 +41,10 @@ TEST_P(ReaderCases, FileCode)
     const ReaderCase& c = GetParam();
     EXPECT_EQ(Parse(c.file, false), c.plain);
     EXPECT_EQ(Parse(c.file, true), c.harmony);
+    // Both codes from one reading, as the cache of file codes takes them.
+    const CFileCodes codes = CMIDIFileReader::ParseCodes(c.file);
+    EXPECT_EQ(codes.strAll, c.plain);
+    EXPECT_EQ(codes.strWithoutHarmony, c.harmony);
 }
 
 Bytes OneTrack(const std::vector<Event>& events)
@@ -193,6 +198,9 @@ TEST(Reader, RandomSongsHaveOneLetterPerNoteOn)
         EXPECT_GE(code.size(), 4u * 60u) << seed;
         EXPECT_LE(code.size(), 4u * 62u) << seed;
         EXPECT_LE(Parse(song, true).size(), code.size()) << seed;
+        const CFileCodes codes = CMIDIFileReader::ParseCodes(song);
+        EXPECT_EQ(codes.strAll, code) << seed;
+        EXPECT_EQ(codes.strWithoutHarmony, Parse(song, true)) << seed;
     }
 }
 
@@ -230,6 +238,17 @@ TEST_F(ReaderFiles, ReaderServesFilesInTurn)
     const std::string big = reader.ReadCode(m_dir / "big.mid", false);
     EXPECT_EQ(reader.ReadCode(m_dir / "small.mid", false), "a");
     EXPECT_EQ(reader.ReadCode(m_dir / "big.mid", false), big);
+    // Both codes of one read, and the stamp of the file read.
+    CFileStamp stamp;
+    const CFileCodes codes = reader.ReadCodes(m_dir / "big.mid", stamp);
+    EXPECT_EQ(codes.strAll, big);
+    EXPECT_EQ(codes.strWithoutHarmony, reader.ReadCode(m_dir / "big.mid", true));
+    CFileStamp stat;
+    ASSERT_TRUE(StatFileStamp(m_dir / "big.mid", stat));
+    EXPECT_EQ(stamp, stat);
+    EXPECT_EQ(stamp.nSize, std::filesystem::file_size(m_dir / "big.mid"));
+    EXPECT_FALSE(StatFileStamp(m_dir.path().string(), stat)); // a folder has none
+    EXPECT_THROW(reader.ReadCodes(m_dir / "missing.mid", stamp), CFileException);
 }
 
 TEST_F(ReaderFiles, FilesThatCannotBeReadShowTheStandardText)

@@ -94,6 +94,11 @@ TEST(MidisearchOptions, Table)
         {{"--code", "--wrong-notes", "1", "a.mid"}, false, CSearchOptions::Mode::Code},
         {{"--code", "--where", "a.mid"}, false, CSearchOptions::Mode::Code},
         {{"--where", "--melody", "C", "d"}, true, CSearchOptions::Mode::Search},
+        {{"--clear-cache"}, true, CSearchOptions::Mode::ClearCache},
+        {{"--clear-cache", "--melody", "C", "d"}, true, CSearchOptions::Mode::Search},
+        {{"--clear-cache", "--every-key"}, false, CSearchOptions::Mode::Search}, // a search without melody
+        {{"--no-cache", "--melody", "C", "d"}, true, CSearchOptions::Mode::Search},
+        {{"--no-cache"}, false, CSearchOptions::Mode::Search},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = c.args;

@@ -16,13 +16,16 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Clicks.h"
+#include "CodeCache.h"
 #include "DirTreeCtrl.h"
 #include "GetDirDlg.h"
 #include "MIDIView.h"
@@ -453,6 +456,44 @@ TEST_F(SearchWindowTest, CatalogueSearchListsHitsInOrderSortsAndShowsPaths)
     EXPECT_EQ(view.m_strMelodyText, "C D E ");
 }
 
+// A cache of file codes of the test's own, in folder.
+void UseCacheIn(const std::string& folder)
+{
+    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+}
+
+// The entries the cache of file codes holds now.
+std::size_t CachedEntries()
+{
+    std::string strProblem;
+    const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(CCodeCache::DefaultPath(), strProblem);
+    return pCache ? pCache->LoadedEntries() : 0;
+}
+
+// The catalogue run reads through the cache (on while no application says
+// otherwise); a file changed since, even to one of the same size, is read again.
+TEST_F(SearchWindowTest, CatalogueSearchAgainUsesTheCacheAndSeesChangedFiles)
+{
+    UseCacheIn(dir / "cache");
+    AddTune(1, "Hit", Midi("hit.mid", {60, 62, 64}));
+    AddTune(2, "Miss", Midi("miss.mid", {60, 60, 60}));
+    auto search = [&] {
+        script.Then("IDD_SEARCH_MELODY", SearchCDE).Then("IDD_RESULTS_DATABASE", [](QWidget* pDlg) {
+            Click(pDlg, "IDCANCEL");
+        });
+        view.OnSearchMelodyDatabase();
+        EXPECT_TRUE(script.Done());
+        return view.m_TuneIDs;
+    };
+    EXPECT_EQ(search(), (std::vector<long>{1}));
+    EXPECT_EQ(CachedEntries(), 2u);
+    EXPECT_EQ(search(), (std::vector<long>{1}));
+    Midi("miss.mid", {60, 62, 64});
+    Midi("hit.mid", {60, 62, 62});
+    EXPECT_EQ(search(), (std::vector<long>{2}));
+    EXPECT_TRUE(script.boxes.empty());
+}
+
 TEST_F(SearchWindowTest, CatalogueSearchWithoutHitsSaysNoMatchingTunes)
 {
     AddTune(1, "Miss", Midi("miss.mid", {60, 60, 60}));
@@ -692,7 +733,9 @@ TEST_F(DirectorySearchTest, PlayPlaysTheSelectedFileAndEscapeStopsIt)
             Click(pDlg, "IDC_PLAY");
             EXPECT_EQ(CTunePlayer::Instance().PlayingPath().toStdString(), dir / "vol/music/deep/a.mid");
             EXPECT_EQ(CTunePlayer::Instance().Owner(), pDlg);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            // Escape on the list, which the click gave the focus.
+            ASSERT_EQ(pDlg->focusWidget(), Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST"));
+            QTest::keyClick(pDlg->focusWidget(), Qt::Key_Escape);
         });
 
     view.OnSearchMelodyDirectory();
@@ -701,6 +744,30 @@ TEST_F(DirectorySearchTest, PlayPlaysTheSelectedFileAndEscapeStopsIt)
     EXPECT_TRUE(script.boxes.empty());
     EXPECT_FALSE(CTunePlayer::Instance().IsPlaying());
     CTunePlayer::Instance().SetSynthOverrides({});
+}
+
+TEST_F(DirectorySearchTest, SearchAgainUsesTheCacheAndSeesChangedAndRemovedFiles)
+{
+    UseCacheIn(dir / "cache");
+    // The hits in the order of their paths, as the results dialog lists them.
+    auto search = [&] {
+        script.Then("IDD_SEARCH_MELODY", SearchCDE)
+            .Then("IDD_SEARCH_DIRECTORY", TickMusicAndSearch)
+            .Then("IDD_RESULTS_DIRECTORY", [](QWidget* pDlg) { Click(pDlg, "IDCANCEL"); });
+        view.OnSearchMelodyDirectory();
+        EXPECT_TRUE(script.Done());
+        std::vector<std::string> hits = view.m_FoundFiles;
+        std::sort(hits.begin(), hits.end());
+        return hits;
+    };
+    const std::vector<std::string> first = search();
+    EXPECT_EQ(first, (std::vector<std::string>{dir / "vol/music/c.mid", dir / "vol/music/deep/a.mid"}));
+    EXPECT_EQ(CachedEntries(), 3u);
+    EXPECT_EQ(search(), first);
+    Midi("vol/music/b.mid", {62, 60, 62, 64});
+    std::filesystem::remove(dir / "vol/music/c.mid");
+    EXPECT_EQ(search(), (std::vector<std::string>{dir / "vol/music/b.mid", dir / "vol/music/deep/a.mid"}));
+    EXPECT_TRUE(script.boxes.empty());
 }
 
 TEST_F(DirectorySearchTest, NearHitsRankedFewestWrongNotesFirstThenByPath)

@@ -1,0 +1,27 @@
+#pragma once
+// Reads a file's code through the cache: the cached code while the file's
+// stamp is the one it was cached with, else the file itself, whose two codes
+// then go into the cache. One reader per thread; many may share one cache.
+
+#include <string>
+
+#include "MIDIFileReader.h"
+
+class CCodeCache;
+
+class CCachedCodeReader {
+public:
+    // pCache may be null: every file is then read as CMIDIFileReader reads it.
+    explicit CCachedCodeReader(CCodeCache* pCache) : m_pCache(pCache) {}
+
+    // The file code of the file at strPath, as CMIDIFileReader::ReadCode
+    // gives it, and throwing CFileException as it does.
+    std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony);
+
+    CCodeCache* GetCache() const { return m_pCache; }
+
+private:
+    CCodeCache* m_pCache;
+    CMIDIFileReader m_reader; // keeps its read buffer from file to file
+    std::string m_strAbsPath;
+};

@@ -1,0 +1,511 @@
+#include "CodeCache.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include "PackedCodes.h"
+
+namespace {
+
+// A failure of the database; bRebuild when the file is no usable database
+// (corrupt, truncated, not a database at all) and may be made anew.
+class CCacheError : public std::runtime_error {
+public:
+    CCacheError(const std::string& what, bool bRebuild) : std::runtime_error(what), m_bRebuild(bRebuild) {}
+    bool m_bRebuild;
+};
+
+bool IsDamaged(int rc)
+{
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+[[noreturn]] void ThrowSqlite(sqlite3* pDb, int rc, const char* szDoing)
+{
+    std::string what = std::string(szDoing) + ": " + (pDb ? sqlite3_errmsg(pDb) : sqlite3_errstr(rc));
+    throw CCacheError(what, IsDamaged(rc));
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* p) const { sqlite3_finalize(p); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement Prepare(sqlite3* pDb, const char* szSql)
+{
+    sqlite3_stmt* p = nullptr;
+    const int rc = sqlite3_prepare_v2(pDb, szSql, -1, &p, nullptr);
+    Statement stmt(p);
+    if (rc != SQLITE_OK)
+        ThrowSqlite(pDb, rc, "preparing the cache's statements");
+    return stmt;
+}
+
+// Runs SQL without results; returns SQLite's result code.
+int Exec(sqlite3* pDb, const char* szSql)
+{
+    return sqlite3_exec(pDb, szSql, nullptr, nullptr, nullptr);
+}
+
+void ExecOrThrow(sqlite3* pDb, const char* szSql, const char* szDoing)
+{
+    const int rc = Exec(pDb, szSql);
+    if (rc != SQLITE_OK)
+        ThrowSqlite(pDb, rc, szDoing);
+}
+
+// The one integer a PRAGMA or count gives.
+long long QueryInteger(sqlite3* pDb, const char* szSql, const char* szDoing)
+{
+    Statement stmt = Prepare(pDb, szSql);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW)
+        return sqlite3_column_int64(stmt.get(), 0);
+    if (rc == SQLITE_DONE)
+        return 0;
+    ThrowSqlite(pDb, rc, szDoing);
+}
+
+const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS file_codes ("
+                                 " path BLOB PRIMARY KEY NOT NULL,"
+                                 " size INTEGER NOT NULL,"
+                                 " mtime_ns INTEGER NOT NULL,"
+                                 " inode INTEGER NOT NULL,"
+                                 " notes INTEGER NOT NULL,"
+                                 " codes BLOB NOT NULL)";
+
+// Removes the database file and its WAL companions; false when one exists
+// and cannot be removed.
+bool RemoveCacheFiles(const std::string& strFile)
+{
+    bool bOk = true;
+    for (const char* szSuffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string path = strFile + szSuffix;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+            bOk = false;
+    }
+    return bOk;
+}
+
+} // namespace
+
+std::string CCodeCache::DefaultPath()
+{
+    const char* szCache = std::getenv("XDG_CACHE_HOME");
+    std::string folder;
+    if (szCache && szCache[0] == '/') {
+        folder = szCache;
+    } else {
+        const char* szHome = std::getenv("HOME");
+        folder = std::string(szHome ? szHome : "") + "/.cache";
+    }
+    return folder + "/midi/codes.sqlite";
+}
+
+std::string CCodeCache::AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec)
+        return path;
+    std::string abs = cwd.string();
+    if (abs.empty() || abs.back() != '/')
+        abs += '/';
+    return abs + path;
+}
+
+CCodeCache::CCodeCache(sqlite3* pDb) : m_pDb(pDb) {}
+
+CCodeCache::~CCodeCache()
+{
+    Flush();
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStopWriter = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+    sqlite3_close_v2(m_pDb);
+}
+
+std::unique_ptr<CCodeCache> CCodeCache::Open(const std::string& strFile, std::string& strProblem,
+                                             const COpenOptions& options)
+{
+    strProblem.clear();
+    if (!options.bReadOnly) {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::path(strFile).parent_path();
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            strProblem = "cannot make the folder " + folder.string() + ": " + ec.message();
+            return nullptr;
+        }
+    }
+    for (int nAttempt = 0;; ++nAttempt) {
+        sqlite3* pDb = nullptr;
+        const int flags = (options.bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                          SQLITE_OPEN_NOMUTEX;
+        const int rc = sqlite3_open_v2(strFile.c_str(), &pDb, flags, nullptr);
+        // The handle is the cache's even when the open failed: it must be closed.
+        std::unique_ptr<CCodeCache> pCache(new CCodeCache(pDb));
+        try {
+            if (rc != SQLITE_OK)
+                ThrowSqlite(pDb, rc, ("cannot open " + strFile).c_str());
+            pCache->Load(options);
+            return pCache;
+        } catch (const CCacheError& e) {
+            pCache.reset();
+            if (e.m_bRebuild && nAttempt == 0 && !options.bReadOnly && RemoveCacheFiles(strFile))
+                continue; // a damaged file is made anew, once
+            strProblem = e.what();
+            return nullptr;
+        }
+    }
+}
+
+void CCodeCache::Load(const COpenOptions& options)
+{
+    sqlite3* const pDb = m_pDb;
+    sqlite3_extended_result_codes(pDb, 0);
+    // Another program's write transaction is waited for a moment at most.
+    sqlite3_busy_timeout(pDb, 250);
+    if (options.nMaxPages > 0) {
+        const std::string sql = "PRAGMA max_page_count = " + std::to_string(options.nMaxPages);
+        ExecOrThrow(pDb, sql.c_str(), "limiting the cache's size");
+    }
+    // The layout: an empty file gets the table; an older layout's tables are
+    // dropped and the table made anew; a newer one is left to its program.
+    const long long nVersion = QueryInteger(pDb, "PRAGMA user_version", "reading the cache");
+    if (nVersion > kLayoutVersion)
+        throw CCacheError("the cache was made by a newer version of this program (layout " +
+                              std::to_string(nVersion) + ")",
+                          false);
+    if (nVersion < kLayoutVersion) {
+        if (options.bReadOnly)
+            throw CCacheError("the cache has an older layout and cannot be written", false);
+        // Large pages: an entry of a few kilobytes fits in one page with
+        // others instead of spilling into overflow pages, and reading or
+        // writing the cache takes a system call per 64 KB, not per 4 KB. Only
+        // a file without any page yet takes the size.
+        Exec(pDb, "PRAGMA page_size = 65536");
+        ExecOrThrow(pDb, "BEGIN IMMEDIATE", "making the cache");
+        try {
+            std::vector<std::string> tables;
+            {
+                Statement stmt = Prepare(
+                    pDb, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+                int rc;
+                while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+                    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+                if (rc != SQLITE_DONE)
+                    ThrowSqlite(pDb, rc, "reading the cache's layout");
+            }
+            // Read again inside the transaction: another program may have
+            // made the table meanwhile.
+            if (QueryInteger(pDb, "PRAGMA user_version", "reading the cache") < kLayoutVersion) {
+                for (const std::string& name : tables) {
+                    std::string sql = "DROP TABLE \"";
+                    for (const char c : name)
+                        sql += c == '"' ? std::string("\"\"") : std::string(1, c);
+                    sql += "\"";
+                    ExecOrThrow(pDb, sql.c_str(), "replacing the cache's older layout");
+                }
+                ExecOrThrow(pDb, kCreateTable, "making the cache");
+                ExecOrThrow(pDb, ("PRAGMA user_version = " + std::to_string(kLayoutVersion)).c_str(),
+                            "making the cache");
+            }
+            ExecOrThrow(pDb, "COMMIT", "making the cache");
+        } catch (...) {
+            Exec(pDb, "ROLLBACK");
+            throw;
+        }
+    }
+    if (!options.bReadOnly) {
+        // WAL: readers never wait on a writer. A file already in WAL mode
+        // needs no lock for this; one being switched by another program
+        // meanwhile is left as it is.
+        const int rc = Exec(pDb, "PRAGMA journal_mode = WAL");
+        if (IsDamaged(rc))
+            ThrowSqlite(pDb, rc, "reading the cache");
+        Exec(pDb, "PRAGMA synchronous = NORMAL");
+        // The WAL is copied back into the database by the writes themselves,
+        // on the writing thread, every 128 pages (8 MB), and not when the
+        // cache is closed: a search never ends waiting for the disk. The next
+        // program reads what the WAL still holds.
+        Exec(pDb, "PRAGMA wal_autocheckpoint = 128");
+        sqlite3_db_config(pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+
+    // Every entry in one read transaction: first their number and sizes, so
+    // that the blocks that hold them are made once.
+    ExecOrThrow(pDb, "BEGIN", "reading the cache");
+    try {
+        std::size_t nRows = 0;
+        std::size_t nPathBytes = 0;
+        std::size_t nCodeBytes = 0;
+        {
+            Statement stmt = Prepare(pDb, "SELECT count(*), sum(length(path)), sum(length(codes)) FROM file_codes");
+            const int rc = sqlite3_step(stmt.get());
+            if (rc != SQLITE_ROW)
+                ThrowSqlite(pDb, rc, "reading the cache");
+            nRows = static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 0));
+            nPathBytes = static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 1));
+            nCodeBytes = static_cast<std::size_t>(sqlite3_column_int64(stmt.get(), 2));
+        }
+        m_paths = MakeBlock(nPathBytes);
+        m_codes = MakeBlock(nCodeBytes);
+        m_entries.reserve(nRows);
+        std::size_t nPathUsed = 0;
+        std::size_t nCodeUsed = 0;
+
+        Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes FROM file_codes");
+        sqlite3_stmt* const s = stmt.get();
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto* pPath = static_cast<const char*>(sqlite3_column_blob(s, 0));
+            const std::size_t nPath = static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
+            const long long nNotes = sqlite3_column_int64(s, 4);
+            const auto* pCodes = static_cast<const char*>(sqlite3_column_blob(s, 5));
+            const std::size_t nCodes = static_cast<std::size_t>(sqlite3_column_bytes(s, 5));
+            // An entry whose packing does not fit its number of notes is passed
+            // over: the file is read again and the entry replaced.
+            if (nNotes < 0 || nNotes > 0xFFFFFFFFLL || nCodes != PackedSize(static_cast<std::size_t>(nNotes)) ||
+                (nCodes && !pCodes) || !pPath || nPath > nPathBytes - nPathUsed ||
+                nCodes > nCodeBytes - nCodeUsed)
+                continue;
+            CEntry entry;
+            entry.stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
+            entry.stamp.nMtimeNs = sqlite3_column_int64(s, 2);
+            entry.stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+            entry.nNotes = static_cast<std::uint32_t>(nNotes);
+            entry.nOffset = nCodeUsed;
+            if (nCodes)
+                std::memcpy(m_codes.get() + nCodeUsed, pCodes, nCodes);
+            nCodeUsed += nCodes;
+            std::memcpy(m_paths.get() + nPathUsed, pPath, nPath);
+            m_entries.insert_or_assign(std::string_view(m_paths.get() + nPathUsed, nPath), entry);
+            nPathUsed += nPath;
+        }
+        if (rc != SQLITE_DONE)
+            ThrowSqlite(pDb, rc, "reading the cache");
+    } catch (...) {
+        Exec(pDb, "ROLLBACK");
+        throw;
+    }
+    Exec(pDb, "COMMIT");
+}
+
+void CCodeCache::CBlockDeleter::operator()(char* p) const
+{
+    ::munmap(p, nSize);
+}
+
+CCodeCache::CBlock CCodeCache::MakeBlock(std::size_t nSize)
+{
+    nSize = std::max<std::size_t>(nSize, 1);
+    void* p = ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(p, nSize, MADV_HUGEPAGE); // a hint: without it the block works as well
+    return CBlock(static_cast<char*>(p), CBlockDeleter{nSize});
+}
+
+bool CCodeCache::Find(const std::string& strAbsPath, const CFileStamp& stamp, bool bIgnoreHarmony,
+                      std::string& code) const
+{
+    const auto it = m_entries.find(strAbsPath);
+    if (it == m_entries.end() || !(it->second.stamp == stamp))
+        return false;
+    const CEntry& entry = it->second;
+    UnpackCode(std::string_view(m_codes.get() + entry.nOffset, PackedSize(entry.nNotes)), entry.nNotes,
+               bIgnoreHarmony, code);
+    return true;
+}
+
+void CCodeCache::Store(const std::string& strAbsPath, const CFileStamp& stamp, const CFileCodes& codes)
+{
+    CPending pending{strAbsPath, stamp, static_cast<std::uint32_t>(codes.strAll.size()), {}};
+    if (codes.strAll.size() > 0xFFFFFFFFu || !PackCodes(codes, pending.packed))
+        return;
+    std::unique_lock lock(m_mutex);
+    m_nPendingBytes += pending.path.size() + pending.packed.size();
+    m_gathering.pending.push_back(std::move(pending));
+    // Short transactions: a batch is written once it has grown a little.
+    if (m_gathering.pending.size() < 256 && m_nPendingBytes < (std::size_t{1} << 20))
+        return;
+    // A few batches may wait; beyond that the readers wait for the writer,
+    // so that memory does not grow with the number of files.
+    m_changed.wait(lock, [this] { return m_queue.size() < 4; });
+    QueueBatchLocked();
+}
+
+void CCodeCache::QueueBatchLocked()
+{
+    if (m_gathering.pending.empty() && m_gathering.vanished.empty())
+        return;
+    m_queue.push_back(std::move(m_gathering));
+    m_gathering = CBatch{};
+    m_nPendingBytes = 0;
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { WriterLoop(); });
+    m_changed.notify_all();
+}
+
+void CCodeCache::WriterLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_bStopWriter || !m_queue.empty(); });
+        if (m_queue.empty())
+            return; // stopping, and everything written
+        CBatch batch = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_bWriting = true;
+        lock.unlock();
+        {
+            std::lock_guard dbLock(m_dbMutex);
+            WriteBatch(batch.pending, batch.vanished);
+        }
+        lock.lock();
+        m_bWriting = false;
+        m_changed.notify_all();
+    }
+}
+
+void CCodeCache::DropVanished(const std::string& strAbsFolder, const std::unordered_set<std::string>& walked)
+{
+    std::string prefix = strAbsFolder;
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+    std::vector<std::string> gone;
+    for (const auto& [key, entry] : m_entries) {
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string path(key);
+        if (walked.count(path))
+            continue;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            gone.push_back(std::move(path));
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::string& path : gone)
+            m_gathering.vanished.push_back(std::move(path));
+    }
+    Flush();
+}
+
+void CCodeCache::Flush()
+{
+    std::unique_lock lock(m_mutex);
+    QueueBatchLocked();
+    m_changed.wait(lock, [this] { return m_queue.empty() && !m_bWriting; });
+}
+
+std::string CCodeCache::Problem() const
+{
+    std::lock_guard lock(m_dbMutex);
+    return m_strProblem;
+}
+
+void CCodeCache::Disable(const std::string& strWhy)
+{
+    m_bWritable = false;
+    if (m_strProblem.empty())
+        m_strProblem = strWhy;
+}
+
+void CCodeCache::WriteBatch(const std::vector<CPending>& pending, const std::vector<std::string>& vanished)
+{
+    if (!m_bWritable || (pending.empty() && vanished.empty()))
+        return;
+    sqlite3* const pDb = m_pDb;
+    int rc = Exec(pDb, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_BUSY)
+        return; // another program is writing: this batch is left out, not waited for
+    try {
+        if (rc != SQLITE_OK)
+            ThrowSqlite(pDb, rc, "writing the cache");
+        if (!pending.empty()) {
+            Statement insert = Prepare(pDb, "INSERT OR REPLACE INTO file_codes (path, size, mtime_ns, inode, notes, "
+                                            "codes) VALUES (?, ?, ?, ?, ?, ?)");
+            sqlite3_stmt* const s = insert.get();
+            for (const CPending& p : pending) {
+                sqlite3_reset(s);
+                sqlite3_bind_blob(s, 1, p.path.data(), static_cast<int>(p.path.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(p.stamp.nSize));
+                sqlite3_bind_int64(s, 3, p.stamp.nMtimeNs);
+                sqlite3_bind_int64(s, 4, static_cast<sqlite3_int64>(p.stamp.nInode));
+                sqlite3_bind_int64(s, 5, p.nNotes);
+                sqlite3_bind_blob(s, 6, p.packed.data(), static_cast<int>(p.packed.size()), SQLITE_STATIC);
+                rc = sqlite3_step(s);
+                if (rc != SQLITE_DONE)
+                    ThrowSqlite(pDb, rc, "writing the cache");
+            }
+        }
+        if (!vanished.empty()) {
+            Statement drop = Prepare(pDb, "DELETE FROM file_codes WHERE path = ?");
+            sqlite3_stmt* const s = drop.get();
+            for (const std::string& path : vanished) {
+                sqlite3_reset(s);
+                sqlite3_bind_blob(s, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
+                rc = sqlite3_step(s);
+                if (rc != SQLITE_DONE)
+                    ThrowSqlite(pDb, rc, "writing the cache");
+            }
+        }
+        rc = Exec(pDb, "COMMIT");
+        if (rc == SQLITE_BUSY) {
+            Exec(pDb, "ROLLBACK");
+            return;
+        }
+        if (rc != SQLITE_OK)
+            ThrowSqlite(pDb, rc, "writing the cache");
+    } catch (const CCacheError& e) {
+        Exec(pDb, "ROLLBACK");
+        // A full disk, a read-only file or a damaged one: this search writes
+        // no more; what it loaded stays right, since every entry is checked.
+        Disable(e.what());
+    }
+}
+
+bool CCodeCache::Clear(const std::string& strFile, std::string& strProblem)
+{
+    strProblem.clear();
+    struct stat st {};
+    if (::stat(strFile.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return true; // no cache: nothing to empty
+    std::string strOpenProblem;
+    if (std::unique_ptr<CCodeCache> pCache = Open(strFile, strOpenProblem)) {
+        const int rc = Exec(pCache->m_pDb, "DELETE FROM file_codes");
+        if (rc == SQLITE_OK) {
+            // Gives the pages back to the file system when no one else reads.
+            Exec(pCache->m_pDb, "VACUUM");
+            return true;
+        }
+        strOpenProblem = std::string("emptying the cache: ") + sqlite3_errmsg(pCache->m_pDb);
+    }
+    // A file that cannot be used as the cache is removed instead.
+    if (RemoveCacheFiles(strFile))
+        return true;
+    strProblem = strOpenProblem.empty() ? "cannot remove " + strFile : strOpenProblem;
+    return false;
+}

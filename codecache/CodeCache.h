@@ -1,0 +1,163 @@
+#pragma once
+// The per-user cache of file codes: an SQLite database file (by default
+// $XDG_CACHE_HOME/midi/codes.sqlite, ~/.cache/midi when the variable is not
+// set) with one entry per file read by a melody search: its absolute path,
+// size, modification time in nanoseconds, inode and its two codes packed. An
+// entry counts only while the file's stamp is unchanged.
+//
+// A search opens the cache once: every entry is loaded with one SELECT and
+// held packed in memory, so that looking a file up costs no database access
+// and any number of threads may look up at once. Codes read during the search
+// are written back in short batched transactions; a batch that would have to
+// wait for another program's write (more than a moment) is dropped, so no
+// search ever waits on another. The database is in WAL mode: readers never
+// wait on a writer.
+//
+// A cache that cannot be used never makes a search wrong: a corrupt file, or
+// one of an older layout, is rebuilt; one that cannot be opened or written
+// (read-only, full disk, a newer layout) is bypassed, and Problem() says why.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "File.h"
+#include "MIDIFileReader.h"
+
+struct sqlite3;
+
+class CCodeCache {
+public:
+    // The layout this program writes, kept in the file's PRAGMA user_version.
+    static constexpr int kLayoutVersion = 1;
+
+    struct COpenOptions {
+        // Open the file read-only, as SQLite does when it or its folder cannot
+        // be written: entries are found, and the first write fails.
+        bool bReadOnly = false;
+        // When above 0, the most pages the file may grow to: a full disk.
+        long long nMaxPages = 0;
+    };
+
+    // $XDG_CACHE_HOME/midi/codes.sqlite, or $HOME/.cache/midi/codes.sqlite when
+    // XDG_CACHE_HOME is not set or not absolute.
+    static std::string DefaultPath();
+
+    // Opens the cache file strFile (its folder is made when missing) and loads
+    // its entries. A corrupt file or one of an older layout is rebuilt empty.
+    // Returns null, with strProblem saying why, when the cache cannot be used.
+    static std::unique_ptr<CCodeCache> Open(const std::string& strFile, std::string& strProblem,
+                                            const COpenOptions& options);
+    static std::unique_ptr<CCodeCache> Open(const std::string& strFile, std::string& strProblem)
+    {
+        return Open(strFile, strProblem, COpenOptions{});
+    }
+
+    // Empties the cache file strFile (a file that cannot be opened as a cache
+    // is removed). False, with strProblem saying why, when it could not be done.
+    static bool Clear(const std::string& strFile, std::string& strProblem);
+
+    // path when it is absolute, else the current folder, "/" and path. The
+    // cache's entries are kept under these paths.
+    static std::string AbsolutePath(const std::string& path);
+
+    ~CCodeCache(); // writes what is still pending
+    CCodeCache(const CCodeCache&) = delete;
+    CCodeCache& operator=(const CCodeCache&) = delete;
+
+    // The code of the file at strAbsPath (all notes, or without harmony notes)
+    // when its entry was loaded and has exactly this stamp. Safe to call from
+    // several threads at once.
+    bool Find(const std::string& strAbsPath, const CFileStamp& stamp, bool bIgnoreHarmony, std::string& code) const;
+
+    // Enters (or replaces) a file's codes, read from the file with this stamp.
+    // Written with the next batch. Safe to call from several threads at once.
+    void Store(const std::string& strAbsPath, const CFileStamp& stamp, const CFileCodes& codes);
+
+    // After a complete walk of strAbsFolder: drops the loaded entries below it
+    // whose paths the walk did not hand out (walked) and whose files no longer
+    // exist. Entries of files that still exist (reached another way, or in a
+    // folder the walk could not list) stay.
+    void DropVanished(const std::string& strAbsFolder, const std::unordered_set<std::string>& walked);
+
+    // Writes the pending entries and drops now.
+    void Flush();
+
+    // Why the cache stopped being written (empty while it works), for the one
+    // line midisearch prints.
+    std::string Problem() const;
+
+    // Number of entries loaded when opened.
+    std::size_t LoadedEntries() const { return m_entries.size(); }
+
+private:
+    // An entry as loaded: its packed codes are m_codes[nOffset ...
+    // nOffset + PackedSize(nNotes)).
+    struct CEntry {
+        CFileStamp stamp;
+        std::uint32_t nNotes = 0;
+        std::size_t nOffset = 0;
+    };
+    struct CPending {
+        std::string path;
+        CFileStamp stamp;
+        std::uint32_t nNotes = 0;
+        std::string packed;
+    };
+
+    explicit CCodeCache(sqlite3* pDb);
+    // Opens, checks the layout and loads; throws on any failure.
+    void Load(const COpenOptions& options);
+    // Writes a batch in one transaction; m_dbMutex must be held.
+    void WriteBatch(const std::vector<CPending>& pending, const std::vector<std::string>& vanished);
+    void Disable(const std::string& strWhy);
+
+    sqlite3* m_pDb;
+    // Every entry loaded, keyed by path. The paths and the packed codes are
+    // held in two blocks of their own rather than a string each: a search
+    // over many files loads them quickly and keeps them compact. Not changed
+    // after Load.
+    struct CBlockDeleter {
+        std::size_t nSize; // set with the block; unused while it holds none
+        void operator()(char* p) const;
+    };
+    using CBlock = std::unique_ptr<char, CBlockDeleter>;
+    // A block of nSize bytes for loaded entries, in huge pages where the
+    // system offers them: touching many small pages for the first time is
+    // what loading a large cache would otherwise spend most of its time on.
+    static CBlock MakeBlock(std::size_t nSize);
+    CBlock m_paths;
+    CBlock m_codes;
+    std::unordered_map<std::string_view, CEntry> m_entries;
+    struct CBatch {
+        std::vector<CPending> pending;
+        std::vector<std::string> vanished;
+    };
+    // Hands the batch gathered so far to the writing thread (m_mutex held).
+    void QueueBatchLocked();
+    // The writing thread: writes the queued batches one after another, so
+    // that the threads that read files never wait on the database.
+    void WriterLoop();
+
+    // The batch being gathered and the batches waiting to be written.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    CBatch m_gathering;
+    std::size_t m_nPendingBytes = 0;
+    std::deque<CBatch> m_queue;
+    bool m_bWriting = false; // a batch is being written
+    bool m_bStopWriter = false;
+    std::thread m_writer;     // started with the first batch
+    mutable std::mutex m_dbMutex; // the database, m_bWritable and m_strProblem
+    bool m_bWritable = true;
+    std::string m_strProblem;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// A file's two codes packed for the cache: the pitch class of every note in
+// four bits, two notes a byte, then one bit a note set for the notes that the
+// code without harmony notes leaves out. A note takes five bits instead of the
+// eight of its letter, and both codes come back exactly as they went in.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "MIDIFileReader.h"
+
+// The size in bytes of the packing of nNotes notes.
+constexpr std::size_t PackedSize(std::size_t nNotes)
+{
+    return (nNotes + 1) / 2 + (nNotes + 7) / 8;
+}
+
+// Packs both codes into packed (replaced). The notes left out are those
+// codes.harmony marks when it has one flag a note (as the reader gives them),
+// else found by matching the two codes. False, with packed unchanged, when
+// the codes cannot be packed: a letter that is no pitch letter, or a code
+// without harmony notes that is not the full code less some notes.
+bool PackCodes(const CFileCodes& codes, std::string& packed);
+
+// Unpacks the code of every note (bWithoutHarmony false) or the code without
+// harmony notes from a packing of nNotes notes into code (replaced). packed
+// must hold PackedSize(nNotes) bytes.
+void UnpackCode(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& code);

@@ -1,0 +1,375 @@
+#include "CachedCodeReader.h"
+#include "CodeCache.h"
+#include "MIDIFileReader.h"
+#include "MidiWriter.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace miditest;
+
+namespace {
+
+// The codes a file has without any cache, or the error's text.
+std::string DirectCode(const std::string& path, bool bIgnoreHarmony)
+{
+    try {
+        CMIDIFileReader reader;
+        return reader.ReadCode(path, bIgnoreHarmony);
+    } catch (const CFileException& e) {
+        return "error: " + e.GetErrorMessage();
+    }
+}
+
+std::string CachedCode(CCachedCodeReader& reader, const std::string& path, bool bIgnoreHarmony)
+{
+    try {
+        return reader.ReadCode(path, bIgnoreHarmony);
+    } catch (const CFileException& e) {
+        return "error: " + e.GetErrorMessage();
+    }
+}
+
+// Runs SQL on a cache file with a connection of the test's own.
+void Sql(const std::string& file, const std::string& sql)
+{
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+    char* szError = nullptr;
+    const int rc = sqlite3_exec(pDb, sql.c_str(), nullptr, nullptr, &szError);
+    const std::string error = szError ? szError : "";
+    sqlite3_free(szError);
+    sqlite3_close(pDb);
+    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << error;
+}
+
+class CodeCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_dir.path() / "songs/sub");
+        for (int i = 0; i < 60; ++i) {
+            const std::string path = m_dir / ("songs/" + std::string(i % 2 ? "sub/" : "") + "s" + std::to_string(i) + ".mid");
+            WriteFile(path, RandomSong(static_cast<std::uint32_t>(i + 1), 2 + i % 5, 20 + i * 3));
+            m_files.push_back(path);
+        }
+        // Long songs: their entries need pages beyond the first.
+        for (int i = 0; i < 4; ++i) {
+            const std::string path = m_dir / ("songs/long" + std::to_string(i) + ".mid");
+            WriteFile(path, RandomSong(static_cast<std::uint32_t>(100 + i), 16, 2000));
+            m_files.push_back(path);
+        }
+        WriteFile(m_dir / "songs/not-midi.mid", Bytes{'R', 'I', 'F', 'F', 0, 0});
+        WriteFile(m_dir / "songs/empty.mid", Bytes{});
+        m_files.push_back(m_dir / "songs/not-midi.mid");
+        m_files.push_back(m_dir / "songs/empty.mid");
+        m_files.push_back(m_dir / "songs/missing.mid");
+    }
+
+    // Reads every file through the cache file opened with options, twice over
+    // (the second time from what the first wrote), and expects each code to
+    // be the one read without a cache. Returns the problem of the last open.
+    std::string ExpectRightCodes(const CCodeCache::COpenOptions& options = {})
+    {
+        std::string strProblem;
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem, options);
+            CCachedCodeReader reader(pCache.get());
+            for (const std::string& path : m_files)
+                for (const bool bIgnoreHarmony : {false, true})
+                    EXPECT_EQ(CachedCode(reader, path, bIgnoreHarmony), DirectCode(path, bIgnoreHarmony))
+                        << path << (bIgnoreHarmony ? " without harmony" : "") << ", round " << nRound;
+            if (pCache && strProblem.empty())
+                strProblem = (pCache->Flush(), pCache->Problem());
+        }
+        return strProblem;
+    }
+
+    std::size_t LoadedEntries()
+    {
+        std::string strProblem;
+        const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        return pCache ? pCache->LoadedEntries() : 0;
+    }
+
+    TempDir m_dir;
+    std::string m_cacheFile = m_dir / "cache/midi/codes.sqlite";
+    std::vector<std::string> m_files;
+};
+
+} // namespace
+
+TEST(CodeCachePath, FollowsXdgCacheHome)
+{
+    const char* szSaved = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = szSaved ? szSaved : "";
+    ::setenv("XDG_CACHE_HOME", "/x/cache", 1);
+    EXPECT_EQ(CCodeCache::DefaultPath(), "/x/cache/midi/codes.sqlite");
+    ::setenv("HOME", "/home/u", 1);
+    for (const char* szValue : {"", "relative/cache"}) {
+        ::setenv("XDG_CACHE_HOME", szValue, 1);
+        EXPECT_EQ(CCodeCache::DefaultPath(), "/home/u/.cache/midi/codes.sqlite") << szValue;
+    }
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(CCodeCache::DefaultPath(), "/home/u/.cache/midi/codes.sqlite");
+    ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+}
+
+TEST_F(CodeCache, CodesComeBackFromTheCacheAsTheFilesGiveThem)
+{
+    EXPECT_EQ(ExpectRightCodes(), "");
+    // Every readable file has its entry; the missing one has none.
+    EXPECT_EQ(LoadedEntries(), m_files.size() - 1);
+
+    // The second search reads no file: an entry is used even when its file's
+    // bytes can no longer be read, as long as its stamp is unchanged.
+    const std::string& path = m_files[3];
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    std::string strProblem;
+    const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+    ASSERT_TRUE(pCache);
+    std::string code;
+    CFileStamp stamp;
+    ASSERT_TRUE(StatFileStamp(path, stamp));
+    EXPECT_TRUE(pCache->Find(path, stamp, true, code));
+    EXPECT_EQ(code, DirectCode(path, true)); // root reads it anyway; others would not
+}
+
+// Each way a file can change between two searches, even to the same size in
+// the same second, is seen: the file is read again.
+TEST_F(CodeCache, AChangedFileIsReadAgain)
+{
+    const std::string path = m_files[0];
+    struct Change {
+        const char* szName;
+        std::function<void()> make;
+    };
+    auto setTime = [&](const timespec& when) {
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    auto timeOf = [&] {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mtim;
+    };
+    // Same length, other notes: the key of every note raised.
+    Bytes other = BuildFile({Melody({61, 63, 65, 66})});
+    Bytes same = BuildFile({Melody({60, 62, 64, 65})});
+    const Change changes[] = {
+        {"rewritten in place, same size, time differs by a nanosecond",
+         [&] {
+             const timespec before = timeOf();
+             WriteFile(path, other);
+             timespec later = before;
+             later.tv_nsec = (later.tv_nsec + 1) % 1000000000;
+             setTime(later);
+         }},
+        {"replaced by another file (new inode), same size and time",
+         [&] {
+             const timespec before = timeOf();
+             WriteFile(path + ".new", other);
+             std::filesystem::rename(path + ".new", path);
+             setTime(before);
+         }},
+        {"grown, same time",
+         [&] {
+             const timespec before = timeOf();
+             Bytes longer = other;
+             longer.insert(longer.end(), {0, 0, 0});
+             WriteFile(path, longer);
+             setTime(before);
+         }},
+    };
+    for (const Change& change : changes) {
+        WriteFile(path, same);
+        EXPECT_EQ(ExpectRightCodes(), "");
+        change.make();
+        EXPECT_EQ(ExpectRightCodes(), "") << change.szName;
+        std::string strProblem;
+        const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        CCachedCodeReader reader(pCache.get());
+        EXPECT_EQ(CachedCode(reader, path, false), "CDfF") << change.szName;
+    }
+}
+
+// A cache file that cannot be used as it is never gives a wrong code: it is
+// rebuilt, or the search goes on without it and the problem is told.
+TEST_F(CodeCache, BadCacheFilesNeverGiveWrongCodes)
+{
+    auto overwrite = [this](std::size_t nOffset, std::size_t nBytes) {
+        std::fstream f(m_cacheFile, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(nOffset));
+        for (std::size_t i = 0; i < nBytes; ++i)
+            f.put(static_cast<char>(0xA5 ^ i));
+    };
+    const struct {
+        const char* szName;
+        std::function<void()> damage;
+        CCodeCache::COpenOptions options;
+        bool bRebuilt;    // the damaged file is made anew and then holds every entry
+        bool bProblem;    // the cache tells why it was not used or written
+    } cases[] = {
+        {"garbage over the header", [&] { overwrite(0, 100); }, {}, true, false},
+        {"garbage over the pages", [&] { overwrite(4096, std::filesystem::file_size(m_cacheFile) - 8192); }, {}, true, false},
+        {"truncated", [&] { std::filesystem::resize_file(m_cacheFile, std::filesystem::file_size(m_cacheFile) / 2); },
+         {}, true, false},
+        {"older layout",
+         [&] { Sql(m_cacheFile, "DROP TABLE file_codes; CREATE TABLE codes (path TEXT, code TEXT);"
+                                "INSERT INTO codes VALUES ('x', 'cde'); PRAGMA user_version = 0;"); },
+         {}, true, false},
+        {"older layout with the same table name",
+         [&] { Sql(m_cacheFile, "DROP TABLE file_codes; CREATE TABLE file_codes (path TEXT, code TEXT);"
+                                "PRAGMA user_version = 0;"); },
+         {}, true, false},
+        {"newer layout", [&] { Sql(m_cacheFile, "PRAGMA user_version = 99;"); }, {}, false, true},
+        {"read-only", [] {}, {true, 0}, false, true},
+        // An emptied cache that may not grow beyond the pages it has (the
+        // least SQLite allows).
+        {"full disk", [&] { Sql(m_cacheFile, "DELETE FROM file_codes; VACUUM;"); }, {false, 1}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        std::filesystem::remove_all(m_dir.path() / "cache");
+        // A cache holding the entries of half the files.
+        {
+            std::string strProblem;
+            std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+            ASSERT_TRUE(pCache) << strProblem;
+            CCachedCodeReader reader(pCache.get());
+            for (std::size_t i = 0; i < m_files.size(); i += 2)
+                CachedCode(reader, m_files[i], false);
+        }
+        c.damage();
+        const std::string strProblem = ExpectRightCodes(c.options);
+        EXPECT_EQ(!strProblem.empty(), c.bProblem) << strProblem;
+        if (c.bRebuilt) {
+            EXPECT_EQ(LoadedEntries(), m_files.size() - 1);
+        }
+    }
+    // The newer program's file is left as it was.
+    Sql(m_cacheFile, "PRAGMA user_version = 99;");
+    std::string strProblem;
+    EXPECT_FALSE(CCodeCache::Open(m_cacheFile, strProblem));
+    EXPECT_NE(strProblem.find("newer"), std::string::npos) << strProblem;
+    EXPECT_TRUE(CCodeCache::Clear(m_cacheFile, strProblem)) << strProblem;
+    EXPECT_EQ(LoadedEntries(), 0u);
+}
+
+TEST_F(CodeCache, AFolderThatCannotBeMadeLeavesTheCacheUnused)
+{
+    WriteFile(m_dir / "cache", Bytes{'x'}); // a file where the folder should be
+    std::string strProblem;
+    EXPECT_FALSE(CCodeCache::Open(m_cacheFile, strProblem));
+    EXPECT_FALSE(strProblem.empty());
+    EXPECT_NE(ExpectRightCodes(), "");
+}
+
+// Another program writing at the same moment: this search's batch is left
+// out instead of waited for, and nothing is reported; the entries come with
+// a later search.
+TEST_F(CodeCache, ABusyCacheIsNotWaitedFor)
+{
+    EXPECT_EQ(ExpectRightCodes(), "");
+    Sql(m_cacheFile, "DELETE FROM file_codes");
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open(m_cacheFile.c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(ExpectRightCodes(), "");
+    sqlite3_exec(pOther, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(pOther);
+    EXPECT_EQ(LoadedEntries(), 0u);
+    EXPECT_EQ(ExpectRightCodes(), "");
+    EXPECT_EQ(LoadedEntries(), m_files.size() - 1);
+}
+
+// Two processes searching the same files through one cache at once, each
+// several times: every code right in both.
+TEST_F(CodeCache, TwoProcessesAtOnce)
+{
+    std::vector<pid_t> children;
+    for (int nChild = 0; nChild < 2; ++nChild) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int nWrong = 0;
+            for (int nRound = 0; nRound < 6; ++nRound) {
+                std::string strProblem;
+                std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+                CCachedCodeReader reader(pCache.get());
+                for (const std::string& path : m_files)
+                    for (const bool bIgnoreHarmony : {false, true})
+                        nWrong += CachedCode(reader, path, bIgnoreHarmony) != DirectCode(path, bIgnoreHarmony);
+                if (nChild == 0 && nRound == 2)
+                    WriteFile(m_files[5], RandomSong(99, 3, 50)); // changed while the other searches
+            }
+            ::_exit(nWrong == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(ExpectRightCodes(), "");
+}
+
+TEST_F(CodeCache, EntriesOfVanishedFilesAreDroppedAfterAWalk)
+{
+    EXPECT_EQ(ExpectRightCodes(), "");
+    const std::string songs = m_dir / "songs";
+    std::filesystem::remove(m_files[0]); // songs/s0.mid
+    std::filesystem::remove(m_files[1]); // songs/sub/s1.mid
+    // The walk handed out songs/s2.mid only: the other files that still exist
+    // keep their entries, as if reached another way or not listed.
+    std::string strProblem;
+    {
+        std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache);
+        pCache->DropVanished(m_dir / "songs/sub", {});
+        pCache->DropVanished(songs, {m_files[2]});
+        pCache->DropVanished(m_dir / "son", {}); // a prefix of a name is no folder above it
+    }
+    EXPECT_EQ(LoadedEntries(), m_files.size() - 3);
+    const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+    std::string code;
+    for (const std::string& path : m_files) {
+        CFileStamp stamp;
+        if (StatFileStamp(path, stamp)) {
+            EXPECT_TRUE(pCache->Find(path, stamp, false, code)) << path;
+        }
+    }
+}
+
+TEST_F(CodeCache, RelativePathsAreKeptAbsolute)
+{
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.path() / "songs");
+    std::string strProblem;
+    {
+        std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        CCachedCodeReader reader(pCache.get());
+        EXPECT_EQ(CachedCode(reader, "s0.mid", false), DirectCode(m_files[0], false));
+    }
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(CCodeCache::AbsolutePath("/a/b.mid"), "/a/b.mid");
+    const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+    std::string code;
+    CFileStamp stamp;
+    ASSERT_TRUE(StatFileStamp(m_files[0], stamp));
+    EXPECT_TRUE(pCache->Find(m_files[0], stamp, false, code));
+}

@@ -1,0 +1,80 @@
+#include "PackedCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+const std::string kLetters = "cCdDefFgGaAb";
+
+// Packs and unpacks; both codes must come back as they were.
+void ExpectRoundTrip(const CFileCodes& codes)
+{
+    std::string packed;
+    ASSERT_TRUE(PackCodes(codes, packed)) << codes.strAll << " / " << codes.strWithoutHarmony;
+    EXPECT_EQ(packed.size(), PackedSize(codes.strAll.size()));
+    std::string all;
+    std::string kept;
+    UnpackCode(packed, codes.strAll.size(), false, all);
+    UnpackCode(packed, codes.strAll.size(), true, kept);
+    EXPECT_EQ(all, codes.strAll);
+    EXPECT_EQ(kept, codes.strWithoutHarmony);
+}
+
+} // namespace
+
+TEST(PackedCodes, BothCodesComeBackExactly)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"c", "c"},
+        {"c", ""},
+        {kLetters, kLetters},
+        {kLetters, "CDfGA"},
+        {"ccccccccc", "cc"},     // which of the equal notes are kept does not matter
+        {"bAbAbAbAb", "AAAA"},   // odd length: the last byte's high nibble is unused
+        {"cegcegceg", ""},
+    };
+    for (const auto& [all, kept] : cases)
+        ExpectRoundTrip({all, kept, {}});
+    // With the reader's flags of the notes left out.
+    ExpectRoundTrip({"cegcega", "ega", {1, 1, 1, 1, 0, 0, 0}});
+    ExpectRoundTrip({"cdefgab", "cfb", {0, 1, 1, 0, 1, 1, 0}});
+
+    // Random codes with random notes left out, of every length up to a few bytes'
+    // worth of notes and longer.
+    std::mt19937 rng(7);
+    for (int n = 0; n < 300; ++n) {
+        CFileCodes codes;
+        const int nNotes = n < 40 ? n : static_cast<int>(rng() % 5000);
+        for (int i = 0; i < nNotes; ++i) {
+            const char letter = kLetters[rng() % 12];
+            codes.strAll += letter;
+            const bool bKept = rng() % 3;
+            if (bKept)
+                codes.strWithoutHarmony += letter;
+            codes.harmony.push_back(bKept ? 0 : 1);
+        }
+        ExpectRoundTrip(codes);
+        codes.harmony.clear(); // the same found by matching
+        ExpectRoundTrip(codes);
+    }
+}
+
+TEST(PackedCodes, CodesThatCannotBePackedAreRefused)
+{
+    const CFileCodes cases[] = {
+        {"cxd", "cd", {}}, // no pitch letter
+        {"cde", "ced", {}}, // not the full code less some notes
+        {"cde", "cdef", {}},
+        {"", "c", {}},
+        {"cde", "ce", {0, 0, 0}}, // flags that do not fit the codes
+    };
+    for (const CFileCodes& c : cases) {
+        std::string packed = "unchanged";
+        EXPECT_FALSE(PackCodes(c, packed)) << c.strAll << " / " << c.strWithoutHarmony;
+        EXPECT_EQ(packed, "unchanged");
+    }
+}
