@@ -9,9 +9,6 @@
 namespace {
 // How often the worker looks whether the tune has played to its end.
 constexpr std::chrono::milliseconds kEndPoll{100};
-// How long the output stays open after the last event, so that the last
-// notes fade out as they would instead of being cut off.
-constexpr std::chrono::milliseconds kFadeOut{1500};
 } // namespace
 
 CMidiPlayer::CMidiPlayer(EventHandler handler) : m_Handler(std::move(handler)), m_Worker([this] { Run(); }) {}
@@ -65,11 +62,9 @@ void CMidiPlayer::Run()
 {
     std::unique_ptr<CTuneSession> pSession;
     std::uint64_t nCurrentID = 0;
-    std::optional<std::chrono::steady_clock::time_point> doneSince;
     // Closes the audio output and the tune (this may take a moment: the
     // audio thread is joined) and says so.
     const auto finish = [&] {
-        doneSince.reset();
         if (!pSession)
             return;
         const std::string strPath = pSession->Path();
@@ -110,11 +105,9 @@ void CMidiPlayer::Run()
                 Notify(Event::Kind::failed, request->nPlayID, request->strPath, std::current_exception());
             }
         } else if (pSession && pSession->IsDone()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!doneSince)
-                doneSince = now;
-            else if (now - *doneSince >= kFadeOut)
-                finish();
+            // FluidSynth's player reports the end once the last notes have
+            // had a few seconds to die away.
+            finish();
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Renders a MIDI file to an audio file through FluidSynth's file renderer, as
 // fast as the machine allows and without any audio device: from a start tick
-// to the end of the file, or until a stop is requested from another thread.
+// to the end of the file (and the few seconds FluidSynth's player lets the
+// last notes die away), or until a stop is requested from another thread.
 
 #include <cstdint>
 #include <stop_token>

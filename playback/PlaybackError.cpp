@@ -7,10 +7,10 @@
 
 namespace {
 
-// "Cannot play PATH: " when a tune was to play, else nothing.
-std::string Lead(const std::string& strMidiPath)
+// "Cannot play PATH: the SoundFont" when a tune was to play, else "The SoundFont".
+std::string SoundFontLead(const std::string& strMidiPath)
 {
-    return strMidiPath.empty() ? std::string() : "Cannot play " + strMidiPath + ": ";
+    return strMidiPath.empty() ? "The SoundFont " : "Cannot play " + strMidiPath + ": the SoundFont ";
 }
 
 } // namespace
@@ -23,7 +23,7 @@ CPlaybackError::CPlaybackError(PlaybackFault fault, std::string strFile, const s
 CPlaybackError CPlaybackError::NoAudioOutput(const std::string& strMidiPath, const std::string& strDriver,
                                              const std::string& strDetail)
 {
-    std::string strText = Lead(strMidiPath) + "no audio output could be opened";
+    std::string strText = "Cannot play " + strMidiPath + ": no audio output could be opened";
     if (!strDriver.empty())
         strText += " (audio driver " + strDriver + ")";
     strText += ".";
@@ -40,7 +40,7 @@ CPlaybackError CPlaybackError::NoAudioOutput(const std::string& strMidiPath, con
 CPlaybackError CPlaybackError::SoundFontMissing(const std::string& strSoundFont, const std::string& strMidiPath)
 {
     return {PlaybackFault::soundFontMissing, strSoundFont,
-            Lead(strMidiPath) + "the SoundFont " + strSoundFont +
+            SoundFontLead(strMidiPath) + strSoundFont +
                 " was not found.\nInstall a General MIDI SoundFont (for example the timgm6mb-soundfont "
                 "package) or choose another with Options > Choose SoundFont..."};
 }
@@ -48,7 +48,7 @@ CPlaybackError CPlaybackError::SoundFontMissing(const std::string& strSoundFont,
 CPlaybackError CPlaybackError::SoundFontBroken(const std::string& strSoundFont, const std::string& strMidiPath)
 {
     return {PlaybackFault::soundFontBroken, strSoundFont,
-            Lead(strMidiPath) + "the SoundFont " + strSoundFont +
+            SoundFontLead(strMidiPath) + strSoundFont +
                 " could not be loaded: it is damaged or not a SoundFont.\nChoose another with "
                 "Options > Choose SoundFont..."};
 }

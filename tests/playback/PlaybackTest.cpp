@@ -229,6 +229,8 @@ TEST(SoundFontCheck, TellsAMissingFromABrokenSoundFontAndPassesTheDefault)
         try {
             CheckSoundFont(strPath);
         } catch (const CPlaybackError& e) {
+            // Said of the SoundFont alone, with no tune to name.
+            EXPECT_EQ(std::string(e.what()).rfind("The SoundFont " + strPath + " ", 0), 0u) << e.what();
             return std::optional(e.Fault());
         }
         return std::optional<PlaybackFault>();
