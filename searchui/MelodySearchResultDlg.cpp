@@ -179,6 +179,8 @@ bool CMelodySearchResultDlg::OnInitDialog()
             pItem->setText(0, QString::fromLocal8Bit(tune.strTitle));
             pItem->setText(1, QString::fromLocal8Bit(StripPath(tune.strFileName)));
             pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(tune.nTuneID));
+            // The row's own file: two rows may carry one TuneID.
+            pItem->setData(1, Qt::UserRole, QString::fromLocal8Bit(tune.strFileName));
             if (bRanked)
                 SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
             if (bPositions)
@@ -206,19 +208,7 @@ void CMelodySearchResultDlg::OnPlay()
         MessageBox(this, "Select a row first", "No Input", MB_OK);
         return;
     }
-    const long nTuneID = static_cast<long>(pSelected->data(0, Qt::UserRole).toLongLong());
-    std::string strPath;
-    CTuneSet set;
-    try {
-        OpenTune(set, nTuneID, false);
-        if (!set.IsEOF())
-            strPath = set.m_FileName;
-        set.Close();
-    } catch (const CDBException& e) {
-        set.Close();
-        ReportDBError(this, e);
-        return;
-    }
+    const std::string strPath = pSelected->data(1, Qt::UserRole).toString().toLocal8Bit().toStdString();
     if (strPath.empty()) {
         MessageBox(this, "No Path Information", "Data", MB_OK | MB_ICONINFORMATION);
         return;
