@@ -91,7 +91,9 @@ std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHa
 
 std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony, CFileRecording& recording)
 {
-    recording = CFileRecording{};
+    // Emptied, keeping the room the vectors have: a recording may serve file after file.
+    recording.notes.clear();
+    recording.metas.clear();
     std::string code = ReadAndParse(strPath, bIgnoreHarmony, &recording);
     recording.nFormat = m_nFormat;
     recording.nDivision = m_nDivision;
@@ -204,7 +206,6 @@ void CMIDIFileReader::ParseFile()
         for (const NoteEvent& note : m_notes)
             m_lastNote[note.nKey] = kNoNote;
         m_notes.clear();
-        m_channels.clear();
         m_nTrackNumber = static_cast<std::uint16_t>(nTrack + 1);
         if (!FindTrackHeader())
             break; // the data has ended: no later track can be found either
@@ -355,9 +356,8 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
         if ((nStatus & 0xF0u) == 0x90u && nVelocity != 0) {
             if constexpr (kHarmony) {
                 m_lastNote[nKey] = static_cast<std::uint32_t>(m_notes.size());
-                m_notes.push_back({dwTime, 0, static_cast<std::uint8_t>(nKey), 0});
-                if constexpr (kRecord)
-                    m_channels.push_back(static_cast<std::uint8_t>(nStatus & 0x0Fu));
+                m_notes.push_back(
+                    {dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nStatus & 0x0Fu)});
             } else {
                 m_strNotes.push_back(kLetterOfKey[nKey]);
                 if constexpr (kRecord)
@@ -423,13 +423,19 @@ void CMIDIFileReader::MarkHarmonyNotes()
 // EmitNotes, keeping each letter's place.
 [[gnu::noinline]] void CMIDIFileReader::EmitRecordedNotes()
 {
-    m_strNotes.reserve(m_strNotes.size() + m_notes.size());
-    m_pRecording->notes.reserve(m_pRecording->notes.size() + m_notes.size());
-    for (std::size_t i = 0; i < m_notes.size(); ++i) {
-        const NoteEvent& note = m_notes[i];
+    std::vector<NotePlace>& places = m_pRecording->notes;
+    const std::size_t nBefore = m_strNotes.size();
+    const std::size_t nPlacesBefore = places.size();
+    m_strNotes.resize(nBefore + m_notes.size());
+    places.resize(nPlacesBefore + m_notes.size());
+    char* pOut = m_strNotes.data() + nBefore;
+    NotePlace* pPlace = places.data() + nPlacesBefore;
+    for (const NoteEvent& note : m_notes) {
         if (m_bIgnoreHarmony && note.bHarmony)
             continue;
-        m_strNotes.push_back(kLetterOfKey[note.nKey]);
-        m_pRecording->notes.push_back({note.dwStart, m_nTrackNumber, m_channels[i]});
+        *pOut++ = kLetterOfKey[note.nKey];
+        *pPlace++ = {note.dwStart, m_nTrackNumber, note.nChannel};
     }
+    m_strNotes.resize(static_cast<std::size_t>(pOut - m_strNotes.data()));
+    places.resize(static_cast<std::size_t>(pPlace - places.data()));
 }

@@ -23,6 +23,7 @@ struct NoteEvent {
     std::uint32_t dwEnd;   // running time of the note-off that ended it; 0 until then
     std::uint8_t nKey;     // key number as read (0..255)
     std::uint8_t bHarmony; // 1 once judged a harmony note
+    std::uint8_t nChannel; // 0..15, from the status the note was read with
 };
 
 // Where each note of a file code came from, and the events that turn ticks
@@ -134,11 +135,9 @@ private:
     std::array<std::uint32_t, 256> m_lastNote{};
     std::unique_ptr<unsigned char[]> m_pBuffer;
     std::size_t m_nBufferSize = 0;
-    // Set only while a recording is asked for: then m_channels holds the
-    // channel of each note of m_notes.
+    // Set only while a recording is asked for.
     CFileRecording* m_pRecording = nullptr;
     std::uint16_t m_nTrackNumber = 0;
-    std::vector<std::uint8_t> m_channels;
     // Set only while both codes are asked for: the code of every note is
     // written here beside the one without harmony notes in m_strNotes.
     std::string* m_pAllNotes = nullptr;

@@ -186,10 +186,11 @@ std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char>
 std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
                                                         bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
 {
-    CFileRecording recording;
+    // Each thread keeps its reader and recording, whose buffers then serve
+    // file after file.
+    thread_local CFileRecording recording;
     std::string code;
     try {
-        // Each thread keeps its reader, whose buffers then serve file after file.
         thread_local CMIDIFileReader reader;
         code = reader.ReadCode(strPath, bIgnoreHarmony, recording);
     } catch (const CFileException&) {
