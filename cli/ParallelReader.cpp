@@ -71,6 +71,7 @@ void CParallelReader::DeliverOldest(std::unique_lock<std::mutex>& lock)
 void CParallelReader::Work()
 {
     CCachedCodeReader reader(m_pCache); // keeps its read buffer from file to file
+    std::string code;                   // and this thread its code's memory
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workReady.wait(lock, [&] { return m_bStop || m_nTaken < m_nAdded; });
@@ -81,10 +82,10 @@ void CParallelReader::Work()
         const std::string path = slot.result.path;
         lock.unlock();
 
-        std::string code;
+        code.clear();
         std::string error;
         try {
-            code = reader.ReadCode(path, m_bIgnoreHarmony);
+            reader.ReadCode(path, m_bIgnoreHarmony, code);
         } catch (const CFileException& e) {
             error = e.GetErrorMessage();
         } catch (const std::exception& e) {

@@ -17,6 +17,9 @@ public:
     // The file code of the file at strPath, as CMIDIFileReader::ReadCode
     // gives it, and throwing CFileException as it does.
     std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony);
+    // The same into code (replaced): a caller that reads file after file
+    // into one string keeps its memory instead of allocating a code a file.
+    void ReadCode(const std::string& strPath, bool bIgnoreHarmony, std::string& code);
 
     CCodeCache* GetCache() const { return m_pCache; }
 

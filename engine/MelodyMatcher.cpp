@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -41,6 +42,39 @@ std::string Steps(std::string_view code)
         prev = cur;
     }
     return steps;
+}
+
+// The most steps FindSteps takes: four bits a step in a machine word.
+constexpr std::size_t kMaxWordSteps = 16;
+
+// The index in fileCode of the first letter of the earliest run whose steps
+// are melodySteps (1 to kMaxWordSteps steps of 0..11), npos when there is
+// none. One pass without any copy of the code: the steps of the last letters
+// are kept four bits each in a word and compared with the melody's at every
+// letter; a step beside a character that is no code letter is 15, which no
+// melody step equals. This is what a search of every key spends its time on.
+std::size_t FindSteps(std::string_view melodySteps, std::string_view fileCode)
+{
+    const std::size_t nSteps = melodySteps.size();
+    std::uint64_t nPattern = 0;
+    for (const char s : melodySteps)
+        nPattern = nPattern << 4 | static_cast<std::uint64_t>(s);
+    const std::uint64_t nMask = nSteps == kMaxWordSteps ? ~std::uint64_t{0} : (std::uint64_t{1} << (4 * nSteps)) - 1;
+    const auto* const p = reinterpret_cast<const unsigned char*>(fileCode.data());
+    std::uint64_t nWord = 0;
+    int prev = kPitch[p[0]];
+    for (std::size_t i = 1; i < fileCode.size(); ++i) {
+        const int cur = kPitch[p[i]];
+        int step = cur - prev;
+        step += step < 0 ? 12 : 0;
+        step = (cur | prev) < 0 ? 15 : step;
+        prev = cur;
+        nWord = nWord << 4 | static_cast<std::uint64_t>(step);
+        // i steps seen so far: the run of the last nSteps starts at i - nSteps.
+        if ((nWord & nMask) == nPattern && i >= nSteps)
+            return i - nSteps;
+    }
+    return std::string_view::npos;
 }
 
 // The trials one by one: the melody, then raised by one semitone at a time;
@@ -84,6 +118,9 @@ std::size_t FindMelody(std::string_view melodyCode, std::string_view fileCode, b
     }
     if (fileCode.size() < melodyCode.size())
         return npos;
-    const std::size_t nAt = Steps(fileCode).find(Steps(melodyCode));
+    const std::string melodySteps = Steps(melodyCode);
+    if (melodySteps.size() <= kMaxWordSteps)
+        return FindSteps(melodySteps, fileCode);
+    const std::size_t nAt = Steps(fileCode).find(melodySteps);
     return nAt == std::string::npos ? npos : nAt;
 }

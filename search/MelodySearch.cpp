@@ -1,6 +1,7 @@
 #include "MelodySearch.h"
 
 #include "CachedCodeReader.h"
+#include "CodeCache.h"
 #include "DBException.h"
 #include "MIDIFileReader.h"
 #include "MelodyMatcher.h"
@@ -8,6 +9,8 @@
 #include "NearMatcher.h"
 #include "SearchFlags.h"
 #include "TuneSet.h"
+
+#include <unordered_set>
 
 namespace {
 
@@ -57,7 +60,7 @@ void CMelodySearch::ReadFileCode(const std::string& path)
     }
     // The same box as ReadNotes shows for a file that cannot be read.
     try {
-        m_strFileCode = m_pCodeReader->ReadCode(path, bIgnoreHarmony);
+        m_pCodeReader->ReadCode(path, bIgnoreHarmony, m_strFileCode);
     } catch (const CFileException& e) {
         m_strFileCode.clear();
         AfxMessageBox(e.GetErrorMessage(), MB_OK);
@@ -169,4 +172,25 @@ void CMelodySearch::SearchDirectories()
             break;
         }
     }
+    if (!g_bSearchCancelled)
+        DropVanishedEntries();
+}
+
+void CMelodySearch::DropVanishedEntries()
+{
+    CCodeCache* const pCache = m_pCodeReader ? m_pCodeReader->GetCache() : nullptr;
+    if (!pCache)
+        return;
+    const std::vector<std::string> folders = m_pSearchHost->SearchedFolders();
+    if (folders.empty())
+        return;
+    // The dialog walked these folders to their end and handed out every file
+    // below them that it found: an entry below them for any other path whose
+    // file is gone is of no more use.
+    std::unordered_set<std::string> walked;
+    walked.reserve(m_arrFiles.size());
+    for (const std::string& path : m_arrFiles)
+        walked.insert(CCodeCache::AbsolutePath(path));
+    for (const std::string& folder : folders)
+        pCache->DropVanished(CCodeCache::AbsolutePath(folder), walked);
 }

@@ -80,6 +80,9 @@ protected:
 private:
     // Reads path into m_strFileCode with the harmony option as it stands now.
     void ReadFileCode(const std::string& path);
+    // After a completed directory run with a cache: drops the entries below
+    // the folders the dialog walked whose files are gone.
+    void DropVanishedEntries();
 
     // Matches the current file code, read from path; true for a hit, whose
     // wrong notes and position are then appended to the caller's lists.

@@ -34,6 +34,11 @@ public:
     virtual int RunSearchDirectoryDialog(std::vector<std::string>* pFileList,
                                          std::vector<std::string>& foundFiles) = 0;
 
+    // The folders the last completed search of the Search Directory dialog
+    // walked to their end (the ticked ones); empty when it did not complete.
+    // The directory run drops the cached codes of vanished files below them.
+    virtual std::vector<std::string> SearchedFolders() { return {}; }
+
     // A message box owned by the window; returns the button pressed.
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) = 0;
 };

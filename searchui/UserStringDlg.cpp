@@ -267,12 +267,16 @@ CRefPtr<IStatusStrip> UserStringDlg::CreateStatusStrip()
 int UserStringDlg::RunSearchDirectoryDialog(std::vector<std::string>* pFileList,
                                             std::vector<std::string>& foundFiles)
 {
+    m_searchedFolders.clear();
     CGetDirDlg dlg(pFileList, this);
     const int nResult = dlg.DoModal();
     // The list handed over may belong to the dialog's tree: copy it before the
-    // dialog goes.
-    if (nResult == IDCANCEL && !g_bSearchAborted && dlg.m_pFileList)
+    // dialog goes, and with it the ticked folders it walked.
+    if (nResult == IDCANCEL && !g_bSearchAborted && dlg.m_pFileList) {
         foundFiles = *dlg.m_pFileList;
+        for (unsigned i = 0; i < g_nFolderCount; ++i)
+            m_searchedFolders.push_back(dlg.m_tree.GetFolderAt(i));
+    }
     return nResult;
 }
 

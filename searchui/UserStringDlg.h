@@ -50,6 +50,7 @@ public:
     CRefPtr<IStatusStrip> CreateStatusStrip() override;
     int RunSearchDirectoryDialog(std::vector<std::string>* pFileList,
                                  std::vector<std::string>& foundFiles) override;
+    std::vector<std::string> SearchedFolders() override { return m_searchedFolders; }
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
 
     // While a run works the dialog is not closed under it: done, Escape and the
@@ -74,4 +75,5 @@ private:
     QPushButton* m_pSearch;
     QPushButton* m_pCancel;
     bool m_bRunning = false;
+    std::vector<std::string> m_searchedFolders; // of the last completed directory search
 };

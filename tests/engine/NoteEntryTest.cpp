@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include <string>
@@ -224,6 +225,38 @@ TEST(MelodyMatcher, EveryKeyAgreesWithTwelveTrials)
         for (int k = 0; k < 12 && !expected; ++k, trial = CNoteEntry::TransposeUp(trial))
             expected = file.find(trial) != std::string::npos;
         ASSERT_EQ(MatchMelody(melody, file, true), expected) << melody << " in " << file;
+    }
+}
+
+// The place FindMelody gives in every key is the earliest of the twelve
+// trials', for melodies of 2 to 20 notes (the short ones are searched by
+// their steps in one pass, the longer ones otherwise), in codes that hold a
+// transposition of the melody, parts of it, or none, beside stray characters.
+TEST(MelodyMatcher, EveryKeyPlaceIsTheEarliestOfTwelveTrials)
+{
+    std::mt19937 rng(11);
+    const std::string letters = "cCdDefFgGaAb";
+    auto randomCode = [&](std::size_t len) {
+        std::string s;
+        for (std::size_t i = 0; i < len; ++i)
+            s += rng() % 31 == 0 ? 'x' : letters[rng() % 3 + (rng() % 2) * 4];
+        return s;
+    };
+    for (int n = 0; n < 20000; ++n) {
+        const std::string melody = randomCode(2 + rng() % 19);
+        if (melody.find('x') != std::string::npos)
+            continue;
+        std::string planted = melody;
+        for (unsigned k = rng() % 12; k > 0; --k)
+            planted = CNoteEntry::TransposeUp(planted);
+        if (rng() % 3 == 0)
+            planted[rng() % planted.size()] = letters[rng() % 12]; // one note changed, or not
+        const std::string file = randomCode(rng() % 40) + (rng() % 4 ? planted : std::string()) + randomCode(rng() % 40);
+        std::size_t expected = std::string::npos;
+        std::string trial = melody;
+        for (int k = 0; k < 12; ++k, trial = CNoteEntry::TransposeUp(trial))
+            expected = std::min(expected, file.find(trial));
+        ASSERT_EQ(FindMelody(melody, file, true), expected) << melody << " in " << file;
     }
 }
 

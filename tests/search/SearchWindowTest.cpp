@@ -767,6 +767,8 @@ TEST_F(DirectorySearchTest, SearchAgainUsesTheCacheAndSeesChangedAndRemovedFiles
     Midi("vol/music/b.mid", {62, 60, 62, 64});
     std::filesystem::remove(dir / "vol/music/c.mid");
     EXPECT_EQ(search(), (std::vector<std::string>{dir / "vol/music/b.mid", dir / "vol/music/deep/a.mid"}));
+    // The completed walk of "music" no longer met c.mid: its entry is gone.
+    EXPECT_EQ(CachedEntries(), 2u);
     EXPECT_TRUE(script.boxes.empty());
 }
 
