@@ -253,10 +253,9 @@ void CCodeCache::Load(const COpenOptions& options)
         sqlite3_db_config(pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
 
-    // The entries are read through a mapping of the file: each page's entries
-    // are copied once, straight from the system's page cache, instead of
-    // being read into a page buffer first with a system call per page.
-    Exec(pDb, "PRAGMA mmap_size = 1099511627776"); // SQLite caps it at its own limit
+    // The entries are read with plain reads, not through a mapping of the
+    // file: a mapped file cut short by another program while it is read would
+    // end the search with a bus error instead of a damaged-cache error.
 
     // Every entry in one read transaction: first their number and sizes, so
     // that the blocks that hold them are made once.
