@@ -13,11 +13,9 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -34,17 +32,6 @@
 using namespace midi::test;
 
 namespace {
-
-// Lets the GUI thread run until bDone() holds (a guard of a minute against a hang).
-bool RunUntil(const std::function<bool()>& bDone)
-{
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!bDone() && std::chrono::steady_clock::now() < guard) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return bDone();
-}
 
 QAction* FindByText(const QList<QAction*>& actions, const QString& text)
 {
@@ -151,7 +138,7 @@ TEST_P(PlayUnplayable, IsOneBoxNamingTheTuneOrItsFile)
     SelectRow(List(), 0);
     BoxRecorder boxes;
     ClickMenuItem(m_pApp->GetMainWnd(), "&Record", "&Play");
-    ASSERT_TRUE(RunUntil([&] { return !boxes.boxes.empty() && !CTunePlayer::Instance().IsPlaying(); }));
+    ASSERT_TRUE(miditest::RunUntil([&] { return !boxes.boxes.empty() && !CTunePlayer::Instance().IsPlaying(); }));
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.boxes[0].text.find(at(c.named)), std::string::npos) << boxes.boxes[0].text;

@@ -13,14 +13,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -819,17 +816,6 @@ TEST_F(DirectorySearchTest, CancelledSearchDirectoryDialogKeepsTheSearchMelodyDi
 
 // --- Playing hits from the results -----------------------------------------
 
-// Lets the GUI thread run until bDone() holds (a minute at most).
-bool RunUntil(const std::function<bool()>& bDone)
-{
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!bDone() && std::chrono::steady_clock::now() < guard) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return bDone();
-}
-
 // The row of the list whose first column reads text.
 int RowOf(QWidget* pDlg, const std::string& text)
 {
@@ -894,7 +880,7 @@ TEST_F(PlayHitTest, PlayChecksTheHitAndClosingTheDialogStopsIt)
         std::filesystem::remove(dir / "gone.mid");
         miditest::ClickRow(pList, RowOf(pDlg, "gone"));
         Click(pDlg, "IDC_PLAY");
-        ASSERT_TRUE(RunUntil([&] { return script.boxes.size() == 3 && !CTunePlayer::Instance().IsPlaying(); }));
+        ASSERT_TRUE(miditest::RunUntil([&] { return script.boxes.size() == 3 && !CTunePlayer::Instance().IsPlaying(); }));
         EXPECT_NE(script.boxes[2].text.find(dir / "gone.mid"), std::string::npos) << script.boxes[2].text;
 
         // Play, Stop, Play again; Cancel then stops it.

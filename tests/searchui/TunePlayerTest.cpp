@@ -8,15 +8,13 @@
 #include <QApplication>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QThread>
 #include <QWidget>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 #include "BoxRecorder.h"
 #include "MessageBox.h"
+#include "Clicks.h"
 #include "MidiWriter.h"
 #include "SoundFont.h"
 #include "TunePlayer.h"
@@ -24,17 +22,6 @@
 using namespace miditest;
 
 namespace {
-
-// Lets the GUI thread run until bDone() holds (a guard of a minute against a hang).
-bool RunUntil(const std::function<bool()>& bDone)
-{
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!bDone() && std::chrono::steady_clock::now() < guard) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return bDone();
-}
 
 Bytes HeldNote(std::uint32_t nTicks)
 {

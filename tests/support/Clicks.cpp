@@ -1,8 +1,12 @@
 #include "Clicks.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
+
+#include <chrono>
 
 namespace miditest {
 
@@ -33,6 +37,16 @@ void TypeText(QWidget* pWidget, const QString& text)
             QTest::sendKeyEvent(QTest::Release, pWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+}
+
+bool RunUntil(const std::function<bool()>& bDone)
+{
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!bDone() && std::chrono::steady_clock::now() < guard) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return bDone();
 }
 
 } // namespace miditest

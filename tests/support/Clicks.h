@@ -2,9 +2,11 @@
 // Acting on widgets as a person does: mouse clicks on a row's or a header
 // section's place on the screen, so that the widget's own handling (current
 // row, selection, clickable sections) takes part as it does for a user, and
-// typing with key events.
+// typing with key events; and waiting for the event loop.
 
 #include <Qt>
+
+#include <functional>
 
 class QString;
 class QTreeWidget;
@@ -21,5 +23,10 @@ void ClickHeader(QTreeWidget* pList, int nColumn);
 // Types text into pWidget a key at a time, letters outside ASCII too (which
 // QTest::keyClicks cannot type).
 void TypeText(QWidget* pWidget, const QString& text);
+
+// Lets the GUI thread handle events until bDone() holds, a minute at most
+// (a guard against a hang); returns bDone(). For news that comes from another
+// thread, such as a player's.
+bool RunUntil(const std::function<bool()>& bDone);
 
 } // namespace miditest
