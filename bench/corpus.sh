@@ -23,18 +23,7 @@ echo "corpus: $files files, $((bytes / 1024 / 1024)) MiB under $dir"
 # Warm the page cache.
 xargs -0 cat <"$list" >/dev/null
 
-best() { # the best of three wall times of a command, in seconds
-  local b="" t
-  for _ in 1 2 3; do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    e=$(date +%s.%N)
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.6f", e - s }')
-    if [[ -z $b ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-  done
-  echo "$b"
-}
+. bench/timing.sh # best: the best of three wall times of a command
 
 t_cat=$(best sh -c "xargs -0 cat <'$list' >/dev/null")
 t_plain=$(best "$bin" --melody "$melody" "$dir")

@@ -56,20 +56,7 @@ bytes=$(xargs -0 cat <"$work/list" | wc -c)
 echo "corpus: $files files in $folders folders, $((bytes / 1024 / 1024)) MiB under $dir"
 xargs -0 cat <"$work/list" >/dev/null # warm the page cache
 
-# The best of three wall times of a command, in seconds; PREPARE, when set,
-# runs before each (untimed).
-best() {
-  local b="" t s e
-  for _ in 1 2 3; do
-    [[ -n ${PREPARE:-} ]] && eval "$PREPARE"
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    e=$(date +%s.%N)
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.6f", e - s }')
-    if [[ -z $b ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-  done
-  echo "$b"
-}
+. bench/timing.sh
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 row() { printf '%-52s %8.3f s  %6s x find  %6s x cat\n' "$1" "$2" "$(ratio "$2" "$t_find")" "$(ratio "$2" "$t_cat")"; }
 

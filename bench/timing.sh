@@ -1,0 +1,16 @@
+# Timing helpers for the benchmark scripts; source it.
+
+# The best of three wall times of a command, in seconds; PREPARE, when set,
+# runs before each (untimed).
+best() {
+  local b="" t s e
+  for _ in 1 2 3; do
+    [[ -n ${PREPARE:-} ]] && eval "$PREPARE"
+    s=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 || true
+    e=$(date +%s.%N)
+    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.6f", e - s }')
+    if [[ -z $b ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
+  done
+  echo "$b"
+}
