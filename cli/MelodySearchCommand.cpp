@@ -6,13 +6,16 @@
 #include "NearMatcher.h"
 #include "NoteEntry.h"
 #include "ParallelReader.h"
+#include "PitchClassMatcher.h"
 #include "ProgressLine.h"
 #include "SearchCache.h"
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
-#include <unordered_set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,20 +81,62 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     std::vector<int> hitWrongNotes;
     std::vector<std::string> hitWhere; // with --where
 
-    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
-    // With the cache, every path the walk hands out (absolute, as the cache
-    // keeps them) and the folders walked to their end, whose vanished files'
-    // entries are dropped after the search.
-    std::unordered_set<std::string> walkedPaths;
+    auto match = [&strMelodyCode, bEveryKey, nAllowed](const std::string& code) {
+        return MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
+    };
+    // The cached codes come as pitch classes: an exact search matches them as
+    // they are, a near one in letters.
+    const CPitchClassMatcher classMatcher(strMelodyCode, bEveryKey);
+    auto matchClasses = [&](std::string_view classes) {
+        if (nAllowed == 0 && classMatcher.IsUsable())
+            return classMatcher.Find(classes) == std::string_view::npos ? -1 : 0;
+        thread_local std::string letters;
+        CPitchClassMatcher::ToLetters(classes, letters);
+        return match(letters);
+    };
+    std::vector<bool> isFolder;
+    for (const std::string& path : options.paths)
+        isFolder.push_back(IsFolder(path));
+
+    // With the cache, the cached codes of the folders and files given are
+    // matched on a thread of their own while the folders are walked; the
+    // files walked meanwhile are looked at (not read) and wait for it. Files
+    // whose entry matched with their stamp are then not read at all.
+    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err, false);
+    const std::string strCurrentFolder = pCache ? CCodeCache::CurrentFolder() : std::string();
+    auto absolute = [&](const std::string& path) { return CCodeCache::AbsolutePath(path, strCurrentFolder); };
+    CCachedMatches matches;
+    std::atomic<bool> bMatched{true};
+    std::thread matcher;
+    if (pCache) {
+        std::vector<std::string> folders;
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < options.paths.size(); ++i)
+            (isFolder[i] ? folders : files).push_back(absolute(options.paths[i]));
+        bMatched = false;
+        matcher = std::thread([&, folders = std::move(folders), files = std::move(files)] {
+            matches = pCache->MatchEntries(folders, files, options.bIgnoreHarmony, matchClasses,
+                                           [] { return g_bStopRequested.load(); });
+            bMatched = true;
+        });
+    }
+    // The matcher thread is joined however this function is left.
+    struct CJoin {
+        std::thread& t;
+        ~CJoin()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } joinMatcher{matcher};
+    // The folders walked to their end, whose vanished files' entries are
+    // dropped after the search.
     std::vector<std::string> walkedFolders;
 
     CProgressLine progress(err);
     std::size_t nFound = 0;
     CParallelReader reader(
-        options.bIgnoreHarmony, false,
-        [&strMelodyCode, bEveryKey, nAllowed](const std::string& code) {
-            return MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
-        },
+        options.bIgnoreHarmony, false, match,
         [&](CFileCodeResult& result) {
             if (!result.error.empty()) {
                 progress.Clear();
@@ -119,34 +164,73 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         0, 0, pCache.get());
     auto step = [&] { progress.Update(reader.Delivered(), reader.Added(), nFound); };
 
+    // A file with its stamp (when it could be looked at) goes on with the
+    // result its entry gave, else to be read.
+    struct CLookedAt {
+        std::string path;
+        CFileStamp stamp;
+        bool bStamp = false;
+    };
+    std::vector<CLookedAt> waiting; // until the cached codes are matched
+    bool bMatchesReady = !pCache;
+    auto resolve = [&](CLookedAt& file) {
+        if (file.bStamp) {
+            if (const std::optional<int> nResult = matches.Take(absolute(file.path), file.stamp)) {
+                reader.AddDone(std::move(file.path), *nResult);
+                return;
+            }
+        }
+        reader.Add(std::move(file.path));
+    };
+    auto takeMatches = [&] {
+        matcher.join();
+        bMatchesReady = true;
+        for (CLookedAt& file : waiting)
+            resolve(file);
+        waiting.clear();
+    };
+    auto addFile = [&](const std::string& path) {
+        if (!bMatchesReady && bMatched.load())
+            takeMatches();
+        if (bMatchesReady && matches.Size() == 0) {
+            reader.Add(path); // nothing cached to look up
+        } else {
+            CLookedAt file{path, {}, false};
+            file.bStamp = StatFileStamp(absolute(path), file.stamp);
+            if (bMatchesReady)
+                resolve(file);
+            else
+                waiting.push_back(std::move(file));
+        }
+        step();
+    };
+
     // One walk over all folders given: a folder reached from two of them
     // (inside the other, or through a symbolic link) is walked once.
     CMidiFileWalk walk(
         [&](const std::string& file) {
-            if (!g_bStopRequested) {
-                if (pCache)
-                    walkedPaths.insert(CCodeCache::AbsolutePath(file));
-                reader.Add(file);
-                step();
-            }
+            if (!g_bStopRequested)
+                addFile(file);
         },
         [] { return g_bStopRequested.load(); });
-    for (const std::string& path : options.paths) {
+    for (std::size_t i = 0; i < options.paths.size(); ++i) {
+        const std::string& path = options.paths[i];
         if (g_bStopRequested)
             break;
-        if (IsFolder(path)) {
+        if (isFolder[i]) {
             if (walk.Walk(path) && !g_bStopRequested)
                 walkedFolders.push_back(path);
         } else {
-            reader.Add(path); // a file is searched as given, whatever its name
-            step();
+            addFile(path); // a file is searched as given, whatever its name
         }
     }
+    if (!bMatchesReady)
+        takeMatches();
     reader.Finish();
     progress.Clear();
     if (pCache && !g_bStopRequested) {
         for (const std::string& folder : walkedFolders)
-            pCache->DropVanished(CCodeCache::AbsolutePath(folder), walkedPaths);
+            pCache->DropIfVanished(matches.Unseen(absolute(folder)));
     }
     std::fflush(out);
     CloseSearchCache(pCache, err);

@@ -43,10 +43,33 @@ void CParallelReader::Add(std::string path)
         DeliverOldest(lock);
     Slot& slot = m_window[m_nAdded % m_window.size()];
     slot.result = CFileCodeResult{std::move(path), {}, {}, false};
+    slot.nSeq = m_nAdded;
     slot.bDone = false;
     ++m_nAdded;
     lock.unlock();
     m_workReady.notify_one();
+}
+
+void CParallelReader::AddDone(std::string path, int nWrongNotes)
+{
+    CFileCodeResult result{std::move(path), {}, {}, nWrongNotes >= 0, nWrongNotes};
+    std::unique_lock lock(m_mutex);
+    if (m_nDelivered == m_nAdded) {
+        // Nothing before it waits: delivered at once.
+        ++m_nAdded;
+        m_nTaken = m_nAdded; // every file before it is done: none left to take
+        ++m_nDelivered;
+        lock.unlock();
+        m_onResult(result);
+        return;
+    }
+    while (m_nAdded - m_nDelivered == m_window.size())
+        DeliverOldest(lock);
+    Slot& slot = m_window[m_nAdded % m_window.size()];
+    slot.result = std::move(result);
+    slot.nSeq = m_nAdded;
+    slot.bDone = true; // the workers pass it over
+    ++m_nAdded;
 }
 
 void CParallelReader::Finish()
@@ -79,6 +102,10 @@ void CParallelReader::Work()
             return; // stopping and nothing left
         const std::size_t nSeq = m_nTaken++;
         Slot& slot = m_window[nSeq % m_window.size()];
+        // A file whose result was known when it was added is not read; its
+        // slot may even hold a later file by now.
+        if (slot.nSeq != nSeq || slot.bDone)
+            continue;
         const std::string path = slot.result.path;
         lock.unlock();
 

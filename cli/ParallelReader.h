@@ -38,6 +38,10 @@ public:
     // Queues a file; delivers finished results first while the window is full.
     void Add(std::string path);
 
+    // Queues a file whose result is known already: it is delivered in its
+    // turn, without being read.
+    void AddDone(std::string path, int nWrongNotes);
+
     // Delivers every result still outstanding.
     void Finish();
 
@@ -47,6 +51,7 @@ public:
 private:
     struct Slot {
         CFileCodeResult result;
+        std::size_t nSeq = 0; // the file's place in the order of adding
         bool bDone = false;
     };
 

@@ -2,12 +2,14 @@
 
 #include <string>
 
-std::unique_ptr<CCodeCache> OpenSearchCache(const CSearchOptions& options, std::FILE* err)
+std::unique_ptr<CCodeCache> OpenSearchCache(const CSearchOptions& options, std::FILE* err, bool bLoadEntries)
 {
     if (options.bNoCache)
         return nullptr;
     std::string strProblem;
-    std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(CCodeCache::DefaultPath(), strProblem);
+    CCodeCache::COpenOptions openOptions;
+    openOptions.bLoadEntries = bLoadEntries;
+    std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(CCodeCache::DefaultPath(), strProblem, openOptions);
     if (!pCache)
         std::fprintf(err, "midisearch: searching without the cache: %s\n", strProblem.c_str());
     return pCache;

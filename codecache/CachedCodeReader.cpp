@@ -17,7 +17,10 @@ void CCachedCodeReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony
     }
     m_strAbsPath = CCodeCache::AbsolutePath(strPath);
     CFileStamp stamp;
-    if (StatFileStamp(m_strAbsPath, stamp) && m_pCache->Find(m_strAbsPath, stamp, bIgnoreHarmony, code))
+    // A cache opened without loading its entries finds none: no need to look
+    // at the file first.
+    if (m_pCache->LoadedEntries() && StatFileStamp(m_strAbsPath, stamp) &&
+        m_pCache->Find(m_strAbsPath, stamp, bIgnoreHarmony, code))
         return;
     // The stamp stored is the one of the file actually read, taken before its
     // bytes: a file changed while it is read is read again next time.

@@ -115,21 +115,36 @@ std::string CCodeCache::DefaultPath()
     return folder + "/midi/codes.sqlite";
 }
 
+std::string CCodeCache::CurrentFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec)
+        return {};
+    std::string folder = cwd.string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string CCodeCache::AbsolutePath(const std::string& path, const std::string& strCurrentFolder)
+{
+    if ((!path.empty() && path[0] == '/') || strCurrentFolder.empty())
+        return path;
+    return strCurrentFolder + path;
+}
+
 std::string CCodeCache::AbsolutePath(const std::string& path)
 {
     if (!path.empty() && path[0] == '/')
         return path;
-    std::error_code ec;
-    const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    if (ec)
-        return path;
-    std::string abs = cwd.string();
-    if (abs.empty() || abs.back() != '/')
-        abs += '/';
-    return abs + path;
+    return AbsolutePath(path, CurrentFolder());
 }
 
-CCodeCache::CCodeCache(sqlite3* pDb) : m_pDb(pDb) {}
+CCodeCache::CCodeCache(sqlite3* pDb, std::string strFile, const COpenOptions& options)
+    : m_pDb(pDb), m_strFile(std::move(strFile)), m_options(options)
+{
+}
 
 CCodeCache::~CCodeCache()
 {
@@ -164,11 +179,11 @@ std::unique_ptr<CCodeCache> CCodeCache::Open(const std::string& strFile, std::st
                           SQLITE_OPEN_NOMUTEX;
         const int rc = sqlite3_open_v2(strFile.c_str(), &pDb, flags, nullptr);
         // The handle is the cache's even when the open failed: it must be closed.
-        std::unique_ptr<CCodeCache> pCache(new CCodeCache(pDb));
+        std::unique_ptr<CCodeCache> pCache(new CCodeCache(pDb, strFile, options));
         try {
             if (rc != SQLITE_OK)
                 ThrowSqlite(pDb, rc, ("cannot open " + strFile).c_str());
-            pCache->Load(options);
+            pCache->Load(options.bLoadEntries);
             return pCache;
         } catch (const CCacheError& e) {
             pCache.reset();
@@ -180,8 +195,9 @@ std::unique_ptr<CCodeCache> CCodeCache::Open(const std::string& strFile, std::st
     }
 }
 
-void CCodeCache::Load(const COpenOptions& options)
+void CCodeCache::Load(bool bLoadEntries)
 {
+    const COpenOptions& options = m_options;
     sqlite3* const pDb = m_pDb;
     sqlite3_extended_result_codes(pDb, 0);
     // Another program's write transaction is waited for a moment at most.
@@ -256,6 +272,8 @@ void CCodeCache::Load(const COpenOptions& options)
     // The entries are read with plain reads, not through a mapping of the
     // file: a mapped file cut short by another program while it is read would
     // end the search with a bus error instead of a damaged-cache error.
+    if (!bLoadEntries)
+        return;
 
     // Every entry in one read transaction: first their number and sizes, so
     // that the blocks that hold them are made once.
@@ -398,13 +416,21 @@ void CCodeCache::DropVanished(const std::string& strAbsFolder, const std::unorde
     std::string prefix = strAbsFolder;
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
-    std::vector<std::string> gone;
+    std::vector<std::string> candidates;
     for (const auto& [key, entry] : m_entries) {
         if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0)
             continue;
         std::string path(key);
-        if (walked.count(path))
-            continue;
+        if (!walked.count(path))
+            candidates.push_back(std::move(path));
+    }
+    DropIfVanished(std::move(candidates));
+}
+
+void CCodeCache::DropIfVanished(std::vector<std::string> paths)
+{
+    std::vector<std::string> gone;
+    for (std::string& path : paths) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
             gone.push_back(std::move(path));
@@ -415,6 +441,89 @@ void CCodeCache::DropVanished(const std::string& strAbsFolder, const std::unorde
             m_gathering.vanished.push_back(std::move(path));
     }
     Flush();
+}
+
+CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
+                                        bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
+                                        const std::function<bool()>& isCancelled)
+{
+    std::vector<std::string> prefixes;
+    for (const std::string& folder : folders)
+        prefixes.push_back(folder.empty() || folder.back() != '/' ? folder + '/' : folder);
+    const std::unordered_set<std::string_view> wanted(files.begin(), files.end());
+    auto isWanted = [&](std::string_view path) {
+        for (const std::string& prefix : prefixes)
+            if (path.size() > prefix.size() && path.starts_with(prefix))
+                return true;
+        return wanted.count(path) > 0;
+    };
+
+    CCachedMatches matches;
+    std::lock_guard dbLock(m_dbMutex);
+    if (prefixes.empty() && wanted.empty())
+        return matches;
+    sqlite3* const pDb = m_pDb;
+    try {
+        ExecOrThrow(pDb, "BEGIN", "reading the cache");
+        Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes FROM file_codes");
+        sqlite3_stmt* const s = stmt.get();
+        std::string classes; // keeps its memory from entry to entry
+        int rc;
+        for (std::size_t nRow = 0; (rc = sqlite3_step(s)) == SQLITE_ROW; ++nRow) {
+            if (nRow % 256 == 0 && isCancelled && isCancelled())
+                break;
+            const auto* pPath = static_cast<const char*>(sqlite3_column_blob(s, 0));
+            const std::string_view path(pPath ? pPath : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+            if (!isWanted(path))
+                continue;
+            const long long nNotes = sqlite3_column_int64(s, 4);
+            const auto* pCodes = static_cast<const char*>(sqlite3_column_blob(s, 5));
+            const std::size_t nCodes = static_cast<std::size_t>(sqlite3_column_bytes(s, 5));
+            // An entry whose packing does not fit its number of notes is
+            // passed over: the file is read again and the entry replaced.
+            if (nNotes < 0 || nNotes > 0xFFFFFFFFLL || nCodes != PackedSize(static_cast<std::size_t>(nNotes)) ||
+                (nCodes && !pCodes))
+                continue;
+            CFileStamp stamp;
+            stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
+            stamp.nMtimeNs = sqlite3_column_int64(s, 2);
+            stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+            const std::size_t nClasses = UnpackClasses(std::string_view(pCodes ? pCodes : "", nCodes),
+                                                       static_cast<std::size_t>(nNotes), bIgnoreHarmony, classes);
+            matches.Add(path, stamp, match(std::string_view(classes.data(), nClasses)));
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            ThrowSqlite(pDb, rc, "reading the cache");
+        stmt.reset();
+        Exec(pDb, "COMMIT");
+    } catch (const CCacheError& e) {
+        Exec(pDb, "ROLLBACK");
+        if (e.m_bRebuild && !m_options.bReadOnly)
+            Rebuild();
+        else
+            Disable(e.what());
+        return CCachedMatches{};
+    }
+    return matches;
+}
+
+void CCodeCache::Rebuild()
+{
+    sqlite3_close_v2(m_pDb);
+    m_pDb = nullptr;
+    if (!RemoveCacheFiles(m_strFile)) {
+        Disable("cannot remove the damaged cache " + m_strFile);
+        return;
+    }
+    const int rc = sqlite3_open_v2(m_strFile.c_str(), &m_pDb,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            ThrowSqlite(m_pDb, rc, ("cannot open " + m_strFile).c_str());
+        Load(false); // what was loaded stays; the new file is empty
+    } catch (const CCacheError& e) {
+        Disable(e.what());
+    }
 }
 
 void CCodeCache::Flush()

@@ -7,7 +7,10 @@
 //
 // A search opens the cache once: every entry is loaded with one SELECT and
 // held packed in memory, so that looking a file up costs no database access
-// and any number of threads may look up at once. Codes read during the search
+// and any number of threads may look up at once. A search that knows its
+// folders before it reads any file opens the cache without loading and
+// matches the cached codes where they lie instead (MatchEntries): nothing of
+// the codes is kept, and that work runs beside the walk of the folders. Codes read during the search
 // are written back in short batched transactions; a batch that would have to
 // wait for another program's write (more than a moment) is dropped, so no
 // search ever waits on another. The database is in WAL mode: readers never
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <condition_variable>
+#include <functional>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -30,6 +34,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "CachedMatches.h"
 #include "File.h"
 #include "MIDIFileReader.h"
 
@@ -46,6 +51,9 @@ public:
         bool bReadOnly = false;
         // When above 0, the most pages the file may grow to: a full disk.
         long long nMaxPages = 0;
+        // Load every entry for Find; without, Find finds nothing and the
+        // entries are reached through MatchEntries.
+        bool bLoadEntries = true;
     };
 
     // $XDG_CACHE_HOME/midi/codes.sqlite, or $HOME/.cache/midi/codes.sqlite when
@@ -69,6 +77,11 @@ public:
     // path when it is absolute, else the current folder, "/" and path. The
     // cache's entries are kept under these paths.
     static std::string AbsolutePath(const std::string& path);
+    // The same with the current folder given (as CurrentFolder gives it):
+    // a search that makes many paths absolute asks for the folder once.
+    static std::string AbsolutePath(const std::string& path, const std::string& strCurrentFolder);
+    // The current folder ending in "/", empty when it cannot be found.
+    static std::string CurrentFolder();
 
     ~CCodeCache(); // writes what is still pending
     CCodeCache(const CCodeCache&) = delete;
@@ -79,6 +92,18 @@ public:
     // several threads at once.
     bool Find(const std::string& strAbsPath, const CFileStamp& stamp, bool bIgnoreHarmony, std::string& code) const;
 
+    // Matches the code (all notes, or without harmony notes) of every entry
+    // whose path lies below one of folders or is one of files (absolute
+    // paths) with match, which gets the code as pitch classes (as
+    // UnpackClasses gives them) and returns the file's result, and gives each
+    // entry's result and stamp. The entries are read one after another and
+    // their codes not kept. Stops early, with what it has, once isCancelled
+    // returns true. A cache file found damaged is made anew (nothing is
+    // matched then); one that cannot be read is no longer written.
+    CCachedMatches MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
+                                bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
+                                const std::function<bool()>& isCancelled);
+
     // Enters (or replaces) a file's codes, read from the file with this stamp.
     // Written with the next batch. Safe to call from several threads at once.
     void Store(const std::string& strAbsPath, const CFileStamp& stamp, const CFileCodes& codes);
@@ -88,6 +113,9 @@ public:
     // exist. Entries of files that still exist (reached another way, or in a
     // folder the walk could not list) stay.
     void DropVanished(const std::string& strAbsFolder, const std::unordered_set<std::string>& walked);
+
+    // Drops the entries of these paths whose files no longer exist.
+    void DropIfVanished(std::vector<std::string> paths);
 
     // Writes the pending entries and drops now.
     void Flush();
@@ -114,14 +142,19 @@ private:
         std::string packed;
     };
 
-    explicit CCodeCache(sqlite3* pDb);
-    // Opens, checks the layout and loads; throws on any failure.
-    void Load(const COpenOptions& options);
+    CCodeCache(sqlite3* pDb, std::string strFile, const COpenOptions& options);
+    // Checks the layout, readies the file for writing and, with
+    // bLoadEntries, loads every entry; throws on any failure.
+    void Load(bool bLoadEntries);
+    // Makes a damaged cache file anew, empty; m_dbMutex must be held.
+    void Rebuild();
     // Writes a batch in one transaction; m_dbMutex must be held.
     void WriteBatch(const std::vector<CPending>& pending, const std::vector<std::string>& vanished);
     void Disable(const std::string& strWhy);
 
     sqlite3* m_pDb;
+    const std::string m_strFile;
+    const COpenOptions m_options;
     // Every entry loaded, keyed by path. The paths and the packed codes are
     // held in two blocks of their own rather than a string each: a search
     // over many files loads them quickly and keeps them compact. Not changed

@@ -2,7 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -156,4 +164,120 @@ void UnpackCode(std::string_view packed, std::size_t nNotes, bool bWithoutHarmon
         pOut += ((pMask[i / 8] >> (i % 8)) & 1u) ^ 1u;
     }
     code.resize(static_cast<std::size_t>(pOut - pFirst));
+}
+
+namespace {
+
+// Four packed bytes as the eight classes they hold, one a byte, low nibble
+// first.
+inline std::uint64_t SpreadNibbles(const unsigned char* p)
+{
+    std::uint32_t nFour = 0;
+    std::memcpy(&nFour, p, 4);
+    std::uint64_t x = nFour;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Full;
+    return x;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// For each mask byte: the places of the notes it keeps, first to last, as a
+// byte shuffle (the places past them are of no meaning).
+constexpr std::array<std::array<std::uint8_t, 16>, 256> MakeShuffleTable()
+{
+    std::array<std::array<std::uint8_t, 16>, 256> table{};
+    for (unsigned m = 0; m < 256; ++m)
+        for (std::uint8_t k = 0; k < kKeptOf[m].nCount; ++k)
+            table[m][k] = kKeptOf[m].index[k];
+    return table;
+}
+alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> kShuffleOf = MakeShuffleTable();
+
+// The notes the mask keeps of every whole sixteen, by byte shuffles: each
+// sixteen's classes spread from its eight packed bytes, each half's kept
+// notes moved to its front and written whole. Writes at pTo (moved on past
+// the kept notes, with up to eight bytes of no meaning beyond) and returns the
+// number of notes done.
+__attribute__((target("ssse3"))) std::size_t KeepNotesShuffled(const unsigned char* p,
+                                                               const unsigned char* pMask, std::size_t nNotes,
+                                                               unsigned char*& pTo)
+{
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i eight = _mm_set1_epi8(8);
+    std::size_t i = 0;
+    for (; i + 16 <= nNotes; i += 16) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i / 2));
+        const __m128i classes =
+            _mm_unpacklo_epi8(_mm_and_si128(v, low), _mm_and_si128(_mm_srli_epi16(v, 4), low));
+        const unsigned m0 = pMask[i / 8];
+        const unsigned m1 = pMask[i / 8 + 1];
+        const __m128i first = _mm_shuffle_epi8(classes, _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffleOf[m0].data())));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pTo), first);
+        pTo += kKeptOf[m0].nCount;
+        const __m128i second = _mm_shuffle_epi8(
+            classes, _mm_add_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kShuffleOf[m1].data())), eight));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pTo), second);
+        pTo += kKeptOf[m1].nCount;
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer)
+{
+    // Room for the whole writes of the last group.
+    if (buffer.size() < nNotes + 32)
+        buffer.resize(nNotes + 32);
+    const auto* const p = reinterpret_cast<const unsigned char*>(packed.data());
+    auto* const pOut = reinterpret_cast<unsigned char*>(buffer.data());
+    const std::size_t nBytes = (nNotes + 1) / 2;
+    if (!bWithoutHarmony) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi8(0x0F);
+        for (; i + 16 <= nBytes; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i lo = _mm_and_si128(v, low);
+            const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i), _mm_unpacklo_epi8(lo, hi));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i + 16), _mm_unpackhi_epi8(lo, hi));
+        }
+#endif
+        for (; i < nBytes; ++i) {
+            pOut[2 * i] = p[i] & 0x0Fu;
+            pOut[2 * i + 1] = static_cast<unsigned char>(p[i] >> 4);
+        }
+        return nNotes;
+    }
+    const unsigned char* const pMask = p + nBytes;
+    unsigned char* pTo = pOut;
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool bShuffle = __builtin_cpu_supports("ssse3");
+    if (bShuffle)
+        i = KeepNotesShuffled(p, pMask, nNotes, pTo);
+#endif
+    // Eight notes at a time: their classes in a word, the notes the mask byte
+    // leaves out taken from it (the highest first, so that the places of the
+    // lower ones stay), and the word written whole.
+    for (; i + 8 <= nNotes; i += 8) {
+        std::uint64_t x = SpreadNibbles(p + i / 2);
+        const unsigned nMask = pMask[i / 8];
+        for (unsigned m = nMask; m;) {
+            const unsigned nBit = 31u - static_cast<unsigned>(__builtin_clz(m));
+            const std::uint64_t nBelow = (std::uint64_t{1} << (8 * nBit)) - 1;
+            x = (x & nBelow) | ((x >> 8) & ~nBelow);
+            m &= ~(1u << nBit);
+        }
+        std::memcpy(pTo, &x, 8);
+        pTo += kKeptOf[nMask].nCount;
+    }
+    for (; i < nNotes; ++i) {
+        *pTo = static_cast<unsigned char>((p[i / 2] >> (4 * (i % 2))) & 0x0Fu);
+        pTo += ((pMask[i / 8] >> (i % 8)) & 1u) ^ 1u;
+    }
+    return static_cast<std::size_t>(pTo - pOut);
 }

@@ -27,3 +27,10 @@ bool PackCodes(const CFileCodes& codes, std::string& packed);
 // harmony notes from a packing of nNotes notes into code (replaced). packed
 // must hold PackedSize(nNotes) bytes.
 void UnpackCode(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& code);
+
+// Unpacks the same code as UnpackCode as pitch classes, one byte (0 to 11) a
+// note, into the start of buffer, and returns the number of notes. buffer is
+// grown when it is too small and never shrunk, so that a caller unpacking code
+// after code into one buffer neither allocates nor fills it each time; the
+// bytes past the notes are of no meaning.
+std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer);

@@ -2,6 +2,7 @@
 #include "CodeCache.h"
 #include "MIDIFileReader.h"
 #include "MidiWriter.h"
+#include "PitchClassMatcher.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -372,4 +374,117 @@ TEST_F(CodeCache, RelativePathsAreKeptAbsolute)
     CFileStamp stamp;
     ASSERT_TRUE(StatFileStamp(m_files[0], stamp));
     EXPECT_TRUE(pCache->Find(m_files[0], stamp, false, code));
+}
+
+namespace {
+
+// MatchEntries with a match that keeps each code it is given (in letters) and
+// returns its place among them.
+CCachedMatches MatchKeepingCodes(CCodeCache& cache, const std::vector<std::string>& folders,
+                                 const std::vector<std::string>& files, bool bIgnoreHarmony,
+                                 std::vector<std::string>& codes)
+{
+    return cache.MatchEntries(
+        folders, files, bIgnoreHarmony,
+        [&codes](std::string_view classes) {
+            std::string letters;
+            CPitchClassMatcher::ToLetters(classes, letters);
+            codes.push_back(letters);
+            return static_cast<int>(codes.size()) - 1;
+        },
+        {});
+}
+
+std::unique_ptr<CCodeCache> OpenWithoutLoading(const std::string& file, std::string& strProblem)
+{
+    CCodeCache::COpenOptions options;
+    options.bLoadEntries = false;
+    return CCodeCache::Open(file, strProblem, options);
+}
+
+} // namespace
+
+// Matching where the entries lie: the match gets the code of each entry below
+// the folders or among the files asked for, and a file's result holds only
+// while its stamp is the one cached. Entries never taken are told apart.
+TEST_F(CodeCache, MatchEntriesGivesTheCodesOfTheFilesAskedFor)
+{
+    EXPECT_EQ(ExpectRightCodes(), "");
+    const std::string sub = m_dir / "songs/sub";
+    const std::string single = m_files[0]; // songs/s0.mid, outside sub
+    const std::string changed = m_files[1];
+    const std::string removed = m_files[3];
+    WriteFile(changed, RandomSong(999, 3, 40));
+    std::filesystem::remove(removed);
+
+    for (const bool bIgnoreHarmony : {false, true}) {
+        SCOPED_TRACE(bIgnoreHarmony ? "without harmony" : "all notes");
+        std::string strProblem;
+        const std::unique_ptr<CCodeCache> pCache = OpenWithoutLoading(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache) << strProblem;
+        EXPECT_EQ(pCache->LoadedEntries(), 0u);
+        std::vector<std::string> codes;
+        CCachedMatches matches = MatchKeepingCodes(*pCache, {sub}, {single}, bIgnoreHarmony, codes);
+        std::size_t nAsked = 0;
+        for (const std::string& path : m_files) {
+            const bool bAsked = path == single || path.starts_with(sub + "/");
+            nAsked += bAsked && std::filesystem::exists(path);
+            CFileStamp stamp;
+            if (!StatFileStamp(path, stamp))
+                continue;
+            const std::optional<int> nResult = matches.Take(path, stamp);
+            EXPECT_EQ(nResult.has_value(), bAsked && path != changed) << path;
+            if (nResult) {
+                EXPECT_EQ(codes.at(static_cast<std::size_t>(*nResult)), DirectCode(path, bIgnoreHarmony)) << path;
+            }
+        }
+        EXPECT_EQ(matches.Size(), nAsked + 1); // the removed file's entry too
+        EXPECT_EQ(matches.Unseen(sub), std::vector<std::string>{removed});
+        EXPECT_EQ(matches.Unseen(m_dir / "songs"), std::vector<std::string>{removed});
+
+        // Stopped at once, it matches nothing.
+        const CCachedMatches none = pCache->MatchEntries(
+            {m_dir / "songs"}, {}, bIgnoreHarmony, [](std::string_view) { return 0; }, [] { return true; });
+        EXPECT_EQ(none.Size(), 0u);
+    }
+}
+
+// A cache whose pages are found damaged only while matching is made anew: no
+// result comes from it, nothing is reported, and what the search then reads
+// fills the new file.
+// One that cannot be written is no longer written, and says why.
+TEST_F(CodeCache, MatchEntriesRebuildsADamagedCache)
+{
+    for (const bool bReadOnly : {false, true}) {
+        SCOPED_TRACE(bReadOnly ? "read-only" : "writable");
+        std::filesystem::remove_all(m_dir.path() / "cache");
+        EXPECT_EQ(ExpectRightCodes(), "");
+        Sql(m_cacheFile, "PRAGMA wal_checkpoint(TRUNCATE)"); // every page in the file itself
+        {
+            // Garbage over the header of the second page: the table's.
+            std::fstream f(m_cacheFile, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(65536);
+            for (int i = 0; i < 100; ++i)
+                f.put(static_cast<char>(0xA5 ^ i));
+        }
+        std::string strProblem;
+        CCodeCache::COpenOptions options;
+        options.bLoadEntries = false;
+        options.bReadOnly = bReadOnly;
+        {
+            const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem, options);
+            ASSERT_TRUE(pCache) << strProblem;
+            std::vector<std::string> codes;
+            const CCachedMatches matches = MatchKeepingCodes(*pCache, {m_dir / "songs"}, {}, false, codes);
+            EXPECT_EQ(matches.Size(), 0u);
+            // The files read by the same search go into the new file.
+            CCachedCodeReader reader(pCache.get());
+            for (const std::string& path : m_files)
+                EXPECT_EQ(CachedCode(reader, path, false), DirectCode(path, false)) << path;
+            pCache->Flush();
+            EXPECT_EQ(pCache->Problem().empty(), !bReadOnly) << pCache->Problem();
+        }
+        if (!bReadOnly)
+            EXPECT_EQ(LoadedEntries(), m_files.size() - 1);
+    }
 }

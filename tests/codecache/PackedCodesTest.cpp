@@ -21,6 +21,18 @@ void ExpectRoundTrip(const CFileCodes& codes)
     UnpackCode(packed, codes.strAll.size(), true, kept);
     EXPECT_EQ(all, codes.strAll);
     EXPECT_EQ(kept, codes.strWithoutHarmony);
+
+    // The same codes as pitch classes, unpacked into a buffer that earlier
+    // codes left dirty.
+    static std::string buffer(7, '\x0B');
+    for (const bool bWithoutHarmony : {false, true}) {
+        const std::size_t n = UnpackClasses(packed, codes.strAll.size(), bWithoutHarmony, buffer);
+        std::string letters;
+        for (std::size_t i = 0; i < n; ++i)
+            letters += kLetters.at(static_cast<unsigned char>(buffer[i]));
+        EXPECT_EQ(letters, bWithoutHarmony ? codes.strWithoutHarmony : codes.strAll)
+            << (bWithoutHarmony ? "classes without harmony" : "classes");
+    }
 }
 
 } // namespace

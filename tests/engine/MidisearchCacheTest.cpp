@@ -9,11 +9,13 @@
 #include "SearchCache.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -238,4 +240,32 @@ TEST_F(MidisearchCache, AnUnusableCacheIsToldOnceAndBypassed)
     EXPECT_EQ(r.err.rfind("midisearch: searching without the cache: ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(RunTool({"--clear-cache"}).status, 0); // nothing there to empty
+}
+
+// A cache found damaged while the search matches it is made anew without a
+// word: the same hits, and the files read go into the new cache.
+TEST_F(MidisearchCache, ADamagedCacheIsMadeAnewSilently)
+{
+    std::mt19937 rng(12);
+    for (int i = 0; i < 30; ++i)
+        WriteFile(m_tree / ("s" + std::to_string(i) + ".mid"), RandomFile(rng));
+    const std::vector<std::string> args = {"--every-key", "--melody", "C D E F G A B", m_root};
+    std::vector<std::string> noCache = args;
+    noCache.insert(noCache.begin(), "--no-cache");
+    const RunResult expected = RunTool(noCache);
+    EXPECT_EQ(RunTool(args), expected);
+    {
+        // Every page in the file itself, then garbage over the table's first.
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(CCodeCache::DefaultPath().c_str(), &pDb), SQLITE_OK);
+        sqlite3_exec(pDb, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(pDb);
+        std::fstream f(CCodeCache::DefaultPath(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(65536);
+        for (int i = 0; i < 100; ++i)
+            f.put(static_cast<char>(0x5A ^ i));
+    }
+    EXPECT_EQ(RunTool(args), expected);
+    EXPECT_EQ(CachedEntries(), 30u);
+    EXPECT_EQ(RunTool(args), expected);
 }

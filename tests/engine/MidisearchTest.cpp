@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,49 @@ TEST(ParallelReader, DeliversInOrderWithinTheWindow)
             EXPECT_GT(results[i].code.size(), 1u);
             EXPECT_FALSE(results[i].bMatch);
         }
+    }
+}
+
+// Files whose results are known when they are added (most, in runs, as a
+// search through the cache adds them) keep their places among those read,
+// and are never read: their paths lead nowhere.
+TEST(ParallelReader, KnownResultsKeepTheirPlaces)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<int> known; // -2: read the file
+    std::mt19937 rng(9);
+    for (int i = 0; i < 400; ++i) {
+        const bool bRead = rng() % 4 == 0;
+        std::string p = dir / ("f" + std::to_string(i) + ".mid");
+        if (bRead)
+            WriteFile(p, BuildFile({Melody({60 + i % 2})}));
+        else
+            p += ".not-there";
+        paths.push_back(p);
+        known.push_back(bRead ? -2 : static_cast<int>(rng() % 3) - 1);
+    }
+    std::vector<CFileCodeResult> results;
+    {
+        CParallelReader reader(
+            false, true, [](const std::string& code) { return code == "c" ? 0 : -1; },
+            [&](CFileCodeResult& r) { results.push_back(std::move(r)); }, 2, 8);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (known[i] == -2)
+                reader.Add(paths[i]);
+            else
+                reader.AddDone(paths[i], known[i]);
+        }
+        reader.Finish();
+    }
+    ASSERT_EQ(results.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(results[i].path, paths[i]);
+        EXPECT_EQ(results[i].error, "");
+        const int nExpected = known[i] == -2 ? (i % 2 ? -1 : 0) : known[i];
+        EXPECT_EQ(results[i].nWrongNotes, nExpected);
+        EXPECT_EQ(results[i].bMatch, nExpected >= 0);
     }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// What matching the cached codes of a search's files gave, by path: each
+// entry's result holds for its file only while the file keeps the stamp the
+// entry was cached with. Filled by CCodeCache::MatchEntries; then used by one
+// thread.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "File.h"
+
+class CCachedMatches {
+public:
+    // The result matched for the file at strAbsPath when its entry has
+    // exactly this stamp, else nullopt. Either way an entry with this path
+    // counts as seen from now on: its file still exists.
+    std::optional<int> Take(std::string_view strAbsPath, const CFileStamp& stamp);
+
+    // The paths of the entries below strAbsFolder that Take never saw.
+    std::vector<std::string> Unseen(std::string_view strAbsFolder) const;
+
+    std::size_t Size() const { return m_matches.size(); }
+
+    // Keeps an entry's result (a later one with the same path replaces it).
+    void Add(std::string_view strAbsPath, const CFileStamp& stamp, int nResult);
+
+private:
+    struct CMatch {
+        CFileStamp stamp;
+        int nResult = -1;
+        bool bSeen = false;
+    };
+    // The paths, packed into blocks that are never grown past what they
+    // reserved, so that the views into them stay valid.
+    std::vector<std::string> m_blocks;
+    std::unordered_map<std::string_view, CMatch> m_matches;
+};
