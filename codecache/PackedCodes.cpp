@@ -112,11 +112,23 @@ bool PackCodes(const CFileCodes& codes, std::string& packed)
         nInvalid |= c;
         pOut[n / 2] = static_cast<std::uint8_t>(c & 0x0Fu);
     }
-    for (std::size_t i = 0; i < n; i += 8) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen flags at a time: their lowest bits, moved to the top of each
+    // byte, make the two mask bytes.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFlags + i));
+        const unsigned nBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(flags, 7)));
+        pMask[i / 8] = static_cast<std::uint8_t>(nBits);
+        pMask[i / 8 + 1] = static_cast<std::uint8_t>(nBits >> 8);
+        nLeftOut += static_cast<std::size_t>(16u - kKeptOf[nBits & 0xFFu].nCount - kKeptOf[nBits >> 8].nCount);
+    }
+#endif
+    for (; i < n; i += 8) {
         unsigned nByte = 0;
         for (std::size_t k = 0; k < 8 && i + k < n; ++k)
             nByte |= (pFlags[i + k] & 1u) << k;
-        nLeftOut += static_cast<std::size_t>(__builtin_popcount(nByte));
+        nLeftOut += 8u - kKeptOf[nByte].nCount;
         pMask[i / 8] = static_cast<std::uint8_t>(nByte);
     }
     // A class above 11 is no pitch letter (0xFF in the table).

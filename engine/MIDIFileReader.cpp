@@ -278,6 +278,16 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
     const unsigned char* p = base + m_nPos;
     std::uint32_t dwTime = m_dwTime;
     std::uint8_t nRunning = m_nRunningStatus;
+    // With harmony marking the notes are written through a plain pointer into
+    // room made for as many as the track's bytes can hold: a note-on takes at
+    // least three (its delta time, key and velocity).
+    std::size_t nNotes = 0;
+    NoteEvent* pNotes = nullptr;
+    if constexpr (kHarmony) {
+        nNotes = m_notes.size();
+        m_notes.resize(nNotes + static_cast<std::size_t>(std::max(pTrackEnd - p, std::ptrdiff_t{0})) / 3 + 1);
+        pNotes = m_notes.data();
+    }
 
     while (p < pTrackEnd) {
         // The delta time before the event.
@@ -355,9 +365,9 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
         const unsigned nVelocity = *p++;
         if ((nStatus & 0xF0u) == 0x90u && nVelocity != 0) {
             if constexpr (kHarmony) {
-                m_lastNote[nKey] = static_cast<std::uint32_t>(m_notes.size());
-                m_notes.push_back(
-                    {dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nStatus & 0x0Fu)});
+                m_lastNote[nKey] = static_cast<std::uint32_t>(nNotes);
+                pNotes[nNotes++] =
+                    NoteEvent{dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nStatus & 0x0Fu)};
             } else {
                 m_strNotes.push_back(kLetterOfKey[nKey]);
                 if constexpr (kRecord)
@@ -368,9 +378,11 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
             // Ends the latest note of this key, on any channel, ended or not.
             const std::uint32_t nIndex = m_lastNote[nKey];
             if (nIndex != kNoNote)
-                m_notes[nIndex].dwEnd = dwTime;
+                pNotes[nIndex].dwEnd = dwTime;
         }
     }
+    if constexpr (kHarmony)
+        m_notes.resize(nNotes);
     m_nPos = static_cast<std::size_t>(p - base);
     m_dwTime = dwTime;
     m_nRunningStatus = nRunning;
@@ -403,9 +415,12 @@ void CMIDIFileReader::MarkHarmonyNotes()
     m_strNotes.resize(nBefore + m_notes.size());
     char* const pFirst = m_strNotes.data() + nBefore;
     char* pOut = pFirst;
-    for (const NoteEvent& note : m_notes)
-        if (!(m_bIgnoreHarmony && note.bHarmony))
-            *pOut++ = kLetterOfKey[note.nKey];
+    // Every letter is written; the pointer moves past the kept ones only.
+    const bool bIgnoreHarmony = m_bIgnoreHarmony;
+    for (const NoteEvent& note : m_notes) {
+        *pOut = kLetterOfKey[note.nKey];
+        pOut += !(bIgnoreHarmony && note.bHarmony);
+    }
     m_strNotes.resize(nBefore + static_cast<std::size_t>(pOut - pFirst));
     if (m_pAllNotes) {
         const std::size_t nAllBefore = m_pAllNotes->size();

@@ -14,7 +14,34 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+// An allocator that leaves new elements of a trivial type as they are where
+// a vector would zero them: resize only makes room, for writing through a
+// plain pointer.
+template <class T>
+struct CRoomAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = CRoomAllocator<U>;
+    };
+    CRoomAllocator() = default;
+    template <class U>
+    CRoomAllocator(const CRoomAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // One note of a track.
 // (The times come first so that a note takes 12 bytes.)
@@ -99,7 +126,7 @@ public:
     std::uint16_t m_nFormat = 0;
     std::uint16_t m_nTracks = 0;
     std::uint16_t m_nDivision = 0;
-    std::vector<NoteEvent> m_notes;
+    std::vector<NoteEvent, CRoomAllocator<NoteEvent>> m_notes;
     std::string m_strNotes;
     bool m_bIgnoreHarmony = false;
     std::uint32_t m_dwTime = 0;

@@ -484,7 +484,8 @@ TEST_F(CodeCache, MatchEntriesRebuildsADamagedCache)
             pCache->Flush();
             EXPECT_EQ(pCache->Problem().empty(), !bReadOnly) << pCache->Problem();
         }
-        if (!bReadOnly)
+        if (!bReadOnly) {
             EXPECT_EQ(LoadedEntries(), m_files.size() - 1);
+        }
     }
 }
