@@ -25,6 +25,6 @@ void CCachedCodeReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony
     // The stamp stored is the one of the file actually read, taken before its
     // bytes: a file changed while it is read is read again next time.
     CFileCodes codes = m_reader.ReadCodes(strPath, stamp);
-    m_pCache->Store(m_strAbsPath, stamp, codes);
-    code = bIgnoreHarmony ? std::move(codes.strWithoutHarmony) : std::move(codes.strAll);
+    code = bIgnoreHarmony ? codes.strWithoutHarmony : codes.strAll;
+    m_pCache->Store(m_strAbsPath, stamp, std::move(codes));
 }

@@ -105,8 +105,10 @@ public:
                                 const std::function<bool()>& isCancelled);
 
     // Enters (or replaces) a file's codes, read from the file with this stamp.
-    // Written with the next batch. Safe to call from several threads at once.
-    void Store(const std::string& strAbsPath, const CFileStamp& stamp, const CFileCodes& codes);
+    // Packed and written with the next batch, on the cache's own thread, so
+    // that the thread reading files only hands them over. Safe to call from
+    // several threads at once.
+    void Store(const std::string& strAbsPath, const CFileStamp& stamp, CFileCodes codes);
 
     // After a complete walk of strAbsFolder: drops the loaded entries below it
     // whose paths the walk did not hand out (walked) and whose files no longer
@@ -138,8 +140,7 @@ private:
     struct CPending {
         std::string path;
         CFileStamp stamp;
-        std::uint32_t nNotes = 0;
-        std::string packed;
+        CFileCodes codes;
     };
 
     CCodeCache(sqlite3* pDb, std::string strFile, const COpenOptions& options);

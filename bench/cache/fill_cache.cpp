@@ -16,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
         nNotes += static_cast<unsigned long long>(n);
         CFileStamp stamp;
         if (StatFileStamp(path, stamp))
-            pCache->Store(path, stamp, codes);
+            pCache->Store(path, stamp, std::move(codes));
     }
     pCache->Flush();
     if (!pCache->Problem().empty()) {

@@ -197,16 +197,16 @@ int main(int argc, char** argv)
     row("directory run (dialog, strip)", tDirectory);
     row("midisearch --catalogue", tCliCatalogue);
     row("midisearch DIR", tCliDirectory);
-    std::printf("with the search cache (every key, ignore harmony)   first      second   second x find\n");
-    auto cachedRow = [&](const char* name, double tFirst, double tSecond) {
-        std::printf("  %-30s %8.3f s %8.3f s  %6.2f x cat  %6.2f\n", name, tFirst, tSecond, tSecond / tCat,
-                    tSecond / tFind);
+    std::printf("with the search cache (every key, ignore harmony)\n"
+                "                                   no cache   first      x no cache  second     x cat   x find\n");
+    auto cachedRow = [&](const char* name, double tNone, double tFirst, double tSecond) {
+        std::printf("  %-30s %8.3f s %8.3f s  %6.2f  %8.3f s  %6.2f  %6.2f\n", name, tNone, tFirst, tFirst / tNone,
+                    tSecond, tSecond / tCat, tSecond / tFind);
     };
     std::printf("  %-30s %8.3f s\n", "find -printf '%s %T@ %i'", tFind);
-    cachedRow("catalogue run (dialog, strip)", tCatalogueFirst, tCatalogueSecond);
-    cachedRow("directory run (dialog, strip)", tDirectoryFirst, tDirectorySecond);
-    std::printf("  %-30s %8.3f s\n", "midisearch DIR --no-cache", tCliNoCache);
-    cachedRow("midisearch DIR", tCliFirst, tCliSecond);
+    cachedRow("catalogue run (dialog, strip)", tCatalogue, tCatalogueFirst, tCatalogueSecond);
+    cachedRow("directory run (dialog, strip)", tDirectory, tDirectoryFirst, tDirectorySecond);
+    cachedRow("midisearch DIR", tCliNoCache, tCliFirst, tCliSecond);
     std::printf("directory run of C D E F G A B    time       x exact   x exact every key\n");
     auto near = [&](const char* name, double t) {
         std::printf("  %-30s %8.3f s  %6.2f    %6.2f\n", name, t, t / tExact, t / tExactKeys);
