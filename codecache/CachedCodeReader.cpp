@@ -24,7 +24,7 @@ void CCachedCodeReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony
         return;
     // The stamp stored is the one of the file actually read, taken before its
     // bytes: a file changed while it is read is read again next time.
-    CFileCodes codes = m_reader.ReadCodes(strPath, stamp);
-    code = bIgnoreHarmony ? codes.strWithoutHarmony : codes.strAll;
-    m_pCache->Store(m_strAbsPath, stamp, std::move(codes));
+    CPackedCodes packed;
+    m_reader.ReadCodeAndPacked(strPath, bIgnoreHarmony, code, packed, stamp);
+    m_pCache->Store(m_strAbsPath, stamp, std::move(packed));
 }

@@ -361,19 +361,17 @@ bool CCodeCache::Find(const std::string& strAbsPath, const CFileStamp& stamp, bo
     return true;
 }
 
-void CCodeCache::Store(const std::string& strAbsPath, const CFileStamp& stamp, CFileCodes codes)
+void CCodeCache::Store(const std::string& strAbsPath, const CFileStamp& stamp, CPackedCodes packed)
 {
-    if (codes.strAll.size() > 0xFFFFFFFFu)
+    if (!packed.bPacked || packed.packed.size() != PackedSize(packed.nNotes))
         return;
-    CPending pending{strAbsPath, stamp, std::move(codes)};
-    const std::size_t nBytes = pending.path.size() + pending.codes.strAll.size() +
-                               pending.codes.strWithoutHarmony.size() + pending.codes.harmony.size();
+    CPending pending{strAbsPath, stamp, std::move(packed)};
+    const std::size_t nBytes = pending.path.size() + pending.codes.packed.size();
     std::unique_lock lock(m_mutex);
     m_nPendingBytes += nBytes;
     m_gathering.pending.push_back(std::move(pending));
-    // Short transactions: a batch is written once it has grown a little (its
-    // codes as read take about three bytes a note).
-    if (m_gathering.pending.size() < 256 && m_nPendingBytes < (std::size_t{4} << 20))
+    // Short transactions: a batch is written once it has grown a little.
+    if (m_gathering.pending.size() < 256 && m_nPendingBytes < (std::size_t{1} << 20))
         return;
     // A few batches may wait; beyond that the readers wait for the writer,
     // so that memory does not grow with the number of files.
@@ -564,19 +562,15 @@ void CCodeCache::WriteBatch(const std::vector<CPending>& pending, const std::vec
             Statement insert = Prepare(pDb, "INSERT OR REPLACE INTO file_codes (path, size, mtime_ns, inode, notes, "
                                             "codes) VALUES (?, ?, ?, ?, ?, ?)");
             sqlite3_stmt* const s = insert.get();
-            std::string packed;
             for (const CPending& p : pending) {
-                // Codes that cannot be packed are left out: the file is read
-                // again next time.
-                if (!PackCodes(p.codes, packed))
-                    continue;
                 sqlite3_reset(s);
                 sqlite3_bind_blob(s, 1, p.path.data(), static_cast<int>(p.path.size()), SQLITE_STATIC);
                 sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(p.stamp.nSize));
                 sqlite3_bind_int64(s, 3, p.stamp.nMtimeNs);
                 sqlite3_bind_int64(s, 4, static_cast<sqlite3_int64>(p.stamp.nInode));
-                sqlite3_bind_int64(s, 5, static_cast<sqlite3_int64>(p.codes.strAll.size()));
-                sqlite3_bind_blob(s, 6, packed.data(), static_cast<int>(packed.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(s, 5, p.codes.nNotes);
+                sqlite3_bind_blob(s, 6, p.codes.packed.data(), static_cast<int>(p.codes.packed.size()),
+                                  SQLITE_STATIC);
                 rc = sqlite3_step(s);
                 if (rc != SQLITE_DONE)
                     ThrowSqlite(pDb, rc, "writing the cache");

@@ -104,11 +104,10 @@ public:
                                 bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
                                 const std::function<bool()>& isCancelled);
 
-    // Enters (or replaces) a file's codes, read from the file with this stamp.
-    // Packed and written with the next batch, on the cache's own thread, so
-    // that the thread reading files only hands them over. Safe to call from
-    // several threads at once.
-    void Store(const std::string& strAbsPath, const CFileStamp& stamp, CFileCodes codes);
+    // Enters (or replaces) a file's codes, packed, read from the file with
+    // this stamp. Written with the next batch, on the cache's own thread.
+    // Safe to call from several threads at once.
+    void Store(const std::string& strAbsPath, const CFileStamp& stamp, CPackedCodes packed);
 
     // After a complete walk of strAbsFolder: drops the loaded entries below it
     // whose paths the walk did not hand out (walked) and whose files no longer
@@ -140,7 +139,7 @@ private:
     struct CPending {
         std::string path;
         CFileStamp stamp;
-        CFileCodes codes;
+        CPackedCodes codes;
     };
 
     CCodeCache(sqlite3* pDb, std::string strFile, const COpenOptions& options);

@@ -1,5 +1,7 @@
 #include "MIDIFileReader.h"
 
+#include "PackedCodes.h"
+
 #include "MessageBox.h"
 
 #include <algorithm>
@@ -19,6 +21,16 @@ constexpr std::array<char, 256> MakeLetterTable()
     return table;
 }
 constexpr std::array<char, 256> kLetterOfKey = MakeLetterTable();
+
+// Pitch class of every 8-bit key number.
+constexpr std::array<std::uint8_t, 256> MakeClassTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (int k = 0; k < 256; ++k)
+        table[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k % 12);
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kClassOfKey = MakeClassTable();
 
 std::uint32_t BigEndian32(const unsigned char* p)
 {
@@ -141,6 +153,46 @@ CFileCodes CMIDIFileReader::ReadCodes(const std::string& strPath, CFileStamp& st
     }
     m_data = {};
     return codes;
+}
+
+void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code,
+                                        CPackedCodes& packed, CFileStamp& stamp)
+{
+    Open(strPath);
+    try {
+        stamp = GetStamp();
+    } catch (const CFileException&) {
+        Close();
+        throw;
+    }
+    const std::size_t nRead = ReadWholeFile(strPath);
+    ParseCodeAndPacked({m_pBuffer.get(), nRead}, bIgnoreHarmony, code, packed);
+    if (m_nBufferSize > kKeptBufferSize) {
+        m_pBuffer.reset();
+        m_nBufferSize = 0;
+    }
+}
+
+void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bool bIgnoreHarmony, std::string& code,
+                                         CPackedCodes& packed)
+{
+    // Harmony notes are marked whatever the search asks for: the packing
+    // flags them.
+    Reset(data, true);
+    m_bPacking = true;
+    m_bCodeWithHarmony = !bIgnoreHarmony;
+    m_packClasses.clear();
+    m_packHarmony.clear();
+    ParseFile();
+    m_bPacking = false;
+    m_bCodeWithHarmony = false;
+    m_data = {};
+    code.swap(m_strNotes); // the caller's old room comes back for the next file
+    packed.bPacked = m_packClasses.size() <= 0xFFFFFFFFu;
+    packed.nNotes = packed.bPacked ? static_cast<std::uint32_t>(m_packClasses.size()) : 0;
+    packed.packed.clear();
+    if (packed.bPacked)
+        PackClasses(m_packClasses.data(), m_packHarmony.data(), m_packClasses.size(), packed.packed);
 }
 
 CFileCodes CMIDIFileReader::ParseCodes(std::span<const unsigned char> data)
@@ -416,10 +468,25 @@ void CMIDIFileReader::MarkHarmonyNotes()
     char* const pFirst = m_strNotes.data() + nBefore;
     char* pOut = pFirst;
     // Every letter is written; the pointer moves past the kept ones only.
-    const bool bIgnoreHarmony = m_bIgnoreHarmony;
-    for (const NoteEvent& note : m_notes) {
-        *pOut = kLetterOfKey[note.nKey];
-        pOut += !(bIgnoreHarmony && note.bHarmony);
+    const bool bDropHarmony = m_bIgnoreHarmony && !m_bCodeWithHarmony;
+    if (m_bPacking) {
+        // With each note's pitch class and harmony flag for the packing.
+        const std::size_t nPackedBefore = m_packClasses.size();
+        m_packClasses.resize(nPackedBefore + m_notes.size());
+        m_packHarmony.resize(nPackedBefore + m_notes.size());
+        std::uint8_t* pClass = m_packClasses.data() + nPackedBefore;
+        std::uint8_t* pHarmony = m_packHarmony.data() + nPackedBefore;
+        for (const NoteEvent& note : m_notes) {
+            *pOut = kLetterOfKey[note.nKey];
+            pOut += !(bDropHarmony && note.bHarmony);
+            *pClass++ = kClassOfKey[note.nKey];
+            *pHarmony++ = note.bHarmony;
+        }
+    } else {
+        for (const NoteEvent& note : m_notes) {
+            *pOut = kLetterOfKey[note.nKey];
+            pOut += !(bDropHarmony && note.bHarmony);
+        }
     }
     m_strNotes.resize(nBefore + static_cast<std::size_t>(pOut - pFirst));
     if (m_pAllNotes) {

@@ -87,6 +87,13 @@ struct CFileCodes {
     std::vector<std::uint8_t> harmony;
 };
 
+// A file's two codes packed for the cache of file codes (see PackedCodes.h).
+struct CPackedCodes {
+    bool bPacked = false; // false when the file has too many notes to pack
+    std::uint32_t nNotes = 0;
+    std::string packed;
+};
+
 class CMIDIFileReader : public CFile {
 public:
     CMIDIFileReader() = default;
@@ -111,6 +118,16 @@ public:
 
     // Both codes of a Standard MIDI File held in memory.
     static CFileCodes ParseCodes(std::span<const unsigned char> data);
+
+    // From one read of the file at strPath: its code (as ReadCode gives it)
+    // into code, and both its codes packed (as PackCodes packs what ReadCodes
+    // gives) into packed, written straight from the notes read. stamp as
+    // ReadCodes. Throws CFileException.
+    void ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code, CPackedCodes& packed,
+                           CFileStamp& stamp);
+    // The same for a Standard MIDI File held in memory.
+    void ParseCodeAndPacked(std::span<const unsigned char> data, bool bIgnoreHarmony, std::string& code,
+                            CPackedCodes& packed);
 
     // The file code of a Standard MIDI File held in memory.
     static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony);
@@ -169,4 +186,11 @@ private:
     // written here beside the one without harmony notes in m_strNotes.
     std::string* m_pAllNotes = nullptr;
     std::vector<std::uint8_t>* m_pHarmony = nullptr;
+    // Set only while both codes are packed: the pitch class of every note and
+    // whether it is a harmony note, kept from file to file for their room;
+    // and whether m_strNotes keeps the harmony notes although they are marked.
+    bool m_bPacking = false;
+    bool m_bCodeWithHarmony = false;
+    std::vector<std::uint8_t, CRoomAllocator<std::uint8_t>> m_packClasses;
+    std::vector<std::uint8_t, CRoomAllocator<std::uint8_t>> m_packHarmony;
 };

@@ -4,6 +4,7 @@
 
 #include "MIDIFileReader.h"
 #include "MelodyPosition.h"
+#include "PackedCodes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CFileCodes codes = CMIDIFileReader::ParseCodes(bytes);
     if (codes.strAll != plain || codes.strWithoutHarmony != melody)
         __builtin_trap();
+    // Packing while reading gives what packing the two codes gives.
+    std::string packedCodes;
+    if (!PackCodes(codes, packedCodes))
+        __builtin_trap();
+    CMIDIFileReader reader;
+    for (const bool bHarmony : {false, true}) {
+        std::string code;
+        CPackedCodes packed;
+        reader.ParseCodeAndPacked(bytes, bHarmony, code, packed);
+        if (code != (bHarmony ? melody : plain) || !packed.bPacked || packed.nNotes != plain.size() ||
+            packed.packed != packedCodes)
+            __builtin_trap();
+    }
     // Recording changes nothing in the code and places every letter.
     for (const bool bHarmony : {false, true}) {
         CFileRecording recording;

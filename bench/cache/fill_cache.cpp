@@ -9,6 +9,7 @@
 // a note).
 
 #include "CodeCache.h"
+#include "PackedCodes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +56,9 @@ int main(int argc, char** argv)
         }
         nNotes += static_cast<unsigned long long>(n);
         CFileStamp stamp;
-        if (StatFileStamp(path, stamp))
-            pCache->Store(path, stamp, std::move(codes));
+        CPackedCodes packed{true, static_cast<std::uint32_t>(n), {}};
+        if (StatFileStamp(path, stamp) && PackCodes(codes, packed.packed))
+            pCache->Store(path, stamp, std::move(packed));
     }
     pCache->Flush();
     if (!pCache->Problem().empty()) {

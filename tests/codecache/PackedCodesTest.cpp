@@ -1,5 +1,8 @@
 #include "PackedCodes.h"
 
+#include "MIDIFileReader.h"
+#include "MidiWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -89,4 +92,42 @@ TEST(PackedCodes, CodesThatCannotBePackedAreRefused)
         EXPECT_FALSE(PackCodes(c, packed)) << c.strAll << " / " << c.strWithoutHarmony;
         EXPECT_EQ(packed, "unchanged");
     }
+}
+
+// Packing while the file is read gives what packing the two codes read gives,
+// and the code the search asked for; one reader file after file, over songs
+// with chords, cut short anywhere, and from a file on disk with its stamp.
+TEST(PackedCodes, PackedWhileReadingAsTheCodesPack)
+{
+    CMIDIFileReader reader;
+    std::mt19937 rng(5);
+    for (std::uint32_t nSeed = 1; nSeed <= 80; ++nSeed) {
+        miditest::Bytes bytes = miditest::RandomSong(nSeed, 1 + nSeed % 6, 10 + nSeed * 7);
+        if (nSeed % 3 == 0)
+            bytes.resize(rng() % bytes.size());
+        const CFileCodes codes = CMIDIFileReader::ParseCodes(bytes);
+        std::string expected;
+        ASSERT_TRUE(PackCodes(codes, expected));
+        for (const bool bIgnoreHarmony : {false, true}) {
+            std::string code = "left over";
+            CPackedCodes packed;
+            reader.ParseCodeAndPacked(bytes, bIgnoreHarmony, code, packed);
+            EXPECT_EQ(code, bIgnoreHarmony ? codes.strWithoutHarmony : codes.strAll) << nSeed;
+            EXPECT_TRUE(packed.bPacked);
+            EXPECT_EQ(packed.nNotes, codes.strAll.size()) << nSeed;
+            EXPECT_EQ(packed.packed, expected) << nSeed;
+        }
+    }
+    miditest::TempDir dir;
+    const std::string path = dir / "song.mid";
+    miditest::WriteFile(path, miditest::RandomSong(7, 4, 300));
+    std::string code;
+    CPackedCodes packed;
+    CFileStamp stamp;
+    reader.ReadCodeAndPacked(path, true, code, packed, stamp);
+    CFileStamp expectedStamp;
+    ASSERT_TRUE(StatFileStamp(path, expectedStamp));
+    EXPECT_EQ(stamp, expectedStamp);
+    EXPECT_EQ(code, CMIDIFileReader().ReadCode(path, true));
+    EXPECT_THROW(reader.ReadCodeAndPacked(dir / "missing.mid", true, code, packed, stamp), CFileException);
 }

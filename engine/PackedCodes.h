@@ -5,6 +5,7 @@
 // eight of its letter, and both codes come back exactly as they went in.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ constexpr std::size_t PackedSize(std::size_t nNotes)
 // the codes cannot be packed: a letter that is no pitch letter, or a code
 // without harmony notes that is not the full code less some notes.
 bool PackCodes(const CFileCodes& codes, std::string& packed);
+
+// Packs nNotes notes given as pitch classes (0 to 11) and harmony flags (1
+// for a note the code without harmony notes leaves out) into packed
+// (replaced), and returns the number of notes flagged.
+std::size_t PackClasses(const std::uint8_t* pClasses, const std::uint8_t* pHarmony, std::size_t nNotes,
+                        std::string& packed);
 
 // Unpacks the code of every note (bWithoutHarmony false) or the code without
 // harmony notes from a packing of nNotes notes into code (replaced). packed

@@ -83,6 +83,51 @@ bool MatchHarmony(const std::string& all, const std::string& kept, std::vector<s
 
 } // namespace
 
+std::size_t PackClasses(const std::uint8_t* pClasses, const std::uint8_t* pHarmony, std::size_t n,
+                        std::string& packed)
+{
+    packed.assign(PackedSize(n), '\0');
+    auto* const pOut = reinterpret_cast<std::uint8_t*>(packed.data());
+    std::uint8_t* const pMask = pOut + (n + 1) / 2;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen classes at a time: each pair, low first, into one byte.
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    const __m128i highNibble = _mm_set1_epi16(0x00F0);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pClasses + i));
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(v, lowByte), _mm_and_si128(_mm_srli_epi16(v, 4), highNibble));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pOut + i / 2), _mm_packus_epi16(pairs, pairs));
+    }
+#endif
+    for (; i + 1 < n; i += 2)
+        pOut[i / 2] = static_cast<std::uint8_t>((pClasses[i] & 0x0Fu) | (pClasses[i + 1] & 0x0Fu) << 4);
+    if (i < n)
+        pOut[i / 2] = static_cast<std::uint8_t>(pClasses[i] & 0x0Fu);
+
+    std::size_t nLeftOut = 0;
+    i = 0;
+#if defined(__SSE2__)
+    // Sixteen flags at a time: their lowest bits, moved to the top of each
+    // byte, make the two mask bytes.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pHarmony + i));
+        const unsigned nBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(flags, 7)));
+        pMask[i / 8] = static_cast<std::uint8_t>(nBits);
+        pMask[i / 8 + 1] = static_cast<std::uint8_t>(nBits >> 8);
+        nLeftOut += static_cast<std::size_t>(16u - kKeptOf[nBits & 0xFFu].nCount - kKeptOf[nBits >> 8].nCount);
+    }
+#endif
+    for (; i < n; i += 8) {
+        unsigned nByte = 0;
+        for (std::size_t k = 0; k < 8 && i + k < n; ++k)
+            nByte |= (pHarmony[i + k] & 1u) << k;
+        nLeftOut += 8u - kKeptOf[nByte].nCount;
+        pMask[i / 8] = static_cast<std::uint8_t>(nByte);
+    }
+    return nLeftOut;
+}
+
 bool PackCodes(const CFileCodes& codes, std::string& packed)
 {
     const std::string& all = codes.strAll;
@@ -94,45 +139,18 @@ bool PackCodes(const CFileCodes& codes, std::string& packed)
             return false;
         pHarmony = &matched;
     }
-    const std::uint8_t* const pFlags = pHarmony->data();
-    std::string out(PackedSize(n), '\0');
-    auto* const pOut = reinterpret_cast<std::uint8_t*>(out.data());
-    std::uint8_t* const pMask = pOut + (n + 1) / 2;
-    const auto* const pAll = reinterpret_cast<const unsigned char*>(all.data());
+    std::vector<std::uint8_t> classes(n);
     unsigned nInvalid = 0;
-    std::size_t nLeftOut = 0;
-    for (std::size_t i = 0; i + 1 < n; i += 2) {
-        const unsigned c0 = kClassOf[pAll[i]];
-        const unsigned c1 = kClassOf[pAll[i + 1]];
-        nInvalid |= c0 | c1;
-        pOut[i / 2] = static_cast<std::uint8_t>(c0 | c1 << 4);
-    }
-    if (n % 2) {
-        const unsigned c = kClassOf[pAll[n - 1]];
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned c = kClassOf[static_cast<unsigned char>(all[i])];
         nInvalid |= c;
-        pOut[n / 2] = static_cast<std::uint8_t>(c & 0x0Fu);
-    }
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen flags at a time: their lowest bits, moved to the top of each
-    // byte, make the two mask bytes.
-    for (; i + 16 <= n; i += 16) {
-        const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFlags + i));
-        const unsigned nBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(flags, 7)));
-        pMask[i / 8] = static_cast<std::uint8_t>(nBits);
-        pMask[i / 8 + 1] = static_cast<std::uint8_t>(nBits >> 8);
-        nLeftOut += static_cast<std::size_t>(16u - kKeptOf[nBits & 0xFFu].nCount - kKeptOf[nBits >> 8].nCount);
-    }
-#endif
-    for (; i < n; i += 8) {
-        unsigned nByte = 0;
-        for (std::size_t k = 0; k < 8 && i + k < n; ++k)
-            nByte |= (pFlags[i + k] & 1u) << k;
-        nLeftOut += 8u - kKeptOf[nByte].nCount;
-        pMask[i / 8] = static_cast<std::uint8_t>(nByte);
+        classes[i] = static_cast<std::uint8_t>(c);
     }
     // A class above 11 is no pitch letter (0xFF in the table).
-    if ((nInvalid & 0xF0u) || n - nLeftOut != codes.strWithoutHarmony.size())
+    if (nInvalid & 0xF0u)
+        return false;
+    std::string out;
+    if (n - PackClasses(classes.data(), pHarmony->data(), n, out) != codes.strWithoutHarmony.size())
         return false;
     packed = std::move(out);
     return true;
