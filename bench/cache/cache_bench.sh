@@ -15,24 +15,23 @@
 # Measured on the development machine (2 shared cores, a virtual machine where
 # system calls and first touches of memory are dear, so cat is slow against
 # find), make_corpus 10000 (487 MiB, 445 folders), two runs of this script
-# while other developers were building (so ranges; the earlier quiet figures
-# in brackets for comparison):
-#   find 0.057-0.080 s, cat 2.21-2.55 s
-#   every key, ignore harmony: --no-cache 0.66-0.68 s, first search 0.84-0.89 s
-#                              (1.27-1.30x), second search 0.19-0.26 s
-#                              (3.3x find; 0.19-0.22 s before the one-pass
-#                              every-key match, whose median over seven
-#                              alternated runs went from 0.31 to 0.27 s)
-#   no options:                --no-cache 0.48-0.82 s, first search 0.74-1.37 s
-#                              (1.54-1.67x under load; 1.46x quiet), second
-#                              search 0.16-0.20 s (2.5-2.9x find)
-#   cache 51 MB on disk for 64 MB of codes as text (0.79x)
-#   100,000 cached files in 2,500 folders (450 million notes): find 0.42-0.43 s,
-#   no-hit search 1.20-1.54 s (0.98 s quiet), every key,
-#   ignore harmony 1.39-2.80 s; cache 312 MB for 450 MB of codes as text
-#   (0.69x). bench_search: the windows' second runs 0.13x (directory) and
-#   0.15x (catalogue) cat. Most of the no-hit search is the first touch of the memory the
-#   loaded codes are copied into (the kernel clearing pages) and unpacking.
+# (ranges):
+#   find 0.066-0.076 s, cat 2.64-2.77 s
+#   every key, ignore harmony: --no-cache 0.63-0.73 s, first search 0.78-0.81 s
+#                              (1.10-1.24x), second search 0.082-0.092 s
+#                              (1.07-1.39x find)
+#   no options:                --no-cache 0.54-0.55 s, first search 0.76-0.77 s
+#                              (1.38-1.40x), second search 0.085-0.091 s
+#                              (1.11-1.38x find)
+#   cache 50 MB on disk for 64 MB of codes as text (0.77-0.79x)
+#   100,000 cached files in 2,500 folders (450 million notes): find 0.44-0.45 s,
+#   no-hit search 0.53-0.60 s, every key, ignore harmony 0.53-0.69 s; cache
+#   312 MB for 450 MB of codes as text (0.69x).
+# A second search over folders is the walk and a look at each file's stamp on
+# one core, beside the matching of the cached codes (read one after another,
+# unpacked into pitch classes, sixteen places tried at a time) on the other.
+# bench_search: the windows' second runs 0.16x (directory) and 0.2x
+# (catalogue) cat.
 # MIDISEARCH and FILL_CACHE may name the binaries (default build/cli/midisearch,
 # build/bench/cache/fill_cache).
 set -euo pipefail
