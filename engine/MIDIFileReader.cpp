@@ -121,38 +121,9 @@ std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgno
     m_pRecording = pRecording;
     ParseFile();
     m_pRecording = nullptr;
-    if (m_nBufferSize > kKeptBufferSize) {
-        m_pBuffer.reset();
-        m_nBufferSize = 0;
-    }
+    ReleaseLargeBuffer();
     m_data = {};
     return std::move(m_strNotes);
-}
-
-CFileCodes CMIDIFileReader::ReadCodes(const std::string& strPath, CFileStamp& stamp)
-{
-    Open(strPath);
-    try {
-        stamp = GetStamp();
-    } catch (const CFileException&) {
-        Close();
-        throw;
-    }
-    const std::size_t nRead = ReadWholeFile(strPath);
-    CFileCodes codes;
-    Reset({m_pBuffer.get(), nRead}, true);
-    m_pAllNotes = &codes.strAll;
-    m_pHarmony = &codes.harmony;
-    ParseFile();
-    m_pAllNotes = nullptr;
-    m_pHarmony = nullptr;
-    codes.strWithoutHarmony = std::move(m_strNotes);
-    if (m_nBufferSize > kKeptBufferSize) {
-        m_pBuffer.reset();
-        m_nBufferSize = 0;
-    }
-    m_data = {};
-    return codes;
 }
 
 void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code,
@@ -167,6 +138,11 @@ void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnore
     }
     const std::size_t nRead = ReadWholeFile(strPath);
     ParseCodeAndPacked({m_pBuffer.get(), nRead}, bIgnoreHarmony, code, packed);
+    ReleaseLargeBuffer();
+}
+
+void CMIDIFileReader::ReleaseLargeBuffer()
+{
     if (m_nBufferSize > kKeptBufferSize) {
         m_pBuffer.reset();
         m_nBufferSize = 0;

@@ -111,18 +111,15 @@ public:
     // As above, and records into recording (emptied first) as ParseNotes does.
     std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony, CFileRecording& recording);
 
-    // Both codes of the file at strPath from one read: the same codes as
-    // ReadCode without and with bIgnoreHarmony. stamp receives the stamp of
-    // the file that was read, taken before its bytes. Throws CFileException.
-    CFileCodes ReadCodes(const std::string& strPath, CFileStamp& stamp);
-
-    // Both codes of a Standard MIDI File held in memory.
+    // Both codes of a Standard MIDI File held in memory: the same codes as
+    // ParseNotes without and with bIgnoreHarmony.
     static CFileCodes ParseCodes(std::span<const unsigned char> data);
 
     // From one read of the file at strPath: its code (as ReadCode gives it)
-    // into code, and both its codes packed (as PackCodes packs what ReadCodes
-    // gives) into packed, written straight from the notes read. stamp as
-    // ReadCodes. Throws CFileException.
+    // into code, and both its codes packed (as PackCodes packs what
+    // ParseCodes gives) into packed, written straight from the notes read.
+    // stamp receives the stamp of the file that was read, taken before its
+    // bytes. Throws CFileException.
     void ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code, CPackedCodes& packed,
                            CFileStamp& stamp);
     // The same for a Standard MIDI File held in memory.
@@ -166,6 +163,8 @@ private:
     void EmitRecordedNotes();
     // Reads the whole open file into m_pBuffer; returns the number of bytes read.
     std::size_t ReadWholeFile(const std::string& strPath);
+    // Gives back a read buffer grown past what is kept from file to file.
+    void ReleaseLargeBuffer();
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
     // Reads the file into the kept buffer and parses it, recording when
     // pRecording is set.

@@ -96,7 +96,7 @@ TEST(PackedCodes, CodesThatCannotBePackedAreRefused)
 
 // Packing while the file is read gives what packing the two codes read gives,
 // and the code the search asked for; one reader file after file, over songs
-// with chords, cut short anywhere, and from a file on disk with its stamp.
+// with chords, cut short anywhere.
 TEST(PackedCodes, PackedWhileReadingAsTheCodesPack)
 {
     CMIDIFileReader reader;
@@ -118,16 +118,4 @@ TEST(PackedCodes, PackedWhileReadingAsTheCodesPack)
             EXPECT_EQ(packed.packed, expected) << nSeed;
         }
     }
-    miditest::TempDir dir;
-    const std::string path = dir / "song.mid";
-    miditest::WriteFile(path, miditest::RandomSong(7, 4, 300));
-    std::string code;
-    CPackedCodes packed;
-    CFileStamp stamp;
-    reader.ReadCodeAndPacked(path, true, code, packed, stamp);
-    CFileStamp expectedStamp;
-    ASSERT_TRUE(StatFileStamp(path, expectedStamp));
-    EXPECT_EQ(stamp, expectedStamp);
-    EXPECT_EQ(code, CMIDIFileReader().ReadCode(path, true));
-    EXPECT_THROW(reader.ReadCodeAndPacked(dir / "missing.mid", true, code, packed, stamp), CFileException);
 }

@@ -238,17 +238,22 @@ TEST_F(ReaderFiles, ReaderServesFilesInTurn)
     const std::string big = reader.ReadCode(m_dir / "big.mid", false);
     EXPECT_EQ(reader.ReadCode(m_dir / "small.mid", false), "a");
     EXPECT_EQ(reader.ReadCode(m_dir / "big.mid", false), big);
-    // Both codes of one read, and the stamp of the file read.
+    // The code with both codes packed from one read, and the stamp of the
+    // file read.
     CFileStamp stamp;
-    const CFileCodes codes = reader.ReadCodes(m_dir / "big.mid", stamp);
-    EXPECT_EQ(codes.strAll, big);
-    EXPECT_EQ(codes.strWithoutHarmony, reader.ReadCode(m_dir / "big.mid", true));
+    std::string code;
+    CPackedCodes packed;
+    reader.ReadCodeAndPacked(m_dir / "big.mid", true, code, packed, stamp);
+    EXPECT_EQ(code, reader.ReadCode(m_dir / "big.mid", true));
+    EXPECT_EQ(packed.nNotes, big.size());
+    reader.ReadCodeAndPacked(m_dir / "big.mid", false, code, packed, stamp);
+    EXPECT_EQ(code, big);
     CFileStamp stat;
     ASSERT_TRUE(StatFileStamp(m_dir / "big.mid", stat));
     EXPECT_EQ(stamp, stat);
     EXPECT_EQ(stamp.nSize, std::filesystem::file_size(m_dir / "big.mid"));
     EXPECT_FALSE(StatFileStamp(m_dir.path().string(), stat)); // a folder has none
-    EXPECT_THROW(reader.ReadCodes(m_dir / "missing.mid", stamp), CFileException);
+    EXPECT_THROW(reader.ReadCodeAndPacked(m_dir / "missing.mid", true, code, packed, stamp), CFileException);
 }
 
 TEST_F(ReaderFiles, FilesThatCannotBeReadShowTheStandardText)
