@@ -1,6 +1,7 @@
 #include "MelodyMatcher.h"
 
 #include "NoteEntry.h"
+#include "PitchLetters.h"
 
 #include <algorithm>
 #include <array>
@@ -8,22 +9,9 @@
 
 namespace {
 
-// Pitch class of each code letter, -1 for every other character.
-constexpr std::array<signed char, 256> MakePitchTable()
-{
-    std::array<signed char, 256> table{};
-    for (auto& p : table)
-        p = -1;
-    constexpr char letters[12] = {'c', 'C', 'd', 'D', 'e', 'f', 'F', 'g', 'G', 'a', 'A', 'b'};
-    for (int i = 0; i < 12; ++i)
-        table[static_cast<unsigned char>(letters[i])] = static_cast<signed char>(i);
-    return table;
-}
-constexpr std::array<signed char, 256> kPitch = MakePitchTable();
-
 int PitchAt(std::string_view code, std::size_t i)
 {
-    return kPitch[static_cast<unsigned char>(code[i])];
+    return kPitchClassOfLetter[static_cast<unsigned char>(code[i])];
 }
 
 // The steps between neighbouring letters, each 0..11 semitones upwards;
@@ -62,9 +50,9 @@ std::size_t FindSteps(std::string_view melodySteps, std::string_view fileCode)
     const std::uint64_t nMask = nSteps == kMaxWordSteps ? ~std::uint64_t{0} : (std::uint64_t{1} << (4 * nSteps)) - 1;
     const auto* const p = reinterpret_cast<const unsigned char*>(fileCode.data());
     std::uint64_t nWord = 0;
-    int prev = kPitch[p[0]];
+    int prev = kPitchClassOfLetter[p[0]];
     for (std::size_t i = 1; i < fileCode.size(); ++i) {
-        const int cur = kPitch[p[i]];
+        const int cur = kPitchClassOfLetter[p[i]];
         int step = cur - prev;
         step += step < 0 ? 12 : 0;
         step = (cur | prev) < 0 ? 15 : step;

@@ -1,5 +1,7 @@
 #include "PackedCodes.h"
 
+#include "PitchLetters.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -14,27 +16,14 @@
 
 namespace {
 
-constexpr char kLetters[12] = {'c', 'C', 'd', 'D', 'e', 'f', 'F', 'g', 'G', 'a', 'A', 'b'};
-
-// The pitch class of each letter, 0xFF for any other byte.
-constexpr std::array<std::uint8_t, 256> MakeClassTable()
-{
-    std::array<std::uint8_t, 256> table{};
-    table.fill(0xFF);
-    for (std::uint8_t i = 0; i < 12; ++i)
-        table[static_cast<unsigned char>(kLetters[i])] = i;
-    return table;
-}
-constexpr std::array<std::uint8_t, 256> kClassOf = MakeClassTable();
-
 // The two letters of each packed byte, low nibble first; nibbles above 11
 // never occur in a packing that PackCodes made.
 constexpr std::array<std::array<char, 2>, 256> MakePairTable()
 {
     std::array<std::array<char, 2>, 256> table{};
     for (int b = 0; b < 256; ++b) {
-        table[static_cast<std::size_t>(b)][0] = kLetters[(b & 0xF) % 12];
-        table[static_cast<std::size_t>(b)][1] = kLetters[(b >> 4) % 12];
+        table[static_cast<std::size_t>(b)][0] = kPitchLetters[(b & 0xF) % 12];
+        table[static_cast<std::size_t>(b)][1] = kPitchLetters[(b >> 4) % 12];
     }
     return table;
 }
@@ -142,7 +131,8 @@ bool PackCodes(const CFileCodes& codes, std::string& packed)
     std::vector<std::uint8_t> classes(n);
     unsigned nInvalid = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned c = kClassOf[static_cast<unsigned char>(all[i])];
+        // 0xFF for a byte that is no pitch letter.
+        const unsigned c = static_cast<std::uint8_t>(kPitchClassOfLetter[static_cast<unsigned char>(all[i])]);
         nInvalid |= c;
         classes[i] = static_cast<std::uint8_t>(c);
     }

@@ -1,5 +1,7 @@
 #include "PitchClassMatcher.h"
 
+#include "PitchLetters.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -7,8 +9,6 @@
 #endif
 
 namespace {
-
-constexpr char kLetters[12] = {'c', 'C', 'd', 'D', 'e', 'f', 'F', 'g', 'G', 'a', 'A', 'b'};
 
 // The step from class a up to class b, 0 to 11 (any bytes give 0 to 11).
 inline unsigned char StepUp(unsigned char a, unsigned char b)
@@ -21,17 +21,14 @@ inline unsigned char StepUp(unsigned char a, unsigned char b)
 
 int CPitchClassMatcher::ClassOf(char letter)
 {
-    for (int i = 0; i < 12; ++i)
-        if (kLetters[i] == letter)
-            return i;
-    return -1;
+    return kPitchClassOfLetter[static_cast<unsigned char>(letter)];
 }
 
 void CPitchClassMatcher::ToLetters(std::string_view classes, std::string& letters)
 {
     letters.resize(classes.size());
     for (std::size_t i = 0; i < classes.size(); ++i)
-        letters[i] = kLetters[static_cast<unsigned char>(classes[i]) % 12];
+        letters[i] = kPitchLetters[static_cast<unsigned char>(classes[i]) % 12];
 }
 
 CPitchClassMatcher::CPitchClassMatcher(std::string_view melodyCode, bool bEveryKey)
