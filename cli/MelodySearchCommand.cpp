@@ -3,10 +3,10 @@
 #include "HitOrder.h"
 #include "MelodyPosition.h"
 #include "MidiFileWalk.h"
+#include "NearClassMatcher.h"
 #include "NearMatcher.h"
 #include "NoteEntry.h"
 #include "ParallelReader.h"
-#include "PitchClassMatcher.h"
 #include "ProgressLine.h"
 #include "SearchCache.h"
 
@@ -84,16 +84,9 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     auto match = [&strMelodyCode, bEveryKey, nAllowed](const std::string& code) {
         return MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
     };
-    // The cached codes come as pitch classes: an exact search matches them as
-    // they are, a near one in letters.
-    const CPitchClassMatcher classMatcher(strMelodyCode, bEveryKey);
-    auto matchClasses = [&](std::string_view classes) {
-        if (nAllowed == 0 && classMatcher.IsUsable())
-            return classMatcher.Find(classes) == std::string_view::npos ? -1 : 0;
-        thread_local std::string letters;
-        CPitchClassMatcher::ToLetters(classes, letters);
-        return match(letters);
-    };
+    // The cached codes come as pitch classes and are matched as they are.
+    const CNearClassMatcher classMatcher(strMelodyCode, bEveryKey, nAllowed);
+    auto matchClasses = [&](std::string_view classes) { return classMatcher.Match(classes); };
     std::vector<bool> isFolder;
     for (const std::string& path : options.paths)
         isFolder.push_back(IsFolder(path));
