@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -20,7 +23,8 @@ constexpr std::size_t kMaxWordNotes = 64;
 // vector registers.
 constexpr std::size_t kMaxLaneNotes = 16;
 // The shortest piece worth looking for: shorter ones stand almost everywhere.
-constexpr std::size_t kMinPieceNotes = 3;
+// With every key a piece is only its steps, one fewer than its notes.
+constexpr std::size_t kMinPieceNotes = 2;
 
 inline int KeyOf(unsigned char codeClass, unsigned char melodyClass)
 {
@@ -69,6 +73,43 @@ bool EveryKeyLanesWithin(const std::array<std::array<std::uint16_t, 16>, 16>& la
 }
 #endif
 
+#if defined(__x86_64__)
+// The same with the twelve keys in the lanes of one 256-bit register.
+__attribute__((target("avx2"))) bool EveryKeyWideLanesWithin(
+    const std::array<std::array<std::uint16_t, 16>, 16>& lanes, std::size_t nNotes, int nMax, std::string_view classes)
+{
+    const int nLast = static_cast<int>(nNotes) - 1;
+    const __m256i ones = _mm256_set1_epi16(-1);
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i limit = _mm256_set1_epi16(static_cast<short>(nMax + 1));
+    const __m128i shift = _mm_cvtsi32_si128(nLast);
+    __m256i pv = ones;
+    __m256i mv = _mm256_setzero_si256();
+    __m256i score = _mm256_set1_epi16(static_cast<short>(nNotes));
+    __m256i best = score;
+    for (std::size_t nFrom = 0; nFrom < classes.size(); nFrom += 32) {
+        for (const char ch : classes.substr(nFrom, 32)) {
+            const __m256i e = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(lanes[static_cast<unsigned char>(ch) & 15u].data()));
+            const __m256i xv = _mm256_or_si256(e, mv);
+            const __m256i xh = _mm256_or_si256(_mm256_xor_si256(_mm256_add_epi16(_mm256_and_si256(e, pv), pv), pv), e);
+            __m256i ph = _mm256_or_si256(mv, _mm256_andnot_si256(_mm256_or_si256(xh, pv), ones));
+            __m256i mh = _mm256_and_si256(pv, xh);
+            score = _mm256_add_epi16(score, _mm256_sub_epi16(_mm256_and_si256(_mm256_srl_epi16(ph, shift), one),
+                                                             _mm256_and_si256(_mm256_srl_epi16(mh, shift), one)));
+            ph = _mm256_slli_epi16(ph, 1);
+            mh = _mm256_slli_epi16(mh, 1);
+            pv = _mm256_or_si256(mh, _mm256_andnot_si256(_mm256_or_si256(xv, ph), ones));
+            mv = _mm256_and_si256(ph, xv);
+            best = _mm256_min_epi16(best, score);
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpgt_epi16(limit, best)))
+            return true;
+    }
+    return false;
+}
+#endif
+
 } // namespace
 
 CNearClassMatcher::CNearClassMatcher(std::string_view melodyCode, bool bEveryKey, int nAllowed)
@@ -95,7 +136,7 @@ CNearClassMatcher::CNearClassMatcher(std::string_view melodyCode, bool bEveryKey
     for (int d = 1; d <= nAllowed; ++d) {
         std::vector<CPiece>& pieces = m_pieces.emplace_back();
         const std::size_t nPieces = static_cast<std::size_t>(d) + 1;
-        for (std::size_t k = 0; k < nPieces && m / nPieces >= kMinPieceNotes; ++k) {
+        for (std::size_t k = 0; k < nPieces && m / nPieces >= kMinPieceNotes + (bEveryKey ? 1 : 0); ++k) {
             const std::size_t nOffset = m * k / nPieces;
             const std::string_view piece = melodyCode.substr(nOffset, m * (k + 1) / nPieces - nOffset);
             pieces.push_back(
@@ -138,6 +179,11 @@ bool CNearClassMatcher::WithinAnywhere(int nMax, std::string_view classes) const
 {
     if (!m_bEveryKey)
         return OneKeyWithin(0, nMax, classes);
+#if defined(__x86_64__)
+    static const bool bWide = __builtin_cpu_supports("avx2");
+    if (bWide && m_classes.size() <= kMaxLaneNotes)
+        return EveryKeyWideLanesWithin(m_lanes, m_classes.size(), nMax, classes);
+#endif
 #if defined(__SSE2__)
     if (m_classes.size() <= kMaxLaneNotes)
         return EveryKeyLanesWithin(m_lanes, m_classes.size(), nMax, classes);
