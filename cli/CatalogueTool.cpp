@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "CatalogueSearch.h"
+#include "CatalogueSetup.h"
 #include "DBException.h"
 #include "Database.h"
 #include "FolderImport.h"
 #include "GenreSet.h"
 #include "MidiFileInfo.h"
+#include "MidiVersion.h"
 #include "ProgressLine.h"
 #include "StyleSet.h"
 #include "TuneSet.h"
@@ -171,11 +173,12 @@ int RunImport(const std::string& strConnect, const std::vector<std::string>& fol
 int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
 {
     CLI::App app{"midicatalogue: the MIDI tune catalogue on the command line.\n"
-                 "Exit status: 0 done, 1 check found problems, 2 usage error, 3 the catalogue could not be read, "
+                 "Exit status: 0 done, 1 check found problems, 2 usage error, 3 the catalogue could not be made or read, "
                  "130 import stopped by Ctrl-C.",
                  "midicatalogue"};
-    std::string strDsn = "midi";
+    std::string strDsn = kDefaultDataSource;
     app.add_option("--dsn", strDsn, "the ODBC data source of the catalogue (default midi)")->type_name("NAME");
+    app.set_version_flag("--version", std::string("midicatalogue ") + MidiVersion(), "print the version and exit");
     app.require_subcommand(1);
 
     std::vector<std::string> folders;
@@ -190,6 +193,10 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
     pList->add_option("--sort", strSort, "sort as the list view sorts")
         ->check(CLI::IsMember({"title", "composer", "genre", "style", "file"}));
 
+    CLI::App* pInit = app.add_subcommand(
+        "init", "make the catalogue: a new data source on an SQLite file when it does not exist, or the tables "
+                "in the empty database it names (SQLite or PostgreSQL)");
+
     app.add_subcommand("check", "tunes whose file is missing, unreadable or not a Standard MIDI File: "
                                 "TuneID, problem, file name; exit 1 when there is any");
     // Options of the tool may also follow the subcommand's name.
@@ -199,6 +206,9 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         std::fputs(app.help().c_str(), out);
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::fprintf(out, "%s\n", e.what());
         return 0;
     } catch (const CLI::CallForAllHelp& e) {
         std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), out);
@@ -216,6 +226,14 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
     }
     const std::string strConnect = "ODBC;DSN=" + strDsn;
     try {
+        if (pInit->parsed()) {
+            const CCatalogueSetup setup = InitCatalogue(strDsn);
+            if (!setup.strMessage.empty())
+                std::fprintf(err, "midicatalogue: %s\n", setup.strMessage.c_str());
+            return 0;
+        }
+        if (const std::string strMessage = PrepareCatalogueForTool(strDsn); !strMessage.empty())
+            std::fprintf(err, "midicatalogue: %s\n", strMessage.c_str());
         if (pImport->parsed())
             return RunImport(strConnect, folders, err);
         if (pList->parsed())
@@ -224,6 +242,9 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
     } catch (const CDBException& e) {
         std::fflush(out);
         std::fprintf(err, "midicatalogue: the catalogue could not be read: %s\n", e.what());
+        return 3;
+    } catch (const CCatalogueSetupError& e) {
+        std::fprintf(err, "midicatalogue: %s\n", e.what());
         return 3;
     }
 }

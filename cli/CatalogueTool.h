@@ -4,6 +4,7 @@
 //     midicatalogue [--dsn NAME] import FOLDER...
 //     midicatalogue [--dsn NAME] list [--sort title|composer|genre|style|file]
 //     midicatalogue [--dsn NAME] check
+//     midicatalogue [--dsn NAME] init
 //
 // Exit status: 0 done (check: no problem found), 1 check found problems,
 // 2 usage error, 3 the catalogue could not be read or written, 130 an

@@ -39,12 +39,14 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     CSearchOptions options;
     bool bCode = false;
     bool bHelp = false;
+    bool bVersion = false;
     bool bCatalogue = false;
     std::string strWrongNotes;
 
     CLI::App app{"midisearch"};
     app.set_help_flag(); // --help is an option like the others: see below
     app.add_flag("-h,--help", bHelp);
+    app.add_flag("--version", bVersion);
     app.add_flag("--every-key", options.bEveryKey);
     app.add_flag("--ignore-harmony", options.bIgnoreHarmony);
     app.add_flag("--code", bCode);
@@ -78,6 +80,10 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
 
     if (bHelp) {
         options.mode = CSearchOptions::Mode::Help;
+        return options;
+    }
+    if (bVersion) {
+        options.mode = CSearchOptions::Mode::Version;
         return options;
     }
     // --clear-cache alone only empties the cache; with a search or a listing
@@ -153,7 +159,7 @@ const char* UsageText()
   midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K]
              [--where] [--no-cache] [--clear-cache] --melody "NOTES"
   midisearch --clear-cache
-  midisearch --help
+  midisearch --help | --version
 
 Finds the Standard MIDI Files that contain a melody.
 
@@ -212,6 +218,7 @@ Options (all off by default):
                      that, with a search or --code it empties the cache
                      first and then runs them
   -h, --help         print this text
+  --version          print the version
 
 The searches keep each file's codes in a per-user cache,
 $XDG_CACHE_HOME/midi/codes.sqlite (~/.cache/midi/ when XDG_CACHE_HOME is not

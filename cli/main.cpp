@@ -3,8 +3,10 @@
 #include "MelodySearchCommand.h"
 #ifdef MIDI_HAVE_CATALOGUE
 #include "CatalogueSearch.h"
+#include "CatalogueSetup.h"
 #endif
 #include "MessageBox.h"
+#include "MidiVersion.h"
 #include "Options.h"
 #include "SearchCache.h"
 
@@ -43,6 +45,10 @@ int main(int argc, char** argv)
         std::fputs(UsageText(), stdout);
         return 0;
     }
+    if (options.mode == CSearchOptions::Mode::Version) {
+        std::printf("midisearch %s\n", MidiVersion());
+        return 0;
+    }
 
     if (options.bClearCache && !ClearSearchCache(stderr) && options.mode == CSearchOptions::Mode::ClearCache)
         return 4;
@@ -62,6 +68,13 @@ int main(int argc, char** argv)
 
     if (options.mode == CSearchOptions::Mode::Catalogue) {
 #ifdef MIDI_HAVE_CATALOGUE
+        try {
+            if (const std::string strMessage = PrepareCatalogueForTool(options.strDsn); !strMessage.empty())
+                std::fprintf(stderr, "midisearch: %s\n", strMessage.c_str());
+        } catch (const CCatalogueSetupError& e) {
+            std::fprintf(stderr, "midisearch: %s\n", e.what());
+            return 3;
+        }
         return RunCatalogueSearch(options, stdout, stderr);
 #else
         std::fprintf(stderr, "midisearch: this build has no catalogue search\n");
