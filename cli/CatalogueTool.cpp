@@ -178,6 +178,7 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
                  "midicatalogue"};
     std::string strDsn = kDefaultDataSource;
     app.add_option("--dsn", strDsn, "the ODBC data source of the catalogue (default midi)")->type_name("NAME");
+    app.set_help_all_flag("--help-all", "print the help of every subcommand too and exit");
     app.set_version_flag("--version", std::string("midicatalogue ") + MidiVersion(), "print the version and exit");
     app.require_subcommand(1);
 
