@@ -152,14 +152,11 @@ bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<s
 
 const char* UsageText()
 {
-    return R"(Usage:
-  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where]
-             [--no-cache] [--clear-cache] --melody "NOTES" PATH...
-  midisearch --code [--ignore-harmony] FILE...
-  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K]
-             [--where] [--no-cache] [--clear-cache] --melody "NOTES"
-  midisearch --clear-cache
-  midisearch --help | --version
+    return R"(Usage: midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] --melody "NOTES" PATH...
+  or:  midisearch --code [--ignore-harmony] FILE...
+  or:  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] --melody "NOTES"
+  or:  midisearch --clear-cache
+  or:  midisearch --help | --version
 
 Finds the Standard MIDI Files that contain a melody.
 
