@@ -4,8 +4,9 @@
 #
 # The Debian package installed into a scratch root (dpkg -x) and used by a new
 # user (a fresh HOME, no data source): --version, midicatalogue init, import
-# and list, and the window under Xvfb showing its list with no box. Then the
-# package's metadata checks. Usage: installed_test.sh PACKAGE.deb
+# and list, and the window under Xvfb showing its list with no box (a
+# screenshot goes to $MIDI_PACKAGE_SCREENSHOT when set). Then the package's
+# metadata checks. Usage: installed_test.sh PACKAGE.deb
 set -euo pipefail
 deb=$(realpath "$1")
 work=$(mktemp -d)
@@ -34,10 +35,11 @@ for program in midi midisearch midicatalogue; do
   done
 done
 # Every option of --help is in the man page.
+man_text=$(zcat "$root/usr/share/man/man1/midisearch.1.gz" | sed 's/\\-/-/g')
 for option in $("$bin/midisearch" --help | grep -oE '^ +(-h, )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
-  zcat "$root/usr/share/man/man1/midisearch.1.gz" | sed 's/\\-/-/g' | grep -q -- "$option" || fail "man midisearch lacks $option"
+  [[ $man_text == *"$option"* ]] || fail "man midisearch lacks $option"
 done
-zcat "$root/usr/share/man/man1/midisearch.1.gz" | grep -q "Exit status" || fail "man midisearch lacks the exit status"
+[[ $man_text == *"Exit status"* ]] || fail "man midisearch lacks the exit status"
 
 # A new user: init makes the data source and the catalogue.
 "$bin/midicatalogue" init 2>"$work/err" || fail "init: $(cat "$work/err")"
@@ -57,7 +59,7 @@ printf "MThd\\x00\\x00\\x00\\x06\\x00\\x00\\x00\\x01\\x00\\x60MTrk\\x00\\x00\\x0
 [[ $("$bin/midisearch" --catalogue --melody "C D E") == *Scale* ]] || fail "midisearch --catalogue"
 
 # The window: its list, no box.
-if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
   cat >"$work/window.sh" <<'EOS'
 set -u
 "$1" &
@@ -67,15 +69,17 @@ for _ in $(seq 50); do
   xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
 done
 sleep 1
-for w in $(xdotool search --onlyvisible --pid "$pid"); do xdotool getwindowname "$w"; done
+for w in $(xdotool search --onlyvisible --pid "$pid"); do
+  echo "$(xdotool getwindowname "$w") $(xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -o 'TYPE_[A-Z]*' | head -n 1)"
+done
 [[ -n ${2:-} ]] && import -window root "$2"
 kill "$pid"
 EOS
   windows=$(xvfb-run -a bash "$work/window.sh" "$bin/midi" "${MIDI_PACKAGE_SCREENSHOT:-}" 2>/dev/null)
-  [[ $windows == *" - MIDI"* ]] || fail "no main window: $windows"
-  [[ $(grep -cx "MIDI" <<<"$windows") -eq 0 ]] || fail "a box was shown: $windows"
+  # The main window alone, no box (a dialog window).
+  [[ $windows == "MIDI TYPE_NORMAL" ]] || fail "windows shown: $windows"
 else
-  echo "SKIPPED: the window (xvfb-run or xdotool missing)" >&2
+  echo "SKIPPED: the window (xvfb-run, xdotool or xprop missing)" >&2
 fi
 
 # The metadata as distributions check it.
