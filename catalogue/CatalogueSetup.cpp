@@ -6,6 +6,7 @@
 #include <odbcinst.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,7 +179,9 @@ bool IniHasSection(const fs::path& ini, const std::string& strName)
     return false;
 }
 
-void AppendDataSource(const fs::path& ini, const std::string& strDsn, const fs::path& db)
+// Appends the data source's section; false when another program starting at
+// the same moment has written it first (checked under a lock of the file).
+bool AppendDataSource(const fs::path& ini, const std::string& strDsn, const fs::path& db)
 {
     const char* const szHint = "Make it writable, or set ODBCINI to a file you may write to.";
     if (!ini.parent_path().empty()) {
@@ -191,6 +194,11 @@ void AppendDataSource(const fs::path& ini, const std::string& strDsn, const fs::
     const int fd = ::open(ini.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         ThrowCannotWrite(ini, errno, szHint);
+    ::flock(fd, LOCK_EX);
+    if (IniHasSection(ini, strDsn)) {
+        ::close(fd);
+        return false;
+    }
     std::string strText;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
@@ -209,6 +217,7 @@ void AppendDataSource(const fs::path& ini, const std::string& strDsn, const fs::
     const int nErrno = errno;
     if (::close(fd) != 0 || nWritten != static_cast<ssize_t>(strText.size()))
         ThrowCannotWrite(ini, nWritten < 0 ? nErrno : EIO, szHint);
+    return true;
 }
 
 // The statements of a schema script: "--" comment lines left out, split at ";".
@@ -304,7 +313,8 @@ CCatalogueSetup EnsureCatalogue(const std::string& strDsn)
         CreateSQLiteCatalogue(db, true);
     else if (IsEmptyRegularFile(db))
         CreateSQLiteCatalogue(db, false);
-    AppendDataSource(ini, strDsn, db);
+    if (!AppendDataSource(ini, strDsn, db))
+        return {};
     return {CCatalogueSetup::Action::createdDataSource,
             "created data source " + strDsn + " on " + db.string() + " (in " + ini.string() + ")"};
 }

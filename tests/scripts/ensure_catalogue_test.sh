@@ -46,6 +46,14 @@ grep -q "created data source midi" "$work/err" || fail "no word of it: $(cat "$w
 [[ ! -s "$work/err" ]] || fail "second run not quiet: $(cat "$work/err")"
 rm -rf "$work"
 
+setup "several programs starting at once: one data source, one catalogue"
+for _ in 1 2 3 4 5 6; do "$ensure" 2>/dev/null & done
+wait
+[[ $(grep -c '^\[midi\]' "$ODBCINI") -eq 1 ]] || fail "odbc.ini: $(cat "$ODBCINI")"
+[[ $(tables "$work/data/midi/catalogue.db") == "$expected_tables" ]] || fail "tables"
+[[ -z $(find "$work/data" -name '.catalogue.db.*') ]] || fail "left a temporary file"
+rm -rf "$work"
+
 setup "empty catalogue file of an existing data source: the tables are created"
 db=$work/catalogue.db
 : >"$db"
