@@ -41,7 +41,7 @@ public:
     int RunSearchDirectoryDialog(std::vector<std::string>*, std::vector<std::string>&) override { return IDOK; }
     int ShowMessageBox(const std::string& text, const std::string&, unsigned) override
     {
-        std::fprintf(m_err, "midisearch: %s\n", text.c_str());
+        std::fprintf(m_err, "midisearch: %s\n", EscapeControls(text, true).c_str());
         m_bDatabaseFailed = true;
         return IDOK;
     }
@@ -149,9 +149,12 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     COutputWriter writer(out, options.format, "midisearch");
     for (const std::size_t i : RankedOrder(hits.size(), bRanked ? wrongNotes : std::vector<int>{}))
         writer.Write(hits[i]);
-    const bool bWriteFailed = writer.ReportFailure(err);
-    if (g_bSearchCancelled)
+    // A write cut short by the signal that stopped the run is no failure.
+    if (g_bSearchCancelled) {
+        writer.Flush();
         return kExitInterrupted;
+    }
+    const bool bWriteFailed = writer.ReportFailure(err);
     if (bWriteFailed)
         return kExitTrouble;
     return tuneIDs.empty() ? kExitNothing : kExitDone;

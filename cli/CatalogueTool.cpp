@@ -179,7 +179,8 @@ int RunImport(const std::string& strConnect, const std::vector<std::string>& fol
     progress.Clear();
     summary.nUnreadableFolders = folderErrors.nUnreadableFolders;
     summary.unreadableFolders = std::move(folderErrors.unreadableFolders);
-    std::fprintf(err, "%s\n", summary.Text().c_str());
+    // The summary's paths as they are, but nothing in them that acts on a terminal.
+    std::fprintf(err, "%s\n", EscapeControls(summary.Text(), true).c_str());
     if (g_bImportStopRequested)
         return kExitInterrupted;
     return summary.nUnreadable || summary.nUnreadableFolders ? kExitTrouble : kExitDone;

@@ -49,7 +49,7 @@ void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progre
 {
     progress.Clear();
     writer.Flush();
-    std::fprintf(err, "midisearch: %s\n", strMessage.c_str());
+    std::fprintf(err, "midisearch: %s\n", EscapeControls(strMessage).c_str());
 }
 
 } // namespace
@@ -257,9 +257,12 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes))
             writeHit(hitWrongNotes[i], hits[i], hitWhere[i]);
     }
-    const bool bWriteFailed = writer.ReportFailure(err);
-    if (g_bStopRequested)
+    // A write cut short by the signal that stopped the run is no failure.
+    if (g_bStopRequested) {
+        writer.Flush();
         return kExitInterrupted;
+    }
+    const bool bWriteFailed = writer.ReportFailure(err);
     if (bWriteFailed || nErrors)
         return kExitTrouble;
     return nFound ? kExitDone : kExitNothing;
@@ -285,8 +288,11 @@ int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err
     }
     reader.Finish();
     progress.Clear();
-    const bool bWriteFailed = writer.ReportFailure(err);
-    if (g_bStopRequested)
+    // A write cut short by the signal that stopped the run is no failure.
+    if (g_bStopRequested) {
+        writer.Flush();
         return kExitInterrupted;
+    }
+    const bool bWriteFailed = writer.ReportFailure(err);
     return bWriteFailed || nErrors ? kExitTrouble : kExitDone;
 }

@@ -98,19 +98,14 @@ bool IsWellFormedUtf8(std::string_view text)
 
 } // namespace
 
-std::string QuoteField(std::string_view text)
-{
-    bool bQuote = false;
-    char32_t cp = 0;
-    for (std::size_t i = 0; i < text.size() && !bQuote;) {
-        const std::size_t n = Utf8SequenceAt(text, i, cp);
-        bQuote = n == 0 || IsControl(cp) || cp == '\\' || cp == '"';
-        i += n;
-    }
-    if (!bQuote)
-        return std::string(text);
+namespace {
 
-    std::string out = "\"";
+// Appends text with C escapes: control characters, bytes that are not UTF-8
+// and, when bQuoted, the backslash and the double quote; a line break is kept
+// when bKeepLineBreaks.
+void AppendEscaped(std::string& out, std::string_view text, bool bQuoted, bool bKeepLineBreaks)
+{
+    char32_t cp = 0;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = Utf8SequenceAt(text, i, cp);
         if (n == 0) {
@@ -122,12 +117,12 @@ std::string QuoteField(std::string_view text)
         case '\a': out += "\\a"; break;
         case '\b': out += "\\b"; break;
         case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
+        case '\n': out += bKeepLineBreaks ? "\n" : "\\n"; break;
         case '\v': out += "\\v"; break;
         case '\f': out += "\\f"; break;
         case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
+        case '"': out += bQuoted ? "\\\"" : "\""; break;
+        case '\\': out += bQuoted ? "\\\\" : "\\"; break;
         default:
             if (IsControl(cp)) {
                 for (std::size_t k = 0; k < n; ++k)
@@ -138,7 +133,31 @@ std::string QuoteField(std::string_view text)
         }
         i += n;
     }
+}
+
+} // namespace
+
+std::string QuoteField(std::string_view text)
+{
+    bool bQuote = false;
+    char32_t cp = 0;
+    for (std::size_t i = 0; i < text.size() && !bQuote;) {
+        const std::size_t n = Utf8SequenceAt(text, i, cp);
+        bQuote = n == 0 || IsControl(cp) || cp == '\\' || cp == '"';
+        i += n;
+    }
+    if (!bQuote)
+        return std::string(text);
+    std::string out = "\"";
+    AppendEscaped(out, text, true, false);
     return out + "\"";
+}
+
+std::string EscapeControls(std::string_view text, bool bKeepLineBreaks)
+{
+    std::string out;
+    AppendEscaped(out, text, false, bKeepLineBreaks);
+    return out;
 }
 
 std::string JsonText(std::string_view text)

@@ -55,6 +55,11 @@ void AppendPositionFields(COutputRecord& record, const std::optional<CMelodyPosi
 // A field as a plain line prints it: as it is, or quoted with C escapes.
 std::string QuoteField(std::string_view text);
 
+// A message for a terminal: control characters (line breaks too, unless
+// bKeepLineBreaks) and bytes that are not UTF-8 written as QuoteField writes
+// them inside its quotes, the rest as it is.
+std::string EscapeControls(std::string_view text, bool bKeepLineBreaks = false);
+
 // A text as a JSON value: a string, or {"bytes":"BASE64"} when it is not UTF-8.
 std::string JsonText(std::string_view text);
 

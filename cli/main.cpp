@@ -7,6 +7,7 @@
 #include "ExitStatus.h"
 #include "MessageBox.h"
 #include "Options.h"
+#include "OutputWriter.h"
 #include "SearchCache.h"
 
 #include <csignal>
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
     static std::mutex s_boxMutex;
     SetMessageBoxHandler([](QWidget*, const std::string& text, const std::string&, unsigned) {
         std::lock_guard lock(s_boxMutex);
-        std::fprintf(stderr, "midisearch: %s\n", text.c_str());
+        std::fprintf(stderr, "midisearch: %s\n", EscapeControls(text, true).c_str());
         return IDOK;
     });
 

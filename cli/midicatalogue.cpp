@@ -8,6 +8,7 @@
 #include "CatalogueTool.h"
 #include "ExitStatus.h"
 #include "MessageBox.h"
+#include "OutputWriter.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
 
     // The record-set layer reports through message boxes: here they are lines on stderr.
     SetMessageBoxHandler([](QWidget*, const std::string& text, const std::string&, unsigned) {
-        std::fprintf(stderr, "midicatalogue: %s\n", text.c_str());
+        std::fprintf(stderr, "midicatalogue: %s\n", EscapeControls(text, true).c_str());
         return IDOK;
     });
 

@@ -190,6 +190,8 @@ TEST_P(Midicatalogue, HostileNamesAndTitlesReadBackInEveryForm)
     const RunResult import = RunTool({"import", dir.path().string()});
     EXPECT_EQ(import.status, 2) << import.err;
     EXPECT_NE(import.err.find(std::to_string(names.size()) + " tunes added."), std::string::npos) << import.err;
+    // The summary names the refused file without bytes a terminal would act on.
+    EXPECT_NE(import.err.find("caf\\351.mid (the path is not valid UTF-8)"), std::string::npos) << import.err;
 
     for (const char* szFormat : {"", "-0", "--json"}) {
         std::vector<std::string> args{"list"};
