@@ -116,18 +116,15 @@ inline std::string FromBase64(std::string_view text)
     return out;
 }
 
-inline void AppendUtf8(std::string& out, unsigned cp)
+// The writer escapes only control characters as \u00XX: one or two bytes.
+inline void AppendEscapedCodePoint(std::string& out, unsigned cp)
 {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    if (cp >= 0x800)
+        throw std::runtime_error("JSON: an escape the writer does not make");
+    if (cp < 0x80)
+        return void(out += static_cast<char>(cp));
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
 class JsonReader {
@@ -214,7 +211,7 @@ private:
             case '"': out += '"'; break;
             case '\\': out += '\\'; break;
             case 'u':
-                AppendUtf8(out, static_cast<unsigned>(std::stoul(std::string(m_text.substr(m_pos, 4)), nullptr, 16)));
+                AppendEscapedCodePoint(out, static_cast<unsigned>(std::stoul(std::string(m_text.substr(m_pos, 4)), nullptr, 16)));
                 m_pos += 4;
                 break;
             default: throw std::runtime_error("JSON: bad escape");
