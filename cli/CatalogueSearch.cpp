@@ -1,12 +1,14 @@
 #include "CatalogueSearch.h"
 
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "DBException.h"
 #include "ExitStatus.h"
 #include "HitOrder.h"
 #include "MelodySearch.h"
+#include "MessageBox.h"
 #include "MelodySearchCommand.h"
 #include "MelodyPosition.h"
 #include "OutputWriter.h"
@@ -64,6 +66,35 @@ private:
     std::string m_strConnect;
 };
 
+// While it lives, each box the run shows (a tune's file that cannot be read)
+// is a line on err and is counted.
+class CFileErrorCount {
+public:
+    explicit CFileErrorCount(std::FILE* err)
+        : m_previous(SetMessageBoxHandler([this, err](QWidget*, const std::string& text, const std::string&, unsigned) {
+              std::lock_guard lock(m_mutex);
+              ++m_nErrors;
+              std::fprintf(err, "midisearch: %s\n", EscapeControls(text).c_str());
+              return IDOK;
+          }))
+    {
+    }
+    ~CFileErrorCount() { SetMessageBoxHandler(m_previous); }
+    CFileErrorCount(const CFileErrorCount&) = delete;
+    CFileErrorCount& operator=(const CFileErrorCount&) = delete;
+
+    std::size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_nErrors;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::size_t m_nErrors = 0;
+    MessageBoxHandler m_previous;
+};
+
 } // namespace
 
 bool IsValidDataSourceName(const std::string& strDsn)
@@ -103,6 +134,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::multimap<long, std::pair<std::string, std::string>> records;
     std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
     search.SetCodeCache(pCache.get());
+    CFileErrorCount fileErrors(err);
     try {
         search.SearchCatalogue();
         search.SetCodeCache(nullptr);
@@ -155,7 +187,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         return kExitInterrupted;
     }
     const bool bWriteFailed = writer.ReportFailure(err);
-    if (bWriteFailed)
+    if (bWriteFailed || fileErrors.Count())
         return kExitTrouble;
     return tuneIDs.empty() ? kExitNothing : kExitDone;
 }

@@ -248,11 +248,13 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        std::fputs(app.help().c_str(), out);
-        return kExitDone;
+        COutputWriter writer(out, OutputFormat::Plain, "midicatalogue");
+        writer.WriteText(app.help());
+        return writer.ReportFailure(err) ? kExitTrouble : kExitDone;
     } catch (const CLI::CallForAllHelp& e) {
-        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), out);
-        return kExitDone;
+        COutputWriter writer(out, OutputFormat::Plain, "midicatalogue");
+        writer.WriteText(app.help("", CLI::AppFormatMode::All));
+        return writer.ReportFailure(err) ? kExitTrouble : kExitDone;
     } catch (const CLI::ParseError& e) {
         const std::string strWord = SubcommandWord(argc, argv);
         const bool bUnknown = !strWord.empty() && strWord != "import" && strWord != "list" && strWord != "check";

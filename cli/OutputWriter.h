@@ -71,6 +71,9 @@ public:
     // Writes one record; does nothing once a write has failed.
     void Write(const COutputRecord& record);
 
+    // Writes text as it is (a help text); does nothing once a write has failed.
+    void WriteText(std::string_view text) { Put(text); }
+
     // Hands what is buffered to the system. False when a write failed.
     bool Flush();
 

@@ -61,8 +61,9 @@ int main(int argc, char** argv)
         return kExitTrouble;
     }
     if (options.mode == CSearchOptions::Mode::Help) {
-        std::fputs(UsageText(), stdout);
-        return std::fflush(stdout) == 0 ? kExitDone : kExitTrouble;
+        COutputWriter writer(stdout, OutputFormat::Plain, "midisearch");
+        writer.WriteText(UsageText());
+        return writer.ReportFailure(stderr) ? kExitTrouble : kExitDone;
     }
 
     if (options.bClearCache && !ClearSearchCache(stderr) && options.mode == CSearchOptions::Mode::ClearCache)

@@ -138,6 +138,25 @@ TEST(CatalogueSearchCli, HitsInEveryOutputForm)
     EXPECT_EQ(r.out, std::string("7\0Se\tven\x1b\0", 10) + late + std::string(1, '\0'));
 }
 
+// A tune whose file cannot be read is named on stderr; the hits are printed
+// and the run ends with 2.
+TEST(CatalogueSearchCli, UnreadableFileIsNamedAndFailsTheRun)
+{
+    midi::test::TestCatalogue db;
+    miditest::TempDir dir;
+    const std::string hit = dir / "hit.mid";
+    const std::string gone = dir / "gone.mid";
+    miditest::WriteFile(hit, miditest::BuildFile({miditest::Melody({60, 63, 67})}));
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (1, 'Gone', '" + gone + "')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (2, 'Hit', '" + hit + "')");
+    for (const char* szCache : {"--no-cache", "--clear-cache"}) {
+        const Output r = RunCli({szCache, "--catalogue", "--melody", "C Eb g"});
+        EXPECT_EQ(r.nStatus, 2) << szCache;
+        EXPECT_EQ(r.out, "2\tHit\t" + hit + "\n");
+        EXPECT_EQ(r.err, "midisearch: " + gone + " was not found.\n") << szCache;
+    }
+}
+
 TEST(CatalogueSearchCli, RefusesDataSourceNamesThatWouldChangeTheConnectString)
 {
     for (const char* name : {"", "midi;UID=x", "{midi}", "a=b", "x}"}) {
