@@ -262,6 +262,29 @@ TEST_P(Midicatalogue, ImportNamesUnreadableFolders)
                      "1 folder could not be opened:\n" + locked.Path() + " (Permission denied)\n");
 }
 
+// An import stopped by a database error says so as a failed write, with the
+// tunes it added before (the batches committed so far).
+TEST_P(Midicatalogue, ImportStoppedByTheDatabaseSaysWhatItAdded)
+{
+    for (int i = 0; i < 300; ++i) // more than one batch of 250
+        miditest::WriteFile(dir.path() / (std::to_string(i) + ".mid"), miditest::BuildFile({miditest::Melody({60})}));
+    // Inserts fail once 250 tunes are in: the second batch cannot be written.
+    if (GetParam() == midi::test::Backend::SQLite) {
+        db().Query("CREATE TRIGGER Full BEFORE INSERT ON Tune WHEN (SELECT COUNT(*) FROM Tune) >= 250 "
+                   "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    } else {
+        db().Query("CREATE FUNCTION full_disk() RETURNS trigger AS $$ BEGIN IF (SELECT COUNT(*) FROM tune) >= 250 "
+                   "THEN RAISE EXCEPTION 'the disk is full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        db().Query("CREATE TRIGGER full_disk BEFORE INSERT ON tune FOR EACH ROW EXECUTE FUNCTION full_disk()");
+    }
+    const RunResult r = RunTool({"import", dir.path().string()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.rfind("midicatalogue: the import stopped: the catalogue could not be written: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nmidicatalogue: 250 tunes were added before the error.\n")) << r.err;
+    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "250");
+}
+
 MIDI_INSTANTIATE_BACKENDS(Midicatalogue);
 
 }  // namespace
