@@ -5,10 +5,12 @@
 #include "UnreadableFolder.h"
 #include "Options.h"
 #include "ParallelReader.h"
+#include "ProgressLine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <fcntl.h>
@@ -632,3 +634,50 @@ TEST(ParallelReader, KnownResultsKeepTheirPlaces)
 }
 
 } // namespace
+
+namespace {
+
+// The progress line as a terminal of the given TERM receives it.
+std::string ProgressOnTerminal(const char* szTerm, bool bFound)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return "no terminal";
+    std::FILE* terminal = std::fopen(::ptsname(master), "w");
+    const std::string strOldTerm = std::getenv("TERM") ? std::getenv("TERM") : "";
+    ::setenv("TERM", szTerm, 1);
+    {
+        CProgressLine progress(terminal);
+        if (bFound)
+            progress.Update(1, 2, 1);
+        else
+            progress.Update(1, 2);
+    }
+    ::setenv("TERM", strOldTerm.c_str(), 1);
+    std::fclose(terminal);
+    std::string text;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buf[256];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(master);
+    return text;
+}
+
+} // namespace
+
+// A terminal that cannot clear a line gets no progress at all; a run that
+// finds nothing (an import) shows no count of hits.
+TEST(ProgressLine, DrawsOnlyWhereItCanAndCountsHitsOnlyForSearches)
+{
+    const std::string dumb = ProgressOnTerminal("dumb", true);
+    if (dumb == "no terminal")
+        GTEST_SKIP() << "no pseudo-terminal here";
+    EXPECT_EQ(dumb, "");
+    const std::string search = ProgressOnTerminal("xterm", true);
+    EXPECT_NE(search.find("\033[K"), std::string::npos) << search;
+    EXPECT_NE(search.find("1/2 files, 1 found"), std::string::npos) << search;
+    const std::string import = ProgressOnTerminal("xterm", false);
+    EXPECT_NE(import.find("1/2 files"), std::string::npos) << import;
+    EXPECT_EQ(import.find("found"), std::string::npos) << import;
+}
