@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
@@ -680,4 +682,42 @@ TEST(ProgressLine, DrawsOnlyWhereItCanAndCountsHitsOnlyForSearches)
     const std::string import = ProgressOnTerminal("xterm", false);
     EXPECT_NE(import.find("1/2 files"), std::string::npos) << import;
     EXPECT_EQ(import.find("found"), std::string::npos) << import;
+}
+
+// SIGINT ends a run with 130, SIGTERM with 143, each after the files in hand.
+TEST(MidisearchSignals, StatusTellsWhichSignalStoppedTheRun)
+{
+    TempDir dir;
+    // More hits than a pipe holds: the program waits on its output until the
+    // signal comes.
+    const std::string name(200, 'n');
+    for (int i = 0; i < 1000; ++i)
+        WriteFile(dir.path() / (name + std::to_string(i) + ".mid"), BuildFile({Melody({60, 62, 64})}));
+    const std::string root = dir.path().string();
+    for (const auto& [nSignal, nStatus] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execl(MIDISEARCH_PROGRAM, "midisearch", "--no-cache", "--melody", "C D E", root.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char c;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1); // the program runs, its handlers set
+        ::kill(pid, nSignal);
+        char buf[4096];
+        while (::read(fds[0], buf, sizeof buf) > 0) {
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << nSignal;
+        EXPECT_EQ(WEXITSTATUS(status), nStatus) << nSignal;
+    }
 }
