@@ -744,6 +744,38 @@ TEST_F(DirectorySearchTest, PlayPlaysTheSelectedFileAndEscapeStopsIt)
     CTunePlayer::Instance().SetSynthOverrides({});
 }
 
+TEST_F(DirectorySearchTest, DoubleClickPlaysARowWhichTheDialogMarksAndNames)
+{
+    CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "file"}, {"audio.file.name", dir / "out.raw"}});
+    script.Then("IDD_SEARCH_MELODY", SearchCDE)
+        .Then("IDD_SEARCH_DIRECTORY", TickMusicAndSearch)
+        .Then("IDD_RESULTS_DIRECTORY", [&](QWidget* pDlg) {
+            auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+            auto* pStop = Child<QPushButton>(pDlg, "IDC_STOP");
+            auto* pLine = Child<QLabel>(pDlg, "IDC_NOW_PLAYING");
+            EXPECT_FALSE(pStop->isEnabled());
+            miditest::DoubleClickRow(pList, 1);
+            EXPECT_EQ(CTunePlayer::Instance().PlayingPath().toStdString(), dir / "vol/music/deep/a.mid");
+            EXPECT_TRUE(pStop->isEnabled());
+            EXPECT_TRUE(pList->topLevelItem(0)->icon(0).isNull());
+            EXPECT_FALSE(pList->topLevelItem(1)->icon(0).isNull());
+            // Named by its file; the line sits beside Play and Stop, clear of them.
+            EXPECT_TRUE(pLine->text().endsWith(": a.mid") || pLine->text().startsWith("Playing: a.mid"))
+                << pLine->text().toStdString();
+            EXPECT_TRUE(pLine->isVisible());
+            for (const char* button : {"IDC_PLAY", "IDC_STOP", "IDCANCEL"})
+                EXPECT_FALSE(pLine->geometry().intersects(Child<QPushButton>(pDlg, button)->geometry())) << button;
+            QTest::keyClick(pDlg->focusWidget(), Qt::Key_Escape);
+        });
+
+    view.OnSearchMelodyDirectory();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.boxes.empty());
+    EXPECT_FALSE(CTunePlayer::Instance().IsPlaying());
+    CTunePlayer::Instance().SetSynthOverrides({});
+}
+
 TEST_F(DirectorySearchTest, SearchAgainUsesTheCacheAndSeesChangedAndRemovedFiles)
 {
     UseCacheIn(dir / "cache");
