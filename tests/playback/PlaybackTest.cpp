@@ -229,6 +229,7 @@ TEST_P(PlayFault, FailsWithItsKindAndAMessageNamingTheFile)
     WriteFile(dir / "tune.mid", SilenceThenNote(0, 96));
     WriteFile(dir / "text.mid", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'});
     WriteFile(dir / "broken.sf2", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 4, 's', 'f', 'b', 'k'});
+    WriteFile(dir / "noticks.mid", SilenceThenNote(0, 96, {}, 0xE700)); // 25 frames of no ticks
     const std::string strSoundFont = c.soundFont ? dir / c.soundFont : DefaultSoundFont();
 
     EventLog log;
@@ -264,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SoundFont missing", PlaybackFault::soundFontMissing, "tune.mid", "none.sf2", {}, "none.sf2"},
         FaultCase{"SoundFont broken", PlaybackFault::soundFontBroken, "tune.mid", "broken.sf2", {}, "broken.sf2"},
         FaultCase{"MIDI file vanished", PlaybackFault::midiFileMissing, "gone.mid", nullptr, {}, "gone.mid"},
-        FaultCase{"not a MIDI file", PlaybackFault::notMidiFile, "text.mid", nullptr, {}, "text.mid"}),
+        FaultCase{"not a MIDI file", PlaybackFault::notMidiFile, "text.mid", nullptr, {}, "text.mid"},
+        FaultCase{"SMPTE time without ticks", PlaybackFault::notMidiFile, "noticks.mid", nullptr, {}, "noticks.mid"}),
     [](const auto& info) {
         std::string strName = info.param.name;
         for (char& ch : strName)
