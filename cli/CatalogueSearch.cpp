@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DBException.h"
+#include "EarSearch.h"
 #include "HitOrder.h"
 #include "MelodySearch.h"
 #include "MelodySearchCommand.h"
@@ -61,6 +62,13 @@ private:
     std::string m_strConnect;
 };
 
+// The file name of a hit's line TUNEID<TAB>TITLE<TAB>FILENAME.
+std::string LineFileName(const std::string& line)
+{
+    const std::size_t nTab = line.rfind('\t');
+    return nTab == std::string::npos ? std::string() : line.substr(nTab + 1);
+}
+
 } // namespace
 
 std::string Field(std::string s)
@@ -84,9 +92,16 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
                      options.strDsn.c_str());
         return 2;
     }
+    // A search by ear matches its own query and ranks every hit by distance.
+    const bool bEar = IsEarSearch(options);
+    CEarQuery ear;
     std::vector<std::pair<std::string, int>> boxes;
-    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+    if (bEar) {
+        if (const int nStatus = PrepareEarQuery(options, err, ear))
+            return nStatus;
+    } else if (!MelodyNoteBoxes(options.strMelody, err, boxes)) {
         return 2;
+    }
 
     CConsoleSearchHost host(options, err);
     std::vector<long> tuneIDs;
@@ -94,7 +109,9 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::string strMelodyText;
     std::vector<int> wrongNotes;
     CMelodySearch search(&tuneIDs, &strMelodyText, false, &foundFiles, &host);
-    if (search.ValidateEntryBoxes(boxes) >= 0 || !search.ValidateWrongNotes(options.nWrongNotes)) {
+    if (bEar) {
+        search.m_matchFileCode = [&ear](const std::string& code) { return ear.Distance(code); };
+    } else if (search.ValidateEntryBoxes(boxes) >= 0 || !search.ValidateWrongNotes(options.nWrongNotes)) {
         std::fprintf(err, "%s\n", host.m_strNoteMessage.c_str());
         return 2;
     }
@@ -140,7 +157,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         else
             line += "\t";
         // The hit's position: its file read once more.
-        if (options.bWhere) {
+        if (options.bWhere && !bEar) {
             line += "\t";
             if (first != last)
                 line += WhereFields(first->second.second, strMelodyCode, options.bEveryKey, options.bIgnoreHarmony,
@@ -150,8 +167,14 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         }
         lines.push_back(std::move(line));
     }
-    const bool bRanked = options.bWrongNotesGiven;
+    const bool bRanked = options.bWrongNotesGiven || bEar;
+    std::size_t nPrinted = 0;
     for (const std::size_t i : RankedOrder(lines.size(), bRanked ? wrongNotes : std::vector<int>{})) {
+        if (bEar && nPrinted++ == static_cast<std::size_t>(options.nTop))
+            break;
+        // By ear, only the hits printed are read again for their positions.
+        if (bEar && options.bWhere)
+            lines[i] += "\t" + EarWhereFields(LineFileName(lines[i]), ear, wrongNotes[i]);
         if (bRanked)
             std::fprintf(out, "%d\t", wrongNotes[i]);
         std::fwrite(lines[i].data(), 1, lines[i].size(), out);

@@ -1,5 +1,6 @@
 #include "MelodySearchCommand.h"
 
+#include "EarSearch.h"
 #include "HitOrder.h"
 #include "MelodyPosition.h"
 #include "MidiFileWalk.h"
@@ -61,34 +62,43 @@ std::string WhereFields(const std::string& strPath, const std::string& strMelody
 
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
-    std::vector<std::pair<std::string, int>> boxes;
-    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
-        return 2;
-    CConsoleNoteHost host;
-    std::string strMelodyText;
-    CNoteEntry entry(&host, &strMelodyText);
-    if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
-        std::fprintf(err, "%s\n", host.m_strMessage.c_str());
-        return 2;
+    // A search by ear matches its own query and ranks every hit by distance.
+    const bool bEar = IsEarSearch(options);
+    CEarQuery ear;
+    std::string strMelodyCode;
+    if (bEar) {
+        if (const int nStatus = PrepareEarQuery(options, err, ear))
+            return nStatus;
+    } else {
+        std::vector<std::pair<std::string, int>> boxes;
+        if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+            return 2;
+        CConsoleNoteHost host;
+        std::string strMelodyText;
+        CNoteEntry entry(&host, &strMelodyText);
+        if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
+            std::fprintf(err, "%s\n", host.m_strMessage.c_str());
+            return 2;
+        }
+        strMelodyCode = entry.m_strMelodyCode;
     }
-    const std::string strMelodyCode = entry.m_strMelodyCode;
     const bool bEveryKey = options.bEveryKey;
     const int nAllowed = options.nWrongNotes;
 
     // With --wrong-notes the hits are kept and printed ranked at the end.
-    const bool bRanked = options.bWrongNotesGiven;
+    const bool bRanked = options.bWrongNotesGiven || bEar;
     std::vector<std::string> hits;
     std::vector<int> hitWrongNotes;
     std::vector<std::string> hitWhere; // with --where
 
-    auto match = [&strMelodyCode, bEveryKey, nAllowed](const std::string& code) {
-        return MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
+    auto match = [&strMelodyCode, bEveryKey, nAllowed, bEar, &ear](const std::string& code) {
+        return bEar ? ear.Distance(code) : MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
     };
     // The cached codes come as pitch classes: an exact search matches them as
     // they are, a near one in letters.
     const CPitchClassMatcher classMatcher(strMelodyCode, bEveryKey);
     auto matchClasses = [&](std::string_view classes) {
-        if (nAllowed == 0 && classMatcher.IsUsable())
+        if (nAllowed == 0 && !bEar && classMatcher.IsUsable())
             return classMatcher.Find(classes) == std::string_view::npos ? -1 : 0;
         thread_local std::string letters;
         CPitchClassMatcher::ToLetters(classes, letters);
@@ -146,9 +156,10 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             if (!result.bMatch)
                 return;
             ++nFound;
-            // The hit's position: its file read once more.
+            // The hit's position: its file read once more (by ear, only for
+            // the hits printed).
             std::string strWhere;
-            if (options.bWhere)
+            if (options.bWhere && !bEar)
                 strWhere = WhereFields(result.path, strMelodyCode, bEveryKey, options.bIgnoreHarmony, nAllowed);
             if (bRanked) {
                 hits.push_back(std::move(result.path));
@@ -235,14 +246,28 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     std::fflush(out);
     CloseSearchCache(pCache, err);
     if (bRanked) {
-        for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes))
+        std::size_t nPrinted = 0;
+        for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes)) {
+            if (bEar && nPrinted++ == static_cast<std::size_t>(options.nTop))
+                break;
+            if (bEar && options.bWhere)
+                hitWhere[i] = EarWhereFields(hits[i], ear, hitWrongNotes[i]);
             PrintLine(out, std::to_string(hitWrongNotes[i]), options.bWhere ? hits[i] + "\t" + hitWhere[i] : hits[i],
                       true);
+        }
     }
     std::fflush(out);
     if (g_bStopRequested)
         return 130;
     return nFound ? 0 : 1;
+}
+
+std::string EarWhereFields(const std::string& strPath, const CEarQuery& query, int nDistance)
+{
+    // A contour has no notes to find again: its hits have no position.
+    if (query.bContour)
+        return "\t\t\t";
+    return WhereFields(strPath, query.strCode, true, true, nDistance);
 }
 
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err)

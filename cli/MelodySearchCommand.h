@@ -26,5 +26,10 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes);
 
+struct CEarQuery;
+// WhereFields for a hit of a search by ear at its distance (empty fields for
+// a contour).
+std::string EarWhereFields(const std::string& strPath, const CEarQuery& query, int nDistance);
+
 // Prints CODE<TAB>PATH for every path in argument order. 0 (130 if stopped).
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err);

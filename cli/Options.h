@@ -9,7 +9,7 @@
 #include <vector>
 
 struct CSearchOptions {
-    enum class Mode { Search, Code, Help, Catalogue, ClearCache };
+    enum class Mode { Search, Code, Help, Catalogue, ClearCache, Transcribe };
     Mode mode = Mode::Search;
     bool bEveryKey = false;      // --every-key: "Try in every key signature"
     bool bIgnoreHarmony = false; // --ignore-harmony: "Ignore harmony notes"
@@ -22,6 +22,12 @@ struct CSearchOptions {
     bool bWhere = false;         // --where: each hit's position after it
     bool bNoCache = false;       // --no-cache: read every file, leave the cache alone
     bool bClearCache = false;    // --clear-cache: empty the cache first
+    // Searches by ear: ranked by distance, best first, at most nTop hits.
+    std::string strHumFile;        // --hum FILE: a recording of the tune
+    bool bContourGiven = false;
+    std::string strContour;        // --contour CODE: a Parsons code (U, D, R)
+    std::string strTranscribeFile; // --transcribe FILE: the notes heard
+    int nTop = 10;                 // --top N
 };
 
 // A command line that cannot be run; what() says why.

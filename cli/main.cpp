@@ -1,5 +1,6 @@
 // midisearch: the command-line melody search over MIDI files and folders.
 
+#include "EarSearch.h"
 #include "MelodySearchCommand.h"
 #ifdef MIDI_HAVE_CATALOGUE
 #include "CatalogueSearch.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv)
         return 2;
 #endif
     }
+    if (options.mode == CSearchOptions::Mode::Transcribe)
+        return RunTranscription(options, stdout, stderr);
     if (options.mode == CSearchOptions::Mode::Code)
         return RunCodeListing(options, stdout, stderr);
     return RunMelodySearch(options, stdout, stderr);
