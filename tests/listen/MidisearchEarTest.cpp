@@ -153,7 +153,10 @@ TEST_F(EarFixture, BadRecordingsAndCommandLines)
         {{"--contour", "UD"}, 2, "no PATH given"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::string strTrace;
+        for (const std::string& arg : c.args)
+            strTrace += arg + " ";
+        SCOPED_TRACE(strTrace);
         const ToolRun run = RunTool(c.args);
         EXPECT_EQ(run.nStatus, c.nStatus);
         EXPECT_EQ(run.out, "");
