@@ -39,6 +39,7 @@ void CTunePlayer::Play(QWidget* pOwner, const QString& strPath, std::uint64_t nS
                                    SoundFont().toLocal8Bit().toStdString(), m_Overrides);
     m_pOwner = pOwner;
     m_strPath = strPath;
+    m_bQuiet = false;
     if (!bWasPlaying)
         emit PlayingChanged(true);
 }
@@ -65,6 +66,12 @@ void CTunePlayer::SetIdle()
     emit PlayingChanged(false);
 }
 
+void CTunePlayer::PlayQuietly(QWidget* pOwner, const QString& strPath)
+{
+    Play(pOwner, strPath, 0);
+    m_bQuiet = true;
+}
+
 void CTunePlayer::OnPlayerEvent(const CMidiPlayer::Event& event)
 {
     // News of a tune replaced or stopped since is of no interest any more.
@@ -82,7 +89,10 @@ void CTunePlayer::OnPlayerEvent(const CMidiPlayer::Event& event)
         } catch (const std::exception& e) {
             strText = e.what();
         }
-        MessageBox(pOwner, strText, "Play", MB_OK | MB_ICONEXCLAMATION);
+        if (m_bQuiet)
+            emit PlayFailed(pOwner, QString::fromLocal8Bit(strText));
+        else
+            MessageBox(pOwner, strText, "Play", MB_OK | MB_ICONEXCLAMATION);
         break;
     }
     }

@@ -35,6 +35,9 @@ public:
     // broken, no audio output) is shown later as one box whose parent is
     // pOwner (or the active window when pOwner has gone meanwhile).
     void Play(QWidget* pOwner, const QString& strPath, std::uint64_t nStartTick);
+    // The same without the box: a failure is reported by PlayFailed instead
+    // (the keyboard's short notes, which say once why they stay silent).
+    void PlayQuietly(QWidget* pOwner, const QString& strPath);
     // Stops whatever plays; returns at once.
     void Stop();
     // Stops only when what plays was started by pOwner (a dialog that closes
@@ -64,6 +67,8 @@ public:
 signals:
     // A tune began (true) or is over (false): played to its end, stopped or failed.
     void PlayingChanged(bool bPlaying);
+    // A tune started with PlayQuietly failed; strWhy is the box's text.
+    void PlayFailed(QWidget* pOwner, const QString& strWhy);
 
 private:
     explicit CTunePlayer(QObject* pParent);
@@ -76,5 +81,6 @@ private:
     std::uint64_t m_nCurrentID = 0; // the tune asked for last; 0 when idle
     QPointer<QWidget> m_pOwner;
     QString m_strPath;
+    bool m_bQuiet = false; // the current tune was started with PlayQuietly
     SynthSettings m_Overrides;
 };

@@ -141,6 +141,19 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     m_pKeyboard->setGeometry(du.Rect(16, 170, 236, 38));
     connect(m_pKeyboard, &CNoteKeyboard::NotePlayed, this, &UserStringDlg::OnKeyboardNote);
     connect(m_pKeyboard, &CNoteKeyboard::BackspacePressed, this, &UserStringDlg::OnKeyboardBackspace);
+    // A note that cannot sound says why once; the keyboard goes on silently.
+    connect(&CTunePlayer::Instance(), &CTunePlayer::PlayFailed, this, [this](QWidget* pOwner, const QString& strWhy) {
+        if (pOwner != this || m_bKeysSilent)
+            return;
+        m_bKeysSilent = true;
+        // The player names the note's own file first: of no use here.
+        const qsizetype nAfterFile = strWhy.indexOf(QStringLiteral(".mid: "));
+        const QString strReason = nAfterFile < 0 ? strWhy : strWhy.mid(nAfterFile + 6);
+        MessageBox(this,
+                   "The keyboard's notes cannot be heard: " + strReason.toLocal8Bit().toStdString() +
+                       "\nThe keys still enter their notes.",
+                   "Search Melody", MB_OK | MB_ICONEXCLAMATION);
+    });
 }
 
 UserStringDlg::~UserStringDlg() = default;
@@ -173,7 +186,8 @@ void UserStringDlg::OnKeyboardNote(int nMidi)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return;
     }
-    CTunePlayer::Instance().Play(this, strPath, 0);
+    if (!m_bKeysSilent)
+        CTunePlayer::Instance().PlayQuietly(this, strPath);
 }
 
 void UserStringDlg::OnKeyboardBackspace()

@@ -93,6 +93,7 @@ private:
     QPushButton* m_pSing;
     CNoteKeyboard* m_pKeyboard;
     std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
+    bool m_bKeysSilent = false; // the keyboard's notes could not be played
     bool m_bRunning = false;
     std::vector<std::string> m_searchedFolders; // of the last completed directory search
 };

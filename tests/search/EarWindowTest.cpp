@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "MIDIView.h"
+#include "Clicks.h"
 #include "MidiWriter.h"
 #include "ModalScript.h"
 #include "NoteKeyboard.h"
@@ -174,6 +175,25 @@ TEST_F(EarWindowTest, KeyboardClicksEnterAndSoundNotesBackspaceTakesTheLastBack)
     view.OnSearchMelodyDatabase();
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(view.m_strMelodyText, "E C# D ");
+}
+
+TEST_F(EarWindowTest, KeyboardWithoutSoundSaysWhyOnceAndStillEntersNotes)
+{
+    CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "alsa"}, {"audio.alsa.device", "hw:CARD=NoSuchCardHere"}});
+    script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
+        auto* pKeys = Child<CNoteKeyboard>(pDlg, "IDC_KEYBOARD");
+        for (const int key : {60, 62, 64}) {
+            QTest::mouseClick(pKeys, Qt::LeftButton, Qt::NoModifier, pKeys->KeyRect(key).center() + QPoint(0, 2));
+            EXPECT_TRUE(miditest::RunUntil([] { return !CTunePlayer::Instance().IsPlaying(); }));
+        }
+        EXPECT_EQ(BoxTexts(pDlg)[2], "E");
+        Click(pDlg, "IDCANCEL");
+    });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(script.boxes[0].text.rfind("The keyboard's notes cannot be heard: no audio output could be opened", 0), 0u)
+        << script.boxes[0].text;
 }
 
 int main(int argc, char** argv)
