@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -115,6 +116,15 @@ Bytes TuneFile(const std::vector<TuneNote>& melody, bool bChordsWithMelody)
     if (bChordsWithMelody)
         return BuildFile({track(lead)});
     return BuildFile({track(lead), track(accompaniment)});
+}
+
+// The calling thread's processor time: the transcription's cost on one core,
+// whatever else the machine runs meanwhile.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
 double Now()
@@ -214,6 +224,7 @@ int main(int argc, char** argv)
     Scores pipeline;
     double dAudioSeconds = 0;
     double dTranscribeSeconds = 0;
+    double dTranscribeWall = 0;
     std::string strTimingQuery;
     static const int kRates[] = {16000, 22050, 44100, 48000};
     for (int q = 0; q < nQueries; ++q) {
@@ -256,9 +267,11 @@ int main(int argc, char** argv)
 
         // This program: transcribed, then every file ranked.
         const CRecording fromFile = ReadAudioFile(strWav);
-        const double dStart = Now();
+        const double dStart = ThreadSeconds();
+        const double dWallStart = Now();
         const CTranscription heard = Transcribe(fromFile);
-        dTranscribeSeconds += Now() - dStart;
+        dTranscribeSeconds += ThreadSeconds() - dStart;
+        dTranscribeWall += Now() - dWallStart;
         dAudioSeconds += fromFile.Seconds();
         const std::string strQuery = MelodyCodeOfNotes(heard.notes);
         int nRank = 0;
@@ -323,7 +336,11 @@ int main(int argc, char** argv)
     std::printf("%d cached files: midisearch --hum %.3f s, --every-key --melody (exact) %.3f s (%.2fx), "
                 "find -printf %.3f s (%.1fx)\n",
                 nTunes + kUnrelated, dHum, dExact, dHum / dExact, dFind, dHum / dFind);
-    std::printf("transcription: %.1f s of recordings in %.2f s on one core, %.0fx real time\n", dAudioSeconds,
-                dTranscribeSeconds, dAudioSeconds / dTranscribeSeconds);
+    std::printf("transcription: %.1f s of recordings in %.2f s of processor time on one core, %.0fx real time "
+                "(%.2f s, %.0fx, by the clock on the wall)\n",
+                dAudioSeconds, dTranscribeSeconds, dAudioSeconds / dTranscribeSeconds, dTranscribeWall,
+                dAudioSeconds / dTranscribeWall);
+    // The load the figures were taken under: the machine is shared.
+    std::printf("load average during the run: %s", Shell("cut -d' ' -f1-3 /proc/loadavg").c_str());
     return 0;
 }
