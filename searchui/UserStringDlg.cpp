@@ -248,19 +248,7 @@ void UserStringDlg::SearchHeard(const std::vector<CHeardNote>& notes)
         UserStringDlg* pDlg;
         ~Clear() { pDlg->m_matchFileCode = nullptr; }
     } clear{this};
-    try {
-        if (m_bDirectory) {
-            RunSearch([this] { SearchDirectories(); });
-            if (g_bSearchAborted)
-                return;
-        } else {
-            RunSearch([this] { SearchCatalogue(); });
-        }
-    } catch (const CDBException& e) {
-        MessageBox(this, e.GetErrorMessage(), kAppTitle, MB_OK | MB_ICONSTOP);
-        return;
-    }
-    done(IDOK);
+    SearchAndClose();
 }
 
 void UserStringDlg::FillNoteList(QComboBox* pBox)
@@ -328,6 +316,11 @@ void UserStringDlg::OnSearch()
         return;
     }
 
+    SearchAndClose();
+}
+
+void UserStringDlg::SearchAndClose()
+{
     try {
         if (m_bDirectory) {
             RunSearch([this] { SearchDirectories(); });

@@ -78,6 +78,10 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    // Runs the search the dialog is set up for and closes the dialog with
+    // IDOK once it has run (not after a database failure or an abandoned
+    // Search Directory dialog).
+    void SearchAndClose();
     // Runs one search with Search and Cancel disabled for its duration.
     template <class Run>
     void RunSearch(Run run);
