@@ -16,10 +16,12 @@
 #include <QTreeWidget>
 
 #include "MIDIView.h"
+#include "CatalogueSearch.h"
 #include "Clicks.h"
 #include "MidiWriter.h"
 #include "ModalScript.h"
 #include "NoteKeyboard.h"
+#include "Options.h"
 #include "SearchFlags.h"
 #include "SingDlg.h"
 #include "SungVoice.h"
@@ -194,6 +196,35 @@ TEST_F(EarWindowTest, KeyboardWithoutSoundSaysWhyOnceAndStillEntersNotes)
     ASSERT_EQ(script.boxes.size(), 1u);
     EXPECT_EQ(script.boxes[0].text.rfind("The keyboard's notes cannot be heard: no audio output could be opened", 0), 0u)
         << script.boxes[0].text;
+}
+
+// midisearch --hum and --contour over the catalogue: the same ranking, each
+// line the hit's distance and its TuneID, title and file.
+TEST_F(EarWindowTest, CatalogueSearchByEarFromTheCommandLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int nStatus;
+        std::string strOut;
+    } cases[] = {
+        {{"--hum", dir / "hum.wav"}, 0, "1\t2\ttwinkle\t" + (dir / "twinkle.mid") + "\n"},
+        {{"--contour", "DDUURRDRRUUR", "--top", "1"}, 0, "0\t3\tmary\t" + (dir / "mary.mid") + "\n"},
+        {{"--hum", dir / "quiet.wav"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"midisearch", "--catalogue"};
+        for (const std::string& arg : c.args)
+            argv.push_back(arg.c_str());
+        const CSearchOptions options = ParseOptions(static_cast<int>(argv.size()), argv.data());
+        char* pText = nullptr;
+        std::size_t nSize = 0;
+        std::FILE* pOut = open_memstream(&pText, &nSize);
+        const int nStatus = RunCatalogueSearch(options, pOut, stderr);
+        std::fclose(pOut);
+        EXPECT_EQ(nStatus, c.nStatus) << c.args[0];
+        EXPECT_EQ(std::string(pText, nSize), c.strOut);
+        std::free(pText);
+    }
 }
 
 int main(int argc, char** argv)
