@@ -2,6 +2,8 @@
 // The command line of midisearch, parsed into one struct so that further
 // options (and further modes) can be added in one place.
 
+#include "OutputWriter.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,7 @@ struct CSearchOptions {
     std::string strContour;        // --contour CODE: a Parsons code (U, D, R)
     std::string strTranscribeFile; // --transcribe FILE: the notes heard
     int nTop = 10;                 // --top N
+    OutputFormat format = OutputFormat::Plain; // -0/--null, --json
 };
 
 // A command line that cannot be run; what() says why.
