@@ -91,6 +91,7 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     CSearchOptions options;
     bool bCode = false;
     bool bHelp = false;
+    bool bVersion = false;
     bool bCatalogue = false;
     std::string strWrongNotes;
     bool bNull = false;
@@ -99,6 +100,7 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     CLI::App app{"midisearch"};
     app.set_help_flag(); // --help is an option like the others: see below
     app.add_flag("-h,--help", bHelp);
+    app.add_flag("--version", bVersion);
     app.add_flag("--every-key", options.bEveryKey);
     app.add_flag("--ignore-harmony", options.bIgnoreHarmony);
     app.add_flag("--code", bCode);
@@ -144,6 +146,10 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     if (bNull && bJson)
         throw CUsageError("-0 and --json cannot be given together");
     options.format = bJson ? OutputFormat::Json : bNull ? OutputFormat::Null : OutputFormat::Plain;
+    if (bVersion) {
+        options.mode = CSearchOptions::Mode::Version;
+        return options;
+    }
     if (ParseEarOptions(options, bCode, pHum->count() > 0, pContour->count() > 0, pTranscribe->count() > 0,
                         pTop->count() > 0 ? &strTop : nullptr))
         return options;
@@ -213,17 +219,13 @@ bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<s
 
 const char* UsageText()
 {
-    static const std::string s_strText = std::string(R"(Usage:
-  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where]
-             [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES" PATH...
-  midisearch --code [--ignore-harmony] [-0|--json] FILE...
-  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K]
-             [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES"
-  midisearch (--hum FILE | --contour CODE) [--top N] [--where] [--no-cache]
-             [-0|--json] (--catalogue [--dsn NAME] | PATH...)
-  midisearch --transcribe FILE
-  midisearch --clear-cache
-  midisearch --help
+    static const std::string s_strText = std::string(R"(Usage: midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES" PATH...
+  or:  midisearch --code [--ignore-harmony] [-0|--json] FILE...
+  or:  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES"
+  or:  midisearch (--hum FILE | --contour CODE) [--top N] [--where] [--no-cache] [-0|--json] (--catalogue [--dsn NAME] | PATH...)
+  or:  midisearch --transcribe FILE
+  or:  midisearch --clear-cache
+  or:  midisearch --help | --version
 
 Finds the Standard MIDI Files that contain a melody.
 
@@ -289,6 +291,7 @@ Options (all off by default):
                      "title", "code" where they apply; a text that is not
                      UTF-8 is given as {"bytes": "BASE64"}
   -h, --help         print this text
+  --version          print the version
 
 Searching by ear:
   --hum FILE         a recording of the tune sung, hummed, whistled or played
