@@ -1,5 +1,6 @@
 #include "MelodySearchCommand.h"
 
+#include "EarSearch.h"
 #include "ExitStatus.h"
 #include "HitOrder.h"
 #include "MelodyPosition.h"
@@ -7,6 +8,7 @@
 #include "NearClassMatcher.h"
 #include "NearMatcher.h"
 #include "NoteEntry.h"
+#include "PitchClassMatcher.h"
 #include "OutputWriter.h"
 #include "ParallelReader.h"
 #include "ProgressLine.h"
@@ -63,22 +65,31 @@ std::string WhereFields(const std::string& strPath, const std::string& strMelody
 
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
-    std::vector<std::pair<std::string, int>> boxes;
-    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
-        return 2;
-    CConsoleNoteHost host;
-    std::string strMelodyText;
-    CNoteEntry entry(&host, &strMelodyText);
-    if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
-        std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
-        return 2;
+    // A search by ear matches its own query and ranks every hit by distance.
+    const bool bEar = IsEarSearch(options);
+    CEarQuery ear;
+    std::string strMelodyCode;
+    if (bEar) {
+        if (const int nStatus = PrepareEarQuery(options, err, ear))
+            return nStatus;
+    } else {
+        std::vector<std::pair<std::string, int>> boxes;
+        if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+            return 2;
+        CConsoleNoteHost host;
+        std::string strMelodyText;
+        CNoteEntry entry(&host, &strMelodyText);
+        if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
+            std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
+            return 2;
+        }
+        strMelodyCode = entry.m_strMelodyCode;
     }
-    const std::string strMelodyCode = entry.m_strMelodyCode;
     const bool bEveryKey = options.bEveryKey;
     const int nAllowed = options.nWrongNotes;
 
     // With --wrong-notes the hits are kept and printed ranked at the end.
-    const bool bRanked = options.bWrongNotesGiven;
+    const bool bRanked = options.bWrongNotesGiven || bEar;
     std::vector<std::string> hits;
     std::vector<int> hitWrongNotes;
     std::vector<std::optional<CMelodyPosition>> hitWhere; // with --where
@@ -96,12 +107,19 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         writer.Write(record);
     };
 
-    auto match = [&strMelodyCode, bEveryKey, nAllowed](const std::string& code) {
-        return MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
+    auto match = [&strMelodyCode, bEveryKey, nAllowed, bEar, &ear](const std::string& code) {
+        return bEar ? ear.Distance(code) : MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
     };
-    // The cached codes come as pitch classes and are matched as they are.
+    // The cached codes come as pitch classes: a typed melody matches them as
+    // they are, a sung one in letters.
     const CNearClassMatcher classMatcher(strMelodyCode, bEveryKey, nAllowed);
-    auto matchClasses = [&](std::string_view classes) { return classMatcher.Match(classes); };
+    auto matchClasses = [&](std::string_view classes) {
+        if (!bEar)
+            return classMatcher.Match(classes);
+        thread_local std::string letters;
+        CPitchClassMatcher::ToLetters(classes, letters);
+        return match(letters);
+    };
     std::vector<bool> isFolder;
     for (const std::string& path : options.paths)
         isFolder.push_back(IsFolder(path));
@@ -153,9 +171,10 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             if (!result.bMatch)
                 return;
             ++nFound;
-            // The hit's position: its file read once more.
+            // The hit's position: its file read once more (by ear, only for
+            // the hits printed).
             std::optional<CMelodyPosition> where;
-            if (options.bWhere)
+            if (options.bWhere && !bEar)
                 where = FindMelodyPositionInFile(result.path, strMelodyCode, bEveryKey, options.bIgnoreHarmony,
                                                  nAllowed);
             if (bRanked) {
@@ -247,8 +266,14 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     writer.Flush();
     CloseSearchCache(pCache, err);
     if (bRanked) {
-        for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes))
+        std::size_t nPrinted = 0;
+        for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes)) {
+            if (bEar && nPrinted++ == static_cast<std::size_t>(options.nTop))
+                break;
+            if (bEar && options.bWhere)
+                hitWhere[i] = EarPosition(hits[i], ear, hitWrongNotes[i]);
             writeHit(hitWrongNotes[i], hits[i], hitWhere[i]);
+        }
     }
     // A write cut short by the signal that stopped the run is no failure.
     if (g_bStopRequested) {
@@ -259,6 +284,14 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     if (bWriteFailed || nErrors)
         return kExitTrouble;
     return nFound ? kExitDone : kExitNothing;
+}
+
+std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance)
+{
+    // A contour has no notes to find again: its hits have no position.
+    if (query.bContour)
+        return std::nullopt;
+    return FindMelodyPositionInFile(strPath, query.strCode, true, true, nDistance);
 }
 
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err)
