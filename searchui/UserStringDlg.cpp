@@ -116,7 +116,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
                                   m_pWrongNotesLabel->geometry().center().y() - nSpinHeight / 2,
                                   std::max(m_pWrongNotesBox->sizeHint().width(), du.X(26)), nSpinHeight);
 
-    // No default button: Enter is the dialog's own OK command.
+    // No default button: Enter searches from anywhere but Cancel (keyPressEvent).
     m_pSearch = AddButton(QStringLiteral("&Search"), QStringLiteral("IDC_SEARCH"), du.Rect(64, 128, 50, 16));
     connect(m_pSearch, &QPushButton::clicked, this, &UserStringDlg::OnSearch);
 
@@ -216,11 +216,11 @@ void UserStringDlg::done(int nResult)
 void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)
 {
     // Enter presses the focused button (Search runs the search, Cancel
-    // closes); elsewhere it is the dialog's OK command: IDOK without a search.
+    // closes); anywhere else it searches as Search does.
     if (IsPlainEnter(pEvent)) {
         pEvent->accept();
         if (!ClickFocusedButton(this))
-            done(IDOK);
+            OnSearch();
         return;
     }
     QDialog::keyPressEvent(pEvent);
