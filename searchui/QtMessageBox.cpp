@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
 
 namespace {
@@ -26,11 +27,35 @@ void MakeRoomForCaption(QMessageBox& box)
                    pGrid->columnCount());
 }
 
+// A box as wide as its longest line: a long path would make it wider than the
+// screen, cut off. Lines wider than a good part of the screen are shown
+// shortened in the middle, where a path's folders are; the whole text is then
+// in the box's details. The text can be selected and copied either way.
+void ShowText(QMessageBox& box, const QString& text)
+{
+    const QScreen* pScreen = box.screen();
+    const int nLimit = pScreen ? pScreen->availableGeometry().width() * 3 / 5 : 600;
+    const QFontMetrics metrics(box.font());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool bShortened = false;
+    for (QString& line : lines) {
+        if (metrics.horizontalAdvance(line) <= nLimit)
+            continue;
+        line = metrics.elidedText(line, Qt::ElideMiddle, nLimit);
+        bShortened = true;
+    }
+    box.setTextFormat(Qt::PlainText);
+    box.setText(lines.join(QLatin1Char('\n')));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (bShortened)
+        box.setDetailedText(text);
+}
+
 int ShowBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned style)
 {
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(QString::fromLocal8Bit(caption));
-    box.setText(QString::fromLocal8Bit(text));
+    ShowText(box, QString::fromLocal8Bit(text));
     switch (style & MB_ICONMASK) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
