@@ -42,6 +42,7 @@ CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> Fo
     m_List->header()->setSectionsClickable(true);
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDirDlg::OnColumnClick);
     ShareColumnWidths(m_List);
+    m_List->setAccessibleName(QStringLiteral("Matching files"));
 
     m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL_DIR"), du.Y(8));
     m_pMelodyLabel->setMinimumWidth(du.X(60));

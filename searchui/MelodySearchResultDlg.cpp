@@ -95,6 +95,7 @@ CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::v
     m_List->header()->setSectionsClickable(true);
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDlg::OnColumnClick);
     ShareColumnWidths(m_List);
+    m_List->setAccessibleName(QStringLiteral("Matching tunes"));
 
     m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL"), du.Y(8));
 

@@ -74,7 +74,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     // units taller than the layout of the other controls needs.
     setFixedSize(du.Size(268, 174));
 
-    m_pPrompt = new QLabel(QStringLiteral("Enter the Melody Notes to Search "), this);
+    m_pPrompt = new QLabel(QStringLiteral("&Enter the Melody Notes to Search "), this);
     m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
 
     for (int i = 0; i < kNoteBoxes; ++i) {
@@ -86,18 +86,18 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
         m_noteBoxes[static_cast<size_t>(i)] = pBox;
     }
 
-    m_pAllKeys = new QCheckBox(QStringLiteral("Try in every key signature"), this);
+    m_pAllKeys = new QCheckBox(QStringLiteral("&Try in every key signature"), this);
     m_pAllKeys->setObjectName(QStringLiteral("IDC_ALL_KEYS"));
     m_pAllKeys->setGeometry(du.Rect(40, 109, 97, 10));
 
-    m_pIgnoreHarmony = new QCheckBox(QStringLiteral("Ignore harmony notes"), this);
+    m_pIgnoreHarmony = new QCheckBox(QStringLiteral("&Ignore harmony notes"), this);
     m_pIgnoreHarmony->setObjectName(QStringLiteral("IDC_IGNORE_HARMONY"));
     m_pIgnoreHarmony->setGeometry(du.Rect(143, 109, 84, 10));
 
     // Near matches: how many wrong notes a hit may have, in a row of its own
     // under the check boxes and the buttons (which keep their places), from
     // the check boxes' left edge.
-    m_pWrongNotesLabel = new QLabel(QStringLiteral("Wrong notes allowed"), this);
+    m_pWrongNotesLabel = new QLabel(QStringLiteral("&Wrong notes allowed"), this);
     m_pWrongNotesLabel->setGeometry(du.Rect(40, 152, 70, 8));
     m_pWrongNotesBox = new QSpinBox(this);
     m_pWrongNotesBox->setObjectName(QStringLiteral("IDC_WRONG_NOTES"));
@@ -122,6 +122,17 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
 
     m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(152, 128, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, &UserStringDlg::reject);
+
+    // The prompt leads to the first note box; each box is named for a screen
+    // reader. The tab order follows the layout: the boxes row by row, the
+    // check boxes, the buttons, then "Wrong notes allowed" under them.
+    m_pPrompt->setBuddy(m_noteBoxes[0]);
+    for (int i = 0; i < kNoteBoxes; ++i)
+        m_noteBoxes[static_cast<size_t>(i)]->setAccessibleName(QStringLiteral("Note %1").arg(i + 1));
+    std::vector<QWidget*> tabOrder(m_noteBoxes.begin(), m_noteBoxes.end());
+    tabOrder.insert(tabOrder.end(), {m_pAllKeys, m_pIgnoreHarmony, m_pSearch, m_pCancel, m_pWrongNotesBox});
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void UserStringDlg::FillNoteList(QComboBox* pBox)

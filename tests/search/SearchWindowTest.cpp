@@ -348,7 +348,7 @@ TEST_F(SearchWindowTest, WrongNotesBoxStartsAtNoneUnderTheCheckBoxesClearOfTheOt
     EXPECT_EQ(pSpin->maximum(), 3);
     const QLabel* pLabel = nullptr;
     for (const QLabel* p : dlg.findChildren<QLabel*>())
-        if (p->text() == "Wrong notes allowed")
+        if (p->text() == "&Wrong notes allowed")
             pLabel = p;
     ASSERT_NE(pLabel, nullptr);
     EXPECT_EQ(pLabel->buddy(), pSpin);
