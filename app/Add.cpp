@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -194,6 +195,13 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
 
 CAdd::~CAdd() = default;
 
+void CAdd::showEvent(QShowEvent* pEvent)
+{
+    if (!pEvent->spontaneous())
+        FitToScreen(this);
+    QDialog::showEvent(pEvent);
+}
+
 std::string CAdd::StripPath(const std::string& strPath)
 {
     const std::size_t nPos = strPath.rfind('/');
@@ -231,10 +239,8 @@ int CAdd::RunModal(QTreeWidget* pList, bool bAdd)
     }
     if (s_modal)
         s_modal(*this);
-    else {
-        FitToScreen(this);
+    else
         exec();
-    }
     return 0;
 }
 

@@ -78,7 +78,6 @@ void CGetDirDlg::SetTexts(const QString& strCaption, const QString& strAction)
 int CGetDirDlg::DoModal()
 {
     OnInitDialog();
-    FitToScreen(this);
     return exec();
 }
 
@@ -103,6 +102,8 @@ void CGetDirDlg::resizeEvent(QResizeEvent* pEvent)
 void CGetDirDlg::showEvent(QShowEvent* pEvent)
 {
     OnInitDialog();
+    if (!pEvent->spontaneous())
+        FitToScreen(this);
     QDialog::showEvent(pEvent);
 }
 

@@ -27,10 +27,11 @@ void MakeRoomForCaption(QMessageBox& box)
                    pGrid->columnCount());
 }
 
-// A box as wide as its longest line: a long path would make it wider than the
-// screen, cut off. Lines wider than a good part of the screen are shown
-// shortened in the middle, where a path's folders are; the whole text is then
-// in the box's details. The text can be selected and copied either way.
+// A box grows with its text up to a part of the screen and wraps its lines
+// between words from there; a word wider than that, as a long path is, would
+// be cut off, so it is shown shortened in the middle, where a path's folders
+// are, and the whole text goes into the box's details. The text can be
+// selected and copied either way.
 void ShowText(QMessageBox& box, const QString& text)
 {
     const QScreen* pScreen = box.screen();
@@ -39,10 +40,14 @@ void ShowText(QMessageBox& box, const QString& text)
     QStringList lines = text.split(QLatin1Char('\n'));
     bool bShortened = false;
     for (QString& line : lines) {
-        if (metrics.horizontalAdvance(line) <= nLimit)
-            continue;
-        line = metrics.elidedText(line, Qt::ElideMiddle, nLimit);
-        bShortened = true;
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) <= nLimit)
+                continue;
+            word = metrics.elidedText(word, Qt::ElideMiddle, nLimit);
+            bShortened = true;
+        }
+        line = words.join(QLatin1Char(' '));
     }
     box.setTextFormat(Qt::PlainText);
     box.setText(lines.join(QLatin1Char('\n')));

@@ -78,17 +78,18 @@ TEST(QtMessageBox, NarrowBoxesAreWideEnoughForTheirCaption)
     }
 }
 
-TEST(QtMessageBox, LongPathsAreShortenedInTheMiddleWithTheWholeTextSelectable)
+TEST(QtMessageBox, LongPathsAreShortenedInTheMiddleLongTextsWrapTheWholeTextSelectable)
 {
     QString folders;
     while (folders.size() < 600)
-        folders += QStringLiteral("/a folder with a long name");
+        folders += QStringLiteral("/a_folder_with_a_long_name");
     const QString path = folders + QStringLiteral("/tune.mid");
     const struct {
         QString text;
         bool bShortened;
     } cases[] = {
         {QStringLiteral("/home/u/short.mid was not found."), false},
+        {QStringLiteral("A long message of many short words, which wraps between them. ").repeated(12), false},
         {path + QStringLiteral(" was not found."), true},
         {QStringLiteral("Added 3 tunes.\n") + path + QStringLiteral(": not a Standard MIDI File"), true},
     };
@@ -103,7 +104,7 @@ TEST(QtMessageBox, LongPathsAreShortenedInTheMiddleWithTheWholeTextSelectable)
         }
         // The start and the end stay, the middle gives way.
         EXPECT_NE(shown.text, c.text);
-        EXPECT_TRUE(shown.text.contains(QStringLiteral("/a folder")));
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("/a_folder")));
         EXPECT_TRUE(shown.text.contains(QStringLiteral("tune.mid")));
         EXPECT_TRUE(shown.text.contains(QChar(0x2026)));
         EXPECT_EQ(shown.detailedText, c.text);
