@@ -35,14 +35,8 @@ CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> Fo
 
     const CDialogUnits du(this);
 
-    m_List = CreateResultList(this);
-    m_List->setSortingEnabled(false);
-    m_List->header()->setSortIndicatorShown(false);
-    // A click on a column header sorts by it (the list does no sorting of its own).
-    m_List->header()->setSectionsClickable(true);
+    m_List = CreateResultList(this, QStringLiteral("Matching files"));
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDirDlg::OnColumnClick);
-    ShareColumnWidths(m_List);
-    m_List->setAccessibleName(QStringLiteral("Matching files"));
 
     m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL_DIR"), du.Y(8));
     m_pMelodyLabel->setMinimumWidth(du.X(60));

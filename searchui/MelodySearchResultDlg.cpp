@@ -89,13 +89,8 @@ CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::v
 
     const CDialogUnits du(this);
 
-    m_List = CreateResultList(this);
-    m_List->header()->setSortIndicatorShown(false);
-    // A click on a column header sorts by it (the list does no sorting of its own).
-    m_List->header()->setSectionsClickable(true);
+    m_List = CreateResultList(this, QStringLiteral("Matching tunes"));
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDlg::OnColumnClick);
-    ShareColumnWidths(m_List);
-    m_List->setAccessibleName(QStringLiteral("Matching tunes"));
 
     m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL"), du.Y(8));
 

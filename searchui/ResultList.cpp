@@ -81,10 +81,12 @@ QString LayoutGroup(const QWidget* pDlg, const QTreeWidget* pList)
 
 } // namespace
 
-QTreeWidget* CreateResultList(QWidget* pParent)
+QTreeWidget* CreateResultList(QWidget* pParent, const QString& strAccessibleName)
 {
     auto* pList = new QTreeWidget(pParent); // owned by the dialog
     pList->setObjectName(QStringLiteral("IDC_RESULT_LIST"));
+    pList->setAccessibleName(strAccessibleName);
+    pList->setSortingEnabled(false);
     pList->setRootIsDecorated(false);
     pList->setUniformRowHeights(true);
     pList->setItemsExpandable(false);
@@ -93,6 +95,9 @@ QTreeWidget* CreateResultList(QWidget* pParent)
     pList->setColumnCount(0);
     pList->header()->setStretchLastSection(false);
     pList->header()->setSectionsMovable(false);
+    pList->header()->setSortIndicatorShown(false);
+    pList->header()->setSectionsClickable(true);
+    ShareColumnWidths(pList);
     return pList;
 }
 

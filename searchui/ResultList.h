@@ -20,10 +20,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-// The report list "IDC_RESULT_LIST", for the dialog's layout: flat rows,
-// whole rows selected, several at a time, no columns yet; its header's
-// sections neither stretch nor move.
-QTreeWidget* CreateResultList(QWidget* pParent);
+// The report list "IDC_RESULT_LIST", for the dialog's layout, named
+// strAccessibleName for screen readers: flat rows, whole rows selected,
+// several at a time, no columns yet; its header's sections neither stretch
+// nor move, share the list's width (ShareColumnWidths) and can be clicked,
+// the list doing no sorting of its own: the dialog sorts on sectionClicked.
+QTreeWidget* CreateResultList(QWidget* pParent, const QString& strAccessibleName);
 
 // The label for the melody text, named strId, nHeight pixels high.
 QLabel* CreateMelodyLabel(QWidget* pParent, const QString& strId, int nHeight);
