@@ -73,10 +73,14 @@ private:
     QTreeWidget* m_pList;
 };
 
-// The settings group of a results dialog with as many columns as its list has.
+// The settings group of a results dialog with the columns its list has
+// ("ResultsDialogs/IDD_RESULTS_DIRECTORY/MIDIFilePath+Position").
 QString LayoutGroup(const QWidget* pDlg, const QTreeWidget* pList)
 {
-    return QStringLiteral("ResultsDialogs/%1/%2").arg(pDlg->objectName()).arg(pList->columnCount());
+    QStringList columns;
+    for (int i = 0; i < pList->columnCount(); ++i)
+        columns << pList->headerItem()->text(i).remove(QLatin1Char(' ')).remove(QLatin1Char('/'));
+    return QStringLiteral("ResultsDialogs/%1/%2").arg(pDlg->objectName(), columns.join(QLatin1Char('+')));
 }
 
 } // namespace

@@ -78,8 +78,8 @@ bool PositionLess(const std::optional<CMelodyPosition>& a, const std::optional<C
 void ShareColumnWidths(QTreeWidget* pList);
 
 // The size of a results dialog and the widths of its list's columns, as the
-// person last left them (kept in the settings under the dialog's name and the
-// number of columns): RestoreResultsLayout applies what was kept, if anything,
+// person last left them (kept in the settings under the dialog's name and its
+// list's columns): RestoreResultsLayout applies what was kept, if anything,
 // once the columns are set up; SaveResultsLayout keeps them as they are now.
 void RestoreResultsLayout(QWidget* pDlg, QTreeWidget* pList);
 void SaveResultsLayout(const QWidget* pDlg, const QTreeWidget* pList);

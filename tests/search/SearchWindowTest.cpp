@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -766,6 +767,43 @@ TEST_F(SearchWindowTest, DirectoryResultsSortByTheClickedColumnKeepingTheSelecti
         EXPECT_EQ(selected, (std::vector<std::string>{"/m/C.mid", "/m/b.mid"})) << click.nColumn;
         EXPECT_EQ(dlg.m_List->currentItem()->text(0), "/m/b.mid");
     }
+}
+
+// The results dialogs can be resized: the list takes the room or gives it up and its columns
+// share the width in their proportions; the next dialog of the kind opens
+// with the size and the widths the last one was closed with.
+TEST_F(SearchWindowTest, ResultsDialogsResizeTheirColumnsAndRememberTheLayout)
+{
+    auto columns = [](const QTreeWidget* pList) {
+        std::vector<int> widths;
+        for (int i = 0; i < pList->columnCount(); ++i)
+            widths.push_back(pList->columnWidth(i));
+        return widths;
+    };
+    auto total = [](const std::vector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); };
+    const std::vector<std::string> hits{"/m/a.mid", "/m/b.mid"};
+    QSize closedSize;
+    std::vector<int> closedWidths;
+    {
+        CMelodySearchResultDirDlg dlg(hits, {0, 1}, "C D E ");
+        dlg.show();
+        const std::vector<int> before = columns(dlg.m_List);
+        const int nListWidth = dlg.m_List->width();
+        dlg.resize(dlg.width() - 200, dlg.height() - 60); // as the window manager does
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.m_List->width(), nListWidth - 200);
+        const std::vector<int> after = columns(dlg.m_List);
+        EXPECT_EQ(total(after), dlg.m_List->viewport()->width());
+        for (size_t i = 0; i < after.size(); ++i) // each keeps its part, give or take a pixel
+            EXPECT_NEAR(after[i] * total(before), before[i] * total(after), total(before)) << i;
+        closedSize = dlg.size();
+        closedWidths = after;
+        QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Escape);
+    }
+    CMelodySearchResultDirDlg again(hits, {1, 0}, "C D ");
+    again.show();
+    EXPECT_EQ(again.size(), closedSize);
+    EXPECT_EQ(columns(again.m_List), closedWidths);
 }
 
 TEST_F(DirectorySearchTest, PlayPlaysTheSelectedFileAndEscapeStopsIt)
