@@ -12,6 +12,7 @@
 #include "DialogUnits.h"
 #include "HitPlayback.h"
 #include "MessageBox.h"
+#include "NowPlaying.h"
 #include "ResultList.h"
 #include "TunePlayer.h"
 #include "resource.h"
@@ -87,6 +88,14 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         connect(m_pPlay, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnPlay);
         m_pStop = AddButton(QStringLiteral("Stop"), QStringLiteral("IDC_STOP"), du.Rect(523, 223, 50, 16));
         connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnStop);
+        EnableWhilePlaying(m_pStop);
+        connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) { PlayRow(pRow); });
+        // The line of what plays, between Cancel and Play, in the room after Cancel.
+        m_pNowPlaying = CreateNowPlayingLabel(this);
+        m_pNowPlaying->setMinimumHeight(du.Y(8));
+        delete m_pButtonRow->takeAt(m_pButtonRow->count() - 1); // the stretch after Cancel
+        m_pButtonRow->addSpacing(du.X(6));
+        m_pButtonRow->addWidget(m_pNowPlaying, 202);
         m_pButtonRow->addWidget(m_pPlay);
         m_pButtonRow->addSpacing(du.X(7));
         m_pButtonRow->addWidget(m_pStop);
@@ -112,6 +121,11 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     m_PathKeys.reserve(m_FoundFiles.size());
     for (const std::string& strPath : m_FoundFiles)
         m_PathKeys.push_back(FoldCase(strPath));
+    if (bPositions)
+        FollowPlayingRows(m_List, [this](const QTreeWidgetItem* pRow) {
+            return QString::fromLocal8Bit(m_FoundFiles[HitOfRow(pRow, m_nPositionColumn)]) ==
+                   CTunePlayer::Instance().PlayingPath();
+        });
     return true;
 }
 
@@ -146,7 +160,12 @@ void CMelodySearchResultDirDlg::OnPlay()
         MessageBox(this, "Select a row first", "No Input", MB_OK);
         return;
     }
-    PlayHit(this, m_FoundFiles[HitOfRow(pSelected, m_nPositionColumn)], m_Query);
+    PlayRow(pSelected);
+}
+
+void CMelodySearchResultDirDlg::PlayRow(const QTreeWidgetItem* pRow)
+{
+    PlayHit(this, m_FoundFiles[HitOfRow(pRow, m_nPositionColumn)], m_Query);
 }
 
 void CMelodySearchResultDirDlg::OnStop()

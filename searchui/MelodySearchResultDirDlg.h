@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CMelodySearchResultDirDlg : public CDialogBase {
     Q_OBJECT
@@ -45,6 +46,7 @@ public:
 
     // The Play button: plays the selected file from the start of the bar
     // holding the melody's first note. The Stop button stops it.
+    // Double-click or Enter on a row plays that row as Play does.
     void OnPlay();
     void OnStop();
 
@@ -56,6 +58,8 @@ public:
     void done(int nResult) override;
 
 private:
+    void PlayRow(const QTreeWidgetItem* pRow);
+
     int m_nPositionColumn = -1;   // the position column, -1 when none
     int m_nWrongNotesColumn = -1; // the wrong-notes column, -1 when none
     std::vector<std::string> m_PathKeys; // each found file's path, letter case folded
@@ -66,4 +70,5 @@ private:
     QPushButton* m_pCancel;
     QPushButton* m_pPlay = nullptr;
     QPushButton* m_pStop = nullptr;
+    QLabel* m_pNowPlaying = nullptr;
 };

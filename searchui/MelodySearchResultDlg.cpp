@@ -15,6 +15,7 @@
 #include "DialogUnits.h"
 #include "HitPlayback.h"
 #include "MessageBox.h"
+#include "NowPlaying.h"
 #include "ResultList.h"
 #include "TuneSet.h"
 #include "TunePlayer.h"
@@ -199,6 +200,10 @@ bool CMelodySearchResultDlg::OnInitDialog()
         }
     }
     m_List->addTopLevelItems(rows);
+    if (bPositions)
+        FollowPlayingRows(m_List, [](const QTreeWidgetItem* pRow) {
+            return pRow->data(1, Qt::UserRole).toString() == CTunePlayer::Instance().PlayingPath();
+        });
     return true;
 }
 
@@ -214,6 +219,13 @@ void CMelodySearchResultDlg::AddPlayButtons()
     m_pButtonRow->insertStretch(m_pButtonRow->count() - 2, 2);
     m_pButtonRow->insertWidget(m_pButtonRow->count() - 1, m_pStop);
     m_pButtonRow->insertStretch(m_pButtonRow->count() - 2, 2);
+    EnableWhilePlaying(m_pStop);
+    connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) { PlayRow(pRow); });
+    // The line of what plays, under the buttons: the dialog grows by a row.
+    m_pNowPlaying = CreateNowPlayingLabel(this);
+    m_pNowPlaying->setMinimumHeight(du.Y(8));
+    static_cast<QBoxLayout*>(layout())->addWidget(m_pNowPlaying);
+    resize(width(), height() + du.Y(15));
 }
 
 void CMelodySearchResultDlg::OnPlay()
@@ -223,12 +235,17 @@ void CMelodySearchResultDlg::OnPlay()
         MessageBox(this, "Select a row first", "No Input", MB_OK);
         return;
     }
-    const std::string strPath = pSelected->data(1, Qt::UserRole).toString().toLocal8Bit().toStdString();
+    PlayRow(pSelected);
+}
+
+void CMelodySearchResultDlg::PlayRow(const QTreeWidgetItem* pRow)
+{
+    const std::string strPath = pRow->data(1, Qt::UserRole).toString().toLocal8Bit().toStdString();
     if (strPath.empty()) {
         MessageBox(this, "No Path Information", "Data", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    PlayHit(this, strPath, m_Query);
+    PlayHit(this, strPath, m_Query, pRow->text(0), static_cast<long>(pRow->data(0, Qt::UserRole).toLongLong()));
 }
 
 void CMelodySearchResultDlg::OnStop()

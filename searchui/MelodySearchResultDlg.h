@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // Compares the tunes id1 and id2 by the key of column nColumn (0: title, 1: file
 // name after the last separator), case-insensitively, reading both rows from the
@@ -64,6 +65,7 @@ public:
 
     // The Play button: plays the selected hit's file from the start of the
     // bar holding the melody's first note. The Stop button stops it.
+    // Double-click or Enter on a row plays that row as Play does.
     void OnPlay();
     void OnStop();
 
@@ -72,6 +74,7 @@ public:
 
 private:
     void AddPlayButtons();
+    void PlayRow(const QTreeWidgetItem* pRow);
 
     // What each row of the list sorts by, at the row's index (SetRowIndex).
     struct Row {
@@ -90,4 +93,5 @@ private:
     QPushButton* m_pCancel;
     QPushButton* m_pPlay = nullptr;
     QPushButton* m_pStop = nullptr;
+    QLabel* m_pNowPlaying = nullptr;
 };
