@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                        pDlg->SetPositions({Start()}, {"ACE", false, false, 0});
                        return pDlg;
                    },
-                   {"IDC_RESULT_LIST", "IDC_FILE_PATH", "IDCANCEL", "IDC_PLAY", "IDC_STOP"}},
+                   // Stop is enabled only while something plays.
+                   {"IDC_RESULT_LIST", "IDC_FILE_PATH", "IDCANCEL", "IDC_PLAY"}},
         DialogCase{"ResultsDirectory",
                    [] {
                        auto pDlg = std::make_unique<CMelodySearchResultDirDlg>(
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                        pDlg->SetPositions({Start()}, {"ACE", false, false, 0});
                        return pDlg;
                    },
-                   {"IDC_RESULT_LIST", "IDCANCEL", "IDC_PLAY", "IDC_STOP"}},
+                   {"IDC_RESULT_LIST", "IDCANCEL", "IDC_PLAY"}},
         DialogCase{"AddEdit", [] { return std::make_unique<CAdd>(); },
                    {"IDC_TUNE_TITLE", "IDC_COMPOSER", "IDC_PATH", "IDC_BROWSE", "IDC_GENRE", "IDC_STYLE",
                     "IDC_COMMENTS", "IDOK", "IDCANCEL"}},
