@@ -21,6 +21,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     // The application icon at its standard size of 32 pixels.
     auto* pIcon = new QLabel(this);
     pIcon->setObjectName("IDR_MAINFRAME");
+    pIcon->setAccessibleName("MIDI");
     pIcon->setPixmap(QIcon(":/icons/midi.svg").pixmap(32, 32));
     pIcon->setGeometry(du.X(11), du.Y(11), 32, 32);
 

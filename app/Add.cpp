@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <QBoxLayout>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "AppCommand.h"
+#include "DialogBase.h"
 #include "DialogUnits.h"
 #include "GenreSet.h"
 #include "MessageBox.h"
@@ -97,51 +101,83 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName("IDD_ADD");
     setWindowTitle("Add/Edit");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const CDialogUnits du(this);
-    setFixedSize(du.Size(404, 214));
 
-    auto label = [&](const char* szText, int x, int y) {
+    // Each label leads to its field (Alt and the underlined letter).
+    auto label = [&](const char* szText, QWidget* pBuddy) {
         auto* pLabel = new QLabel(szText, this);
-        pLabel->move(du.X(x), du.Y(y));
-        pLabel->adjustSize();
+        pLabel->setBuddy(pBuddy);
+        return pLabel;
     };
-    auto edit = [&](const char* szId, int x, int y, int cx, int cy) {
+    auto edit = [&](const char* szId) {
         auto* pEdit = new QLineEdit(this);
         pEdit->setObjectName(szId);
-        pEdit->setGeometry(du.Rect(x, y, cx, cy));
+        pEdit->setMinimumWidth(du.X(60));
         return pEdit;
     };
-    auto button = [&](const char* szId, const char* szText, int x, int y, int cx, int cy) {
+    auto button = [&](const char* szId, const char* szText, int cy) {
         auto* pButton = new QPushButton(szText, this);
         pButton->setObjectName(szId);
-        pButton->setGeometry(du.Rect(x, y, cx, cy));
+        pButton->setMinimumSize(du.X(50), du.Y(cy));
         pButton->setAutoDefault(false);
         return pButton;
     };
 
-    // Controls in tab order.
-    label("Tune Title", 7, 11);
-    m_pTitle = edit("IDC_TUNE_TITLE", 7, 22, 300, 14);
-    label("Composer", 7, 41);
-    m_pComposer = edit("IDC_COMPOSER", 7, 52, 300, 14);
-    label("Path/Filename", 7, 72);
-    m_pPathEdit = edit("IDC_PATH", 7, 83, 390, 14);
+    // Controls in tab order: the fields top to bottom, then the buttons.
+    m_pTitle = edit("IDC_TUNE_TITLE");
+    m_pComposer = edit("IDC_COMPOSER");
+    m_pPathEdit = edit("IDC_PATH");
     m_pPathEdit->setReadOnly(true);
-    label("Comments", 7, 136);
+    m_pBrowse = button("IDC_BROWSE", "&Browse", 14);
+    m_pGenre = edit("IDC_GENRE");
+    m_pGenre->setMaximumWidth(du.X(100));
+    m_pStyle = edit("IDC_STYLE");
+    m_pStyle->setMaximumWidth(du.X(100));
     m_pOK = nullptr;
     m_pComments = new CCommentsEdit(this, m_pOK);
     m_pComments->setObjectName("IDC_COMMENTS");
-    m_pComments->setGeometry(du.Rect(7, 147, 390, 60));
-    m_pOK = button("IDOK", "OK", 347, 7, 50, 16);
+    m_pComments->setMinimumHeight(du.Y(24));
+    m_pOK = button("IDOK", "OK", 16);
     m_pOK->setDefault(true);
-    m_pCancel = button("IDCANCEL", "Cancel", 347, 26, 50, 16);
-    m_pBrowse = button("IDC_BROWSE", "Browse", 347, 106, 50, 14);
-    label("Genre", 7, 100);
-    m_pGenre = edit("IDC_GENRE", 7, 111, 100, 14);
-    label("Style", 131, 99);
-    m_pStyle = edit("IDC_STYLE", 131, 110, 100, 14);
+    m_pCancel = button("IDCANCEL", "Cancel", 16);
+
+    // The fields on the left, OK and Cancel at the top right; the path and
+    // the comments take the whole width, the comments what height there is.
+    auto* pGrid = new QGridLayout(this);
+    pGrid->setContentsMargins(du.X(7), du.Y(7), du.X(7), du.Y(7));
+    pGrid->setHorizontalSpacing(du.X(40));
+    pGrid->setVerticalSpacing(du.Y(2));
+    pGrid->addWidget(label("&Tune Title", m_pTitle), 0, 0);
+    pGrid->addWidget(m_pTitle, 1, 0);
+    pGrid->addWidget(label("C&omposer", m_pComposer), 2, 0);
+    pGrid->addWidget(m_pComposer, 3, 0);
+    pGrid->addWidget(label("&Path/Filename", m_pPathEdit), 4, 0);
+    pGrid->addWidget(m_pPathEdit, 5, 0, 1, 2);
+    auto* pNames = new QGridLayout;
+    pNames->setHorizontalSpacing(du.X(24));
+    pNames->setVerticalSpacing(du.Y(2));
+    pNames->addWidget(label("&Genre", m_pGenre), 0, 0);
+    pNames->addWidget(m_pGenre, 1, 0);
+    pNames->addWidget(label("&Style", m_pStyle), 0, 1);
+    pNames->addWidget(m_pStyle, 1, 1);
+    pNames->setColumnStretch(2, 1);
+    pGrid->addLayout(pNames, 6, 0, 2, 1);
+    pGrid->addWidget(m_pBrowse, 6, 1, Qt::AlignTop);
+    pGrid->addWidget(label("Co&mments", m_pComments), 8, 0);
+    pGrid->addWidget(m_pComments, 9, 0, 1, 2);
+    pGrid->setRowStretch(9, 1);
+    auto* pButtons = new QVBoxLayout;
+    pButtons->setSpacing(du.Y(3));
+    pButtons->addWidget(m_pOK);
+    pButtons->addWidget(m_pCancel);
+    pButtons->addStretch();
+    pGrid->addLayout(pButtons, 0, 1, 4, 1);
+    pGrid->setColumnStretch(0, 1);
+    resize(du.Size(404, 214));
+    setTabOrder(m_pComments, m_pOK);
+    setTabOrder(m_pOK, m_pCancel);
+
     // The typed texts stop at the length of their columns. The path is set by
     // Browse and shown whole: the database refuses one that is too long.
     for (QLineEdit* pEdit : {m_pTitle, m_pComposer, m_pGenre, m_pStyle})
@@ -158,6 +194,13 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
 }
 
 CAdd::~CAdd() = default;
+
+void CAdd::showEvent(QShowEvent* pEvent)
+{
+    if (!pEvent->spontaneous())
+        FitToScreen(this);
+    QDialog::showEvent(pEvent);
+}
 
 std::string CAdd::StripPath(const std::string& strPath)
 {

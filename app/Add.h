@@ -40,6 +40,12 @@ public:
     // Esc and the close box go through OnBnClickedCancel.
     void reject() override;
 
+protected:
+    // A dialog larger than the screen is fitted to it.
+    void showEvent(QShowEvent* pEvent) override;
+
+public:
+
     // The file dialog of Browse; returns the chosen path or "" when cancelled.
     // Tests replace it.
     using BrowseHook = std::function<std::string(QWidget* pParent)>;

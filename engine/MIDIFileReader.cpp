@@ -69,7 +69,7 @@ std::string CMIDIFileReader::ReadNotes(const std::string& strPath, bool bIgnoreH
         return ReadCode(strPath, bIgnoreHarmony);
     } catch (const CFileException& e) {
         Close();
-        AfxMessageBox(e.GetErrorMessage(), MB_OK);
+        AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
         return std::string();
     }
 }

@@ -63,7 +63,7 @@ void CMelodySearch::ReadFileCode(const std::string& path)
         m_pCodeReader->ReadCode(path, bIgnoreHarmony, m_strFileCode);
     } catch (const CFileException& e) {
         m_strFileCode.clear();
-        AfxMessageBox(e.GetErrorMessage(), MB_OK);
+        AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

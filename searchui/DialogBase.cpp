@@ -1,6 +1,8 @@
 #include "DialogBase.h"
 
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QPushButton>
 
 #include "MessageBox.h"
@@ -22,6 +24,21 @@ bool ClickFocusedButton(QWidget* pDialog)
     return true;
 }
 
+void FitToScreen(QWidget* pDialog)
+{
+    const QScreen* pScreen = pDialog->screen();
+    if (!pScreen)
+        return;
+    // Room for a title bar and a frame, which the window manager adds.
+    const QFontMetrics metrics(pDialog->font());
+    const QSize frame(2 * metrics.height(), 3 * metrics.height());
+    const QSize room = pScreen->availableGeometry().size() - frame;
+    QSize size = pDialog->size();
+    if (pDialog->layout())
+        size = size.expandedTo(pDialog->layout()->minimumSize());
+    pDialog->resize(size.boundedTo(room).expandedTo(pDialog->minimumSizeHint()));
+}
+
 CDialogBase::CDialogBase(QWidget* pParent) : QDialog(pParent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -32,6 +49,7 @@ void CDialogBase::setVisible(bool bVisible)
     if (bVisible && !m_bInitialised) {
         m_bInitialised = true;
         OnInitDialog();
+        FitToScreen(this);
     }
     QDialog::setVisible(bVisible);
 }
@@ -46,6 +64,7 @@ QPushButton* CDialogBase::AddButton(const QString& text, const QString& strId, c
     auto* pButton = new QPushButton(text, this); // owned by the dialog
     pButton->setObjectName(strId);
     pButton->setGeometry(rect);
+    pButton->setMinimumSize(rect.size()); // in a layout too
     pButton->setAutoDefault(false);
     return pButton;
 }

@@ -18,13 +18,19 @@ bool IsPlainEnter(const QKeyEvent* pEvent);
 // focused button. Returns whether there was one to click.
 bool ClickFocusedButton(QWidget* pDialog);
 
+// Shrinks a dialog that is larger than the available part of its screen
+// (title bar and frame allowed for) to fit it; its layout decides how the
+// controls share the smaller room.
+void FitToScreen(QWidget* pDialog);
+
 class CDialogBase : public QDialog {
     Q_OBJECT
 public:
     // A dialog with a title bar, a system menu and a close box.
     explicit CDialogBase(QWidget* pParent = nullptr);
 
-    // Runs before the dialog first shows.
+    // Runs before the dialog first shows; the dialog is then fitted to its
+    // screen.
     virtual bool OnInitDialog() = 0;
 
     void setVisible(bool bVisible) override;

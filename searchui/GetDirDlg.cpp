@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 CDirTreeCtrl* g_pDirTree = nullptr;
@@ -33,14 +34,18 @@ CGetDirDlg::CGetDirDlg(std::vector<std::string>* pFileList, QWidget* pParent)
         pButton->setAutoDefault(false);
         pButton->setDefault(false);
     }
-    setTabOrder(m_btnCancel, &m_tree);
+    // The tab order follows the layout: the tree, then Search and Cancel
+    // under it, from left to right.
     setTabOrder(&m_tree, m_btnSearch);
+    setTabOrder(m_btnSearch, m_btnCancel);
+    m_tree.setAccessibleName(QStringLiteral("Folders"));
 
+    // The controls keep to their edges as the dialog is resized (ResizeEvent);
+    // a screen too small for the whole dialog gets a smaller one.
     const CDialogUnits du(this);
-    setFixedSize(du.Size(216, 361));
-    m_btnCancel->setGeometry(du.Rect(95, 334, 50, 16));
-    m_tree.setGeometry(du.Rect(7, 7, 202, 313));
-    m_btnSearch->setGeometry(du.Rect(20, 334, 50, 14));
+    setMinimumSize(du.Size(160, 120));
+    resize(du.Size(216, 361));
+    PlaceControls();
 
     connect(m_btnCancel, &QPushButton::clicked, this, &CGetDirDlg::reject);
     connect(m_btnSearch, &QPushButton::clicked, this, &CGetDirDlg::OnSearch);
@@ -76,9 +81,29 @@ int CGetDirDlg::DoModal()
     return exec();
 }
 
+void CGetDirDlg::PlaceControls()
+{
+    // The tree fills the dialog above the buttons, which keep their distance
+    // from its bottom edge.
+    const CDialogUnits du(this);
+    const int nWider = width() - du.X(216);
+    const int nTaller = height() - du.Y(361);
+    m_tree.setGeometry(du.X(7), du.Y(7), du.X(202) + nWider, du.Y(313) + nTaller);
+    m_btnSearch->setGeometry(du.X(20), du.Y(334) + nTaller, du.X(50), du.Y(14));
+    m_btnCancel->setGeometry(du.X(95), du.Y(334) + nTaller, du.X(50), du.Y(16));
+}
+
+void CGetDirDlg::resizeEvent(QResizeEvent* pEvent)
+{
+    QDialog::resizeEvent(pEvent);
+    PlaceControls();
+}
+
 void CGetDirDlg::showEvent(QShowEvent* pEvent)
 {
     OnInitDialog();
+    if (!pEvent->spontaneous())
+        FitToScreen(this);
     QDialog::showEvent(pEvent);
 }
 

@@ -23,6 +23,7 @@
 class QPushButton;
 class QCloseEvent;
 class QKeyEvent;
+class QResizeEvent;
 class QShowEvent;
 
 class CGetDirDlg : public QDialog {
@@ -58,8 +59,12 @@ protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    // Places the tree and the buttons for the dialog's size.
+    void PlaceControls();
+
     bool m_bInitialised = false;
     bool m_bSearching = false;
 };

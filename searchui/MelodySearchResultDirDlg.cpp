@@ -1,7 +1,9 @@
 #include "MelodySearchResultDirDlg.h"
 
+#include <functional>
 #include <utility>
 
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -33,17 +35,29 @@ CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> Fo
     setWindowTitle(QStringLiteral("Melody Search Results Directory"));
 
     const CDialogUnits du(this);
-    setFixedSize(du.Size(580, 246));
 
-    m_List = CreateResultList(this, du.Rect(7, 7, 566, 209));
-    m_List->setSortingEnabled(false);
-    // The rows stay in ascending order; a click on the header changes nothing.
-    m_List->header()->setSectionsClickable(false);
+    m_List = CreateResultList(this, QStringLiteral("Matching files"));
+    connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDirDlg::OnColumnClick);
 
-    m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL_DIR"), du.Rect(7, 223, 153, 8));
+    m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL_DIR"), du.Y(8));
+    m_pMelodyLabel->setMinimumWidth(du.X(60));
 
     m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(264, 223, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
+
+    // The list takes what room the dialog gains; the melody, Cancel and (with
+    // positions) Play and Stop share the row under it.
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(du.X(7), du.Y(7), du.X(7), du.Y(7));
+    pLayout->setSpacing(du.Y(7));
+    pLayout->addWidget(m_List, 1);
+    m_pButtonRow = new QHBoxLayout;
+    m_pButtonRow->addWidget(m_pMelodyLabel, 153);
+    m_pButtonRow->addStretch(104);
+    m_pButtonRow->addWidget(m_pCancel);
+    m_pButtonRow->addStretch(202);
+    pLayout->addLayout(m_pButtonRow);
+    resize(du.Size(580, 246));
 }
 
 void CMelodySearchResultDirDlg::SetPositions(std::vector<std::optional<CMelodyPosition>> Positions,
@@ -62,9 +76,9 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     m_List->setHeaderLabels({QStringLiteral("MIDI File Path")});
     m_List->setColumnWidth(0, 840);
     const bool bRanked = m_WrongNotes.size() == m_FoundFiles.size();
-    const int nWrongNotesColumn = bRanked ? AddWrongNotesColumn(m_List) : -1;
+    m_nWrongNotesColumn = bRanked ? AddWrongNotesColumn(m_List) : -1;
     if (bRanked) // the two columns together as wide as the path's alone
-        m_List->setColumnWidth(0, 840 - m_List->columnWidth(nWrongNotesColumn));
+        m_List->setColumnWidth(0, 840 - m_List->columnWidth(m_nWrongNotesColumn));
     const bool bPositions = m_Positions.size() == m_FoundFiles.size();
     if (bPositions) { // the path gives up the room the positions take
         m_nPositionColumn = AddPositionColumn(m_List);
@@ -76,10 +90,17 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnStop);
         EnableWhilePlaying(m_pStop);
         connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) { PlayRow(pRow); });
-        // The line of what plays, between Cancel and Play.
+        // The line of what plays, between Cancel and Play, in the room after Cancel.
         m_pNowPlaying = CreateNowPlayingLabel(this);
-        m_pNowPlaying->setGeometry(du.Rect(320, 227, 140, 8));
+        m_pNowPlaying->setMinimumHeight(du.Y(8));
+        delete m_pButtonRow->takeAt(m_pButtonRow->count() - 1); // the stretch after Cancel
+        m_pButtonRow->addSpacing(du.X(6));
+        m_pButtonRow->addWidget(m_pNowPlaying, 202);
+        m_pButtonRow->addWidget(m_pPlay);
+        m_pButtonRow->addSpacing(du.X(7));
+        m_pButtonRow->addWidget(m_pStop);
     }
+    RestoreResultsLayout(this, m_List);
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
     const std::vector<size_t> order = FoundFileOrder(m_FoundFiles, m_WrongNotes);
@@ -89,19 +110,47 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         auto* pItem = new QTreeWidgetItem;
         pItem->setText(0, QString::fromLocal8Bit(m_FoundFiles[i]));
         pItem->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
+        SetRowIndex(pItem, i);
         if (bRanked)
-            SetWrongNotes(pItem, nWrongNotesColumn, m_WrongNotes[i]);
+            SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
         if (bPositions)
             SetPosition(pItem, m_nPositionColumn, m_Positions[i], i);
         rows.append(pItem);
     }
     m_List->addTopLevelItems(rows);
+    m_PathKeys.reserve(m_FoundFiles.size());
+    for (const std::string& strPath : m_FoundFiles)
+        m_PathKeys.push_back(FoldCase(strPath));
     if (bPositions)
         FollowPlayingRows(m_List, [this](const QTreeWidgetItem* pRow) {
             return QString::fromLocal8Bit(m_FoundFiles[HitOfRow(pRow, m_nPositionColumn)]) ==
                    CTunePlayer::Instance().PlayingPath();
         });
     return true;
+}
+
+void CMelodySearchResultDirDlg::OnColumnClick(int nColumn)
+{
+    // Paths as PathLess orders them: letter case ignored, then by their bytes.
+    auto pathLess = [this](size_t a, size_t b) {
+        const int nOrder = m_PathKeys[a].compare(m_PathKeys[b]);
+        return nOrder != 0 ? nOrder < 0 : m_FoundFiles[a] < m_FoundFiles[b];
+    };
+    std::function<bool(size_t, size_t)> bLess;
+    if (nColumn == 0) {
+        bLess = pathLess;
+    } else if (nColumn == m_nWrongNotesColumn) { // as the rows were first listed
+        bLess = [this, pathLess](size_t a, size_t b) {
+            if (m_WrongNotes[a] != m_WrongNotes[b])
+                return m_WrongNotes[a] < m_WrongNotes[b];
+            return pathLess(a, b);
+        };
+    } else if (nColumn == m_nPositionColumn) {
+        bLess = [this](size_t a, size_t b) { return PositionLess(m_Positions[a], m_Positions[b]); };
+    } else {
+        return;
+    }
+    SortRows(m_List, bLess);
 }
 
 void CMelodySearchResultDirDlg::OnPlay()
@@ -126,6 +175,7 @@ void CMelodySearchResultDirDlg::OnStop()
 
 void CMelodySearchResultDirDlg::done(int nResult)
 {
+    SaveResultsLayout(this, m_List);
     if (m_pPlay)
         CTunePlayer::Instance().StopFor(this);
     CDialogBase::done(nResult);

@@ -1,6 +1,8 @@
 #pragma once
 // "Melody Search Results Directory": the full paths of the matching MIDI files,
-// kept in ascending order of their text. After a search with wrong notes
+// listed in ascending order of their text; a click on a column header sorts
+// the rows by that column (paths ascending, wrong notes fewest first, then
+// path, positions by time). After a search with wrong notes
 // allowed, a column shows each file's number of wrong notes and the files are
 // ranked by it, fewest first, in ascending order among as many. Given the
 // hits' positions, a column shows where the melody is in each file.
@@ -13,6 +15,7 @@
 
 #include "DialogBase.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -47,15 +50,22 @@ public:
     void OnPlay();
     void OnStop();
 
+    // A click on a column header: sorts the rows ascending by that column;
+    // rows with equal keys keep their order.
+    void OnColumnClick(int nColumn);
+
     // Closing the dialog stops what it plays.
     void done(int nResult) override;
 
 private:
     void PlayRow(const QTreeWidgetItem* pRow);
 
-    int m_nPositionColumn = -1; // the position column, -1 when none
+    int m_nPositionColumn = -1;   // the position column, -1 when none
+    int m_nWrongNotesColumn = -1; // the wrong-notes column, -1 when none
+    std::vector<std::string> m_PathKeys; // each found file's path, letter case folded
     std::vector<std::optional<CMelodyPosition>> m_Positions;
     CMelodyQuery m_Query;
+    QHBoxLayout* m_pButtonRow;
     QLabel* m_pMelodyLabel;
     QPushButton* m_pCancel;
     QPushButton* m_pPlay = nullptr;

@@ -1,9 +1,11 @@
 #include "MelodySearchResultDlg.h"
 
 #include <algorithm>
-#include <tuple>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -38,15 +40,9 @@ void ReportDBError(QWidget* pParent, const CDBException& e)
 
 } // namespace
 
-namespace {
-
-// CompareResults; once a comparison of a sort has failed (*pbFailed set), the
-// rest of that sort compares equal without reading or reporting again.
-int CompareResultRows(long id1, long id2, long nColumn, bool* pbFailed)
+int CompareResults(long id1, long id2, long nColumn)
 {
     if (nColumn != 0 && nColumn != 1)
-        return 0;
-    if (pbFailed && *pbFailed)
         return 0;
     CTuneSet set;
     std::string key1;
@@ -65,18 +61,9 @@ int CompareResultRows(long id1, long id2, long nColumn, bool* pbFailed)
     } catch (const CDBException& e) {
         set.Close();
         ReportDBError(nullptr, e);
-        if (pbFailed)
-            *pbFailed = true;
         return 0;
     }
     return CompareNoCase(key1, key2);
-}
-
-} // namespace
-
-int CompareResults(long id1, long id2, long nColumn)
-{
-    return CompareResultRows(id1, id2, nColumn, nullptr);
 }
 
 std::string CMelodySearchResultDlg::StripPath(const std::string& strPath)
@@ -102,21 +89,34 @@ CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::v
     setWindowTitle(QStringLiteral("Melody Search Results Database"));
 
     const CDialogUnits du(this);
-    setFixedSize(du.Size(236, 275));
 
-    m_List = CreateResultList(this, du.Rect(7, 7, 222, 222));
-    m_List->header()->setSortIndicatorShown(false);
-    // A click on a column header sorts by it (the list does no sorting of its own).
-    m_List->header()->setSectionsClickable(true);
+    m_List = CreateResultList(this, QStringLiteral("Matching tunes"));
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDlg::OnColumnClick);
 
-    m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL"), du.Rect(7, 231, 222, 8));
+    m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL"), du.Y(8));
 
     m_pFilePath = AddButton(QStringLiteral("File Path"), QStringLiteral("IDC_FILE_PATH"), du.Rect(52, 246, 50, 17));
     connect(m_pFilePath, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnFilePath);
 
     m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(133, 246, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
+
+    // The list takes what room the dialog gains; the buttons stay evenly spread
+    // under it.
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(du.X(7), du.Y(7), du.X(7), du.Y(7));
+    pLayout->setSpacing(du.Y(2));
+    pLayout->addWidget(m_List, 1);
+    pLayout->addWidget(m_pMelodyLabel);
+    m_pButtonRow = new QHBoxLayout;
+    m_pButtonRow->setContentsMargins(0, du.Y(5), 0, 0);
+    m_pButtonRow->addStretch(3);
+    m_pButtonRow->addWidget(m_pFilePath);
+    m_pButtonRow->addStretch(2);
+    m_pButtonRow->addWidget(m_pCancel);
+    m_pButtonRow->addStretch(3);
+    pLayout->addLayout(m_pButtonRow);
+    resize(du.Size(236, 275));
 }
 
 void CMelodySearchResultDlg::SetPositions(std::vector<std::optional<CMelodyPosition>> Positions,
@@ -144,12 +144,10 @@ bool CMelodySearchResultDlg::OnInitDialog()
     if (bPositions) {
         // The dialog grows by the new column's width, which the list takes.
         m_nPositionColumn = AddPositionColumn(m_List);
-        const int nExtra = m_List->columnWidth(m_nPositionColumn);
-        setFixedSize(width() + nExtra, height());
-        m_List->resize(m_List->width() + nExtra, m_List->height());
-        m_pMelodyLabel->resize(m_pMelodyLabel->width() + nExtra, m_pMelodyLabel->height());
+        resize(width() + m_List->columnWidth(m_nPositionColumn), height());
         AddPlayButtons();
     }
+    RestoreResultsLayout(this, m_List);
 
     // The table is read once; every TuneID of the list then gives one row per
     // Tune row that carries it, in the table's order.
@@ -171,11 +169,21 @@ bool CMelodySearchResultDlg::OnInitDialog()
         return true;
     }
 
+    // The Tune rows of each TuneID, in the table's order.
+    std::unordered_map<long, std::vector<size_t>> tunesOfID;
+    for (size_t t = 0; t < tunes.size(); ++t)
+        tunesOfID[tunes[t].nTuneID].push_back(t);
+
+    // A row's sort keys are those of the first Tune row with its TuneID, as
+    // CompareResults reads them.
     QList<QTreeWidgetItem*> rows;
     for (const size_t i : RankedOrder(m_TuneIDs.size(), m_WrongNotes)) {
-        for (const Tune& tune : tunes) {
-            if (tune.nTuneID != m_TuneIDs[i])
-                continue;
+        const auto found = tunesOfID.find(m_TuneIDs[i]);
+        if (found == tunesOfID.end())
+            continue;
+        const Tune& first = tunes[found->second.front()];
+        for (const size_t t : found->second) {
+            const Tune& tune = tunes[t];
             auto* pItem = new QTreeWidgetItem;
             pItem->setText(0, QString::fromLocal8Bit(tune.strTitle));
             pItem->setText(1, QString::fromLocal8Bit(StripPath(tune.strFileName)));
@@ -186,6 +194,8 @@ bool CMelodySearchResultDlg::OnInitDialog()
                 SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
             if (bPositions)
                 SetPosition(pItem, m_nPositionColumn, m_Positions[i], i);
+            SetRowIndex(pItem, m_Rows.size());
+            m_Rows.push_back({i, FoldCase(first.strTitle), FoldCase(StripPath(first.strFileName))});
             rows.append(pItem);
         }
     }
@@ -204,13 +214,18 @@ void CMelodySearchResultDlg::AddPlayButtons()
     connect(m_pPlay, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnPlay);
     m_pStop = AddButton(QStringLiteral("Stop"), QStringLiteral("IDC_STOP"), du.Rect(295, 246, 50, 16));
     connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnStop);
+    // After Cancel, as far apart as File Path and Cancel.
+    m_pButtonRow->insertWidget(m_pButtonRow->count() - 1, m_pPlay);
+    m_pButtonRow->insertStretch(m_pButtonRow->count() - 2, 2);
+    m_pButtonRow->insertWidget(m_pButtonRow->count() - 1, m_pStop);
+    m_pButtonRow->insertStretch(m_pButtonRow->count() - 2, 2);
     EnableWhilePlaying(m_pStop);
     connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) { PlayRow(pRow); });
     // The line of what plays, under the buttons: the dialog grows by a row.
-    const QRect label = du.Rect(7, 266, 0, 8);
-    setFixedSize(width(), label.bottom() + du.Rect(0, 0, 0, 7).height());
     m_pNowPlaying = CreateNowPlayingLabel(this);
-    m_pNowPlaying->setGeometry(label.x(), label.y(), width() - 2 * label.x(), label.height());
+    m_pNowPlaying->setMinimumHeight(du.Y(8));
+    static_cast<QBoxLayout*>(layout())->addWidget(m_pNowPlaying);
+    resize(width(), height() + du.Y(15));
 }
 
 void CMelodySearchResultDlg::OnPlay()
@@ -240,6 +255,7 @@ void CMelodySearchResultDlg::OnStop()
 
 void CMelodySearchResultDlg::done(int nResult)
 {
+    SaveResultsLayout(this, m_List);
     if (m_pPlay)
         CTunePlayer::Instance().StopFor(this);
     CDialogBase::done(nResult);
@@ -275,39 +291,19 @@ void CMelodySearchResultDlg::OnFilePath()
 
 void CMelodySearchResultDlg::OnColumnClick(int nColumn)
 {
-    const int nCount = m_List->topLevelItemCount();
-    if (nCount < 2)
-        return;
-    QList<QTreeWidgetItem*> rows;
-    QList<QTreeWidgetItem*> selected = m_List->selectedItems();
-    QTreeWidgetItem* pCurrent = m_List->currentItem();
-    rows.reserve(nCount);
-    while (m_List->topLevelItemCount() > 0)
-        rows.append(m_List->takeTopLevelItem(0));
-    if (nColumn == m_nPositionColumn) {
-        // By time, then track; rows without a position last.
-        auto key = [this, nColumn](QTreeWidgetItem* pItem) {
-            const std::optional<CMelodyPosition>& pos = m_Positions[HitOfRow(pItem, nColumn)];
-            return pos ? std::make_tuple(0, pos->dSeconds, pos->nTrack) : std::make_tuple(1, 0.0, 0);
+    std::function<bool(size_t, size_t)> bLess;
+    if (nColumn == 0) {
+        bLess = [this](size_t a, size_t b) { return m_Rows[a].strTitleKey < m_Rows[b].strTitleKey; };
+    } else if (nColumn == 1) {
+        bLess = [this](size_t a, size_t b) { return m_Rows[a].strFileKey < m_Rows[b].strFileKey; };
+    } else if (nColumn == m_nPositionColumn) {
+        bLess = [this](size_t a, size_t b) {
+            return PositionLess(m_Positions[m_Rows[a].nHit], m_Positions[m_Rows[b].nHit]);
         };
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&key](QTreeWidgetItem* a, QTreeWidgetItem* b) { return key(a) < key(b); });
     } else if (nColumn == m_nWrongNotesColumn) {
-        std::stable_sort(rows.begin(), rows.end(), [nColumn](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return a->data(nColumn, Qt::UserRole).toInt() < b->data(nColumn, Qt::UserRole).toInt();
-        });
+        bLess = [this](size_t a, size_t b) { return m_WrongNotes[m_Rows[a].nHit] < m_WrongNotes[m_Rows[b].nHit]; };
     } else {
-        bool bFailed = false;
-        std::stable_sort(rows.begin(), rows.end(), [nColumn, &bFailed](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-            return CompareResultRows(static_cast<long>(a->data(0, Qt::UserRole).toLongLong()),
-                                     static_cast<long>(b->data(0, Qt::UserRole).toLongLong()), nColumn,
-                                     &bFailed) < 0;
-        });
+        return;
     }
-    m_List->addTopLevelItems(rows);
-    // The rows keep their selection through the sort.
-    if (pCurrent)
-        m_List->setCurrentItem(pCurrent, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem* pItem : selected)
-        pItem->setSelected(true);
+    SortRows(m_List, bLess);
 }

@@ -15,6 +15,7 @@
 
 #include "DialogBase.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -53,8 +54,9 @@ public:
     void OnFilePath();
 
     // A click on a column header: sorts the rows ascending by that column
-    // (rows with equal keys keep their order); the position column sorts by
-    // time, then track, rows without a position last.
+    // (rows with equal keys keep their order); titles and file names as
+    // CompareResults orders them, from the texts read when the dialog opened;
+    // the position column by time, then track, rows without a position last.
     void OnColumnClick(int nColumn);
 
     // The part of a path after its last separator; the whole text when there
@@ -74,11 +76,19 @@ private:
     void AddPlayButtons();
     void PlayRow(const QTreeWidgetItem* pRow);
 
+    // What each row of the list sorts by, at the row's index (SetRowIndex).
+    struct Row {
+        size_t nHit;              // the hit's index in the search's lists
+        std::string strTitleKey;  // the title, letter case folded
+        std::string strFileKey;   // the file name after the last separator, folded
+    };
+    std::vector<Row> m_Rows;
     int m_nWrongNotesColumn = -1; // the wrong-notes column, -1 when none
     int m_nPositionColumn = -1;   // the position column, -1 when none
     std::vector<std::optional<CMelodyPosition>> m_Positions;
     CMelodyQuery m_Query;
     QLabel* m_pMelodyLabel;
+    QHBoxLayout* m_pButtonRow;
     QPushButton* m_pFilePath;
     QPushButton* m_pCancel;
     QPushButton* m_pPlay = nullptr;

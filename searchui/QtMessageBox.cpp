@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
 
 namespace {
@@ -26,11 +27,40 @@ void MakeRoomForCaption(QMessageBox& box)
                    pGrid->columnCount());
 }
 
+// A box grows with its text up to a part of the screen and wraps its lines
+// between words from there; a word wider than that, as a long path is, would
+// be cut off, so it is shown shortened in the middle, where a path's folders
+// are, and the whole text goes into the box's details. The text can be
+// selected and copied either way.
+void ShowText(QMessageBox& box, const QString& text)
+{
+    const QScreen* pScreen = box.screen();
+    const int nLimit = pScreen ? pScreen->availableGeometry().width() * 3 / 5 : 600;
+    const QFontMetrics metrics(box.font());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool bShortened = false;
+    for (QString& line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (metrics.horizontalAdvance(word) <= nLimit)
+                continue;
+            word = metrics.elidedText(word, Qt::ElideMiddle, nLimit);
+            bShortened = true;
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    box.setTextFormat(Qt::PlainText);
+    box.setText(lines.join(QLatin1Char('\n')));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (bShortened)
+        box.setDetailedText(text);
+}
+
 int ShowBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned style)
 {
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(QString::fromLocal8Bit(caption));
-    box.setText(QString::fromLocal8Bit(text));
+    ShowText(box, QString::fromLocal8Bit(text));
     switch (style & MB_ICONMASK) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -3,8 +3,12 @@
 // melody label, the first step of filling them, and the column of wrong notes.
 // The order of their texts (CompareNoCase, PathLess) is the engine's.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include <Qt>
 
 #include "HitOrder.h"
 #include "MelodyPosition.h"
@@ -16,13 +20,15 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-// The report list "IDC_RESULT_LIST" at rect (pixels): flat rows, whole rows
-// selected, several at a time, no columns yet; its header's sections neither
-// stretch nor move.
-QTreeWidget* CreateResultList(QWidget* pParent, const QRect& rect);
+// The report list "IDC_RESULT_LIST", for the dialog's layout, named
+// strAccessibleName for screen readers: flat rows, whole rows selected,
+// several at a time, no columns yet; its header's sections neither stretch
+// nor move, share the list's width (ShareColumnWidths) and can be clicked,
+// the list doing no sorting of its own: the dialog sorts on sectionClicked.
+QTreeWidget* CreateResultList(QWidget* pParent, const QString& strAccessibleName);
 
-// The label for the melody text, named strId, at rect (pixels).
-QLabel* CreateMelodyLabel(QWidget* pParent, const QString& strId, const QRect& rect);
+// The label for the melody text, named strId, nHeight pixels high.
+QLabel* CreateMelodyLabel(QWidget* pParent, const QString& strId, int nHeight);
 
 // The first step of a results dialog's OnInitDialog: shows the melody text in
 // its label and, when there is nothing to list, says "No Results Found".
@@ -48,6 +54,35 @@ void SetPosition(QTreeWidgetItem* pItem, int nColumn, const std::optional<CMelod
 
 // The index in the search's lists of the hit a row shows (SetPosition).
 size_t HitOfRow(const QTreeWidgetItem* pItem, int nColumn);
+
+// The row's index in its dialog's tables of rows (keys for sorting, the hit it
+// shows), kept as data of the row's first cell.
+void SetRowIndex(QTreeWidgetItem* pItem, size_t nRow);
+size_t RowIndex(const QTreeWidgetItem* pItem);
+
+// Sorts the list's rows ascending by bLess over their row indices; rows that
+// compare equal keep their order. The selection and the current row stay on
+// the rows they were on, and the list is painted once, after the sort.
+void SortRows(QTreeWidget* pList, const std::function<bool(size_t, size_t)>& bLess);
+
+// text with its letters in lower case as CompareNoCase folds them: keys that compare by their bytes as
+// CompareNoCase compares the texts.
+std::string FoldCase(std::string text);
+
+// The order of the position column: by time, then track; hits without a
+// position last.
+bool PositionLess(const std::optional<CMelodyPosition>& a, const std::optional<CMelodyPosition>& b);
+
+// Makes the list's columns share its width: as the list grows or shrinks,
+// so do they, each keeping its part of the whole.
+void ShareColumnWidths(QTreeWidget* pList);
+
+// The size of a results dialog and the widths of its list's columns, as the
+// person last left them (kept in the settings under the dialog's name and its
+// list's columns): RestoreResultsLayout applies what was kept, if anything,
+// once the columns are set up; SaveResultsLayout keeps them as they are now.
+void RestoreResultsLayout(QWidget* pDlg, QTreeWidget* pList);
+void SaveResultsLayout(const QWidget* pDlg, const QTreeWidget* pList);
 
 // The first selected row in the list's order, null when none is.
 QTreeWidgetItem* FirstSelectedRow(const QTreeWidget* pList);

@@ -82,7 +82,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     // The on-screen keyboard adds a row of its own at the bottom.
     setFixedSize(du.Size(268, 214));
 
-    m_pPrompt = new QLabel(QStringLiteral("Enter the Melody Notes to Search "), this);
+    m_pPrompt = new QLabel(QStringLiteral("&Enter the Melody Notes to Search "), this);
     m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
 
     for (int i = 0; i < kNoteBoxes; ++i) {
@@ -94,18 +94,18 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
         m_noteBoxes[static_cast<size_t>(i)] = pBox;
     }
 
-    m_pAllKeys = new QCheckBox(QStringLiteral("Try in every key signature"), this);
+    m_pAllKeys = new QCheckBox(QStringLiteral("&Try in every key signature"), this);
     m_pAllKeys->setObjectName(QStringLiteral("IDC_ALL_KEYS"));
     m_pAllKeys->setGeometry(du.Rect(40, 109, 97, 10));
 
-    m_pIgnoreHarmony = new QCheckBox(QStringLiteral("Ignore harmony notes"), this);
+    m_pIgnoreHarmony = new QCheckBox(QStringLiteral("&Ignore harmony notes"), this);
     m_pIgnoreHarmony->setObjectName(QStringLiteral("IDC_IGNORE_HARMONY"));
     m_pIgnoreHarmony->setGeometry(du.Rect(143, 109, 84, 10));
 
     // Near matches: how many wrong notes a hit may have, in a row of its own
     // under the check boxes and the buttons (which keep their places), from
     // the check boxes' left edge.
-    m_pWrongNotesLabel = new QLabel(QStringLiteral("Wrong notes allowed"), this);
+    m_pWrongNotesLabel = new QLabel(QStringLiteral("&Wrong notes allowed"), this);
     m_pWrongNotesLabel->setGeometry(du.Rect(40, 152, 70, 8));
     m_pWrongNotesBox = new QSpinBox(this);
     m_pWrongNotesBox->setObjectName(QStringLiteral("IDC_WRONG_NOTES"));
@@ -124,7 +124,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
                                   m_pWrongNotesLabel->geometry().center().y() - nSpinHeight / 2,
                                   std::max(m_pWrongNotesBox->sizeHint().width(), du.X(26)), nSpinHeight);
 
-    // No default button: Enter is the dialog's own OK command.
+    // No default button: Enter searches from anywhere but Cancel (keyPressEvent).
     m_pSearch = AddButton(QStringLiteral("&Search"), QStringLiteral("IDC_SEARCH"), du.Rect(64, 128, 50, 16));
     connect(m_pSearch, &QPushButton::clicked, this, &UserStringDlg::OnSearch);
 
@@ -139,6 +139,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     connect(m_pSing, &QPushButton::clicked, this, &UserStringDlg::OnSingOrHum);
     m_pKeyboard = new CNoteKeyboard(this);
     m_pKeyboard->setGeometry(du.Rect(16, 170, 236, 38));
+    m_pKeyboard->setAccessibleName(QStringLiteral("Keyboard"));
     connect(m_pKeyboard, &CNoteKeyboard::NotePlayed, this, &UserStringDlg::OnKeyboardNote);
     connect(m_pKeyboard, &CNoteKeyboard::BackspacePressed, this, &UserStringDlg::OnKeyboardBackspace);
     // A note that cannot sound says why once; the keyboard goes on silently.
@@ -154,6 +155,18 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
                        "\nThe keys still enter their notes.",
                    "Search Melody", MB_OK | MB_ICONEXCLAMATION);
     });
+
+    // The prompt leads to the first note box; each box is named for a screen
+    // reader. The tab order follows the layout: the boxes row by row, the
+    // check boxes, the buttons, then "Wrong notes allowed" under them.
+    m_pPrompt->setBuddy(m_noteBoxes[0]);
+    for (int i = 0; i < kNoteBoxes; ++i)
+        m_noteBoxes[static_cast<size_t>(i)]->setAccessibleName(QStringLiteral("Note %1").arg(i + 1));
+    std::vector<QWidget*> tabOrder(m_noteBoxes.begin(), m_noteBoxes.end());
+    tabOrder.insert(tabOrder.end(),
+                    {m_pAllKeys, m_pIgnoreHarmony, m_pSearch, m_pCancel, m_pWrongNotesBox, m_pSing, m_pKeyboard});
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 UserStringDlg::~UserStringDlg() = default;
@@ -348,11 +361,11 @@ void UserStringDlg::done(int nResult)
 void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)
 {
     // Enter presses the focused button (Search runs the search, Cancel
-    // closes); elsewhere it is the dialog's OK command: IDOK without a search.
+    // closes); anywhere else it searches as Search does.
     if (IsPlainEnter(pEvent)) {
         pEvent->accept();
         if (!ClickFocusedButton(this))
-            done(IDOK);
+            OnSearch();
         return;
     }
     QDialog::keyPressEvent(pEvent);

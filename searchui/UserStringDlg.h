@@ -4,6 +4,7 @@
 // the boxes into the melody code and text and the wrong notes allowed against
 // the melody, and runs the catalogue or the directory search on the dialog,
 // which then closes with IDOK; the caller reads the lists it handed over.
+// Enter anywhere but on Cancel searches as Search does.
 
 #include <array>
 #include <memory>

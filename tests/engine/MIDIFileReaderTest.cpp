@@ -276,7 +276,7 @@ TEST_F(ReaderFiles, FilesThatCannotBeReadShowTheStandardText)
         CMIDIFileReader reader;
         EXPECT_EQ(reader.ReadNotes(path, false), "") << path;
         ASSERT_EQ(m_boxes.size(), 1u) << path;
-        EXPECT_EQ(m_boxes[0], "MIDI|" + text + "|" + std::to_string(MB_OK));
+        EXPECT_EQ(m_boxes[0], "MIDI|" + text + "|" + std::to_string(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_THROW(reader.ReadCode(path, false), CFileException);
     }
 }

@@ -11,13 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,7 +287,7 @@ struct CloseCase {
     int nKey;            // a key pressed in note box 2 (or on szFocus), or 0
     bool bCancel;        // the Cancel button
     int nExpected;
-    const char* szFocus = nullptr; // a button that has the focus when nKey is pressed
+    const char* szFocus = nullptr; // a control that has the focus when nKey is pressed
     bool bSearched = false;        // whether the search ran
 };
 
@@ -295,7 +299,7 @@ void PrintTo(const CloseCase& c, std::ostream* os)
 
 class ClosingTest : public SearchWindowTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(ClosingTest, EnterGivesOkWithoutSearchOrPressesTheFocusedButtonEscapeAndCancelGiveCancel)
+TEST_P(ClosingTest, EnterSearchesFromAnywhereButCancelEscapeAndCancelGiveCancel)
 {
     const CloseCase& c = GetParam();
     AddTune(1, "Hit", Midi("a.mid", {60, 62, 64}));
@@ -309,7 +313,7 @@ TEST_P(ClosingTest, EnterGivesOkWithoutSearchOrPressesTheFocusedButtonEscapeAndC
         if (c.bCancel) {
             Click(pDlg, "IDCANCEL");
         } else if (c.szFocus) {
-            Child<QPushButton>(pDlg, c.szFocus)->setFocus(Qt::TabFocusReason);
+            Child<QWidget>(pDlg, c.szFocus)->setFocus(Qt::TabFocusReason);
             QTest::keyClick(pDlg->focusWidget(), static_cast<Qt::Key>(c.nKey));
         } else {
             QTest::keyClick(Box(pDlg, 2)->lineEdit(), static_cast<Qt::Key>(c.nKey));
@@ -321,14 +325,17 @@ TEST_P(ClosingTest, EnterGivesOkWithoutSearchOrPressesTheFocusedButtonEscapeAndC
     EXPECT_TRUE(script.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ClosingTest,
-                         ::testing::Values(CloseCase{"Enter", Qt::Key_Return, false, IDOK},
-                                           CloseCase{"KeypadEnter", Qt::Key_Enter, false, IDOK},
-                                           CloseCase{"Escape", Qt::Key_Escape, false, IDCANCEL},
-                                           CloseCase{"CancelButton", 0, true, IDCANCEL},
-                                           CloseCase{"EnterOnSearch", Qt::Key_Return, false, IDOK, "IDC_SEARCH", true},
-                                           CloseCase{"EnterOnCancel", Qt::Key_Return, false, IDCANCEL, "IDCANCEL"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ClosingTest,
+    ::testing::Values(CloseCase{"EnterInANoteBox", Qt::Key_Return, false, IDOK, nullptr, true},
+                      CloseCase{"KeypadEnterInANoteBox", Qt::Key_Enter, false, IDOK, nullptr, true},
+                      CloseCase{"EnterInWrongNotes", Qt::Key_Return, false, IDOK, "IDC_WRONG_NOTES", true},
+                      CloseCase{"EnterOnACheckBox", Qt::Key_Return, false, IDOK, "IDC_IGNORE_HARMONY", true},
+                      CloseCase{"Escape", Qt::Key_Escape, false, IDCANCEL},
+                      CloseCase{"CancelButton", 0, true, IDCANCEL},
+                      CloseCase{"EnterOnSearch", Qt::Key_Return, false, IDOK, "IDC_SEARCH", true},
+                      CloseCase{"EnterOnCancel", Qt::Key_Return, false, IDCANCEL, "IDCANCEL"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SearchWindowTest, WrongNotesBoxStartsAtNoneUnderTheCheckBoxesClearOfTheOtherControls)
 {
@@ -343,7 +350,7 @@ TEST_F(SearchWindowTest, WrongNotesBoxStartsAtNoneUnderTheCheckBoxesClearOfTheOt
     EXPECT_EQ(pSpin->maximum(), 3);
     const QLabel* pLabel = nullptr;
     for (const QLabel* p : dlg.findChildren<QLabel*>())
-        if (p->text() == "Wrong notes allowed")
+        if (p->text() == "&Wrong notes allowed")
             pLabel = p;
     ASSERT_NE(pLabel, nullptr);
     EXPECT_EQ(pLabel->buddy(), pSpin);
@@ -522,6 +529,7 @@ TEST_F(SearchWindowTest, MissingFileIsReportedAndLaterHitsStillFoundTwoRecordsOf
 
     ASSERT_EQ(script.boxes.size(), 1u);
     EXPECT_EQ(script.boxes[0].text, missing + " was not found.");
+    EXPECT_EQ(script.boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{2, 3}));
     EXPECT_TRUE(script.Done());
 }
@@ -709,8 +717,6 @@ TEST_F(DirectorySearchTest, HitsListedInAscendingOrderOfTheirPaths)
             EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MELODY_LABEL_DIR")->text(), "C D E ");
             EXPECT_EQ(Positions(pDlg), (std::vector<std::string>{"bar 1 beat 1 \u00B7 0:00.0 \u00B7 track 1 ch 1",
                                                                   "bar 1 beat 2 \u00B7 0:00.5 \u00B7 track 1 ch 1"}));
-            // Its header does not sort.
-            EXPECT_FALSE(Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST")->header()->sectionsClickable());
             Click(pDlg, "IDCANCEL");
         });
 
@@ -719,6 +725,86 @@ TEST_F(DirectorySearchTest, HitsListedInAscendingOrderOfTheirPaths)
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(view.m_FoundFiles.size(), 2u);
     EXPECT_TRUE(view.m_TuneIDs.empty());
+}
+
+// A click on a header of the folder results sorts by that column; the
+// selected rows stay selected, wherever the sort puts them.
+TEST_F(SearchWindowTest, DirectoryResultsSortByTheClickedColumnKeepingTheSelection)
+{
+    auto at = [](double dSeconds) {
+        CMelodyPosition pos;
+        pos.dSeconds = dSeconds;
+        pos.nTrack = 1;
+        pos.nChannel = 1;
+        return std::optional<CMelodyPosition>(pos);
+    };
+    CMelodySearchResultDirDlg dlg({"/m/b.mid", "/m/C.mid", "/m/a.mid", "/m/B.mid"}, {1, 0, 0, 1}, "C D E ");
+    dlg.SetPositions({at(3), std::nullopt, at(2), at(1)}, {"ACE", false, false, 1});
+    dlg.show();
+    ASSERT_EQ(ShownHeaders(&dlg), (std::vector<std::string>{"Wrong Notes", "MIDI File Path", "Position"}));
+    auto paths = [&dlg] {
+        std::vector<std::string> texts;
+        for (const auto& row : Rows(&dlg))
+            texts.push_back(row[0]);
+        return texts;
+    };
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/m/a.mid", "/m/C.mid", "/m/B.mid", "/m/b.mid"}));
+    miditest::ClickRow(dlg.m_List, 1);
+    miditest::ClickRow(dlg.m_List, 3, Qt::ControlModifier);
+
+    struct Click {
+        int nColumn;
+        std::vector<std::string> order;
+    };
+    for (const Click& click : {Click{2, {"/m/B.mid", "/m/a.mid", "/m/b.mid", "/m/C.mid"}},
+                               Click{0, {"/m/a.mid", "/m/B.mid", "/m/b.mid", "/m/C.mid"}},
+                               Click{1, {"/m/a.mid", "/m/C.mid", "/m/B.mid", "/m/b.mid"}}}) {
+        miditest::ClickHeader(dlg.m_List, click.nColumn);
+        EXPECT_EQ(paths(), click.order) << click.nColumn;
+        std::vector<std::string> selected;
+        for (const QTreeWidgetItem* pItem : dlg.m_List->selectedItems())
+            selected.push_back(pItem->text(0).toStdString());
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<std::string>{"/m/C.mid", "/m/b.mid"})) << click.nColumn;
+        EXPECT_EQ(dlg.m_List->currentItem()->text(0), "/m/b.mid");
+    }
+}
+
+// The results dialogs can be resized: the list takes the room or gives it up and its columns
+// share the width in their proportions; the next dialog of the kind opens
+// with the size and the widths the last one was closed with.
+TEST_F(SearchWindowTest, ResultsDialogsResizeTheirColumnsAndRememberTheLayout)
+{
+    auto columns = [](const QTreeWidget* pList) {
+        std::vector<int> widths;
+        for (int i = 0; i < pList->columnCount(); ++i)
+            widths.push_back(pList->columnWidth(i));
+        return widths;
+    };
+    auto total = [](const std::vector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); };
+    const std::vector<std::string> hits{"/m/a.mid", "/m/b.mid"};
+    QSize closedSize;
+    std::vector<int> closedWidths;
+    {
+        CMelodySearchResultDirDlg dlg(hits, {0, 1}, "C D E ");
+        dlg.show();
+        const std::vector<int> before = columns(dlg.m_List);
+        const int nListWidth = dlg.m_List->width();
+        dlg.resize(dlg.width() - 200, dlg.height() - 60); // as the window manager does
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.m_List->width(), nListWidth - 200);
+        const std::vector<int> after = columns(dlg.m_List);
+        EXPECT_EQ(total(after), dlg.m_List->viewport()->width());
+        for (size_t i = 0; i < after.size(); ++i) // each keeps its part, give or take a pixel
+            EXPECT_NEAR(after[i] * total(before), before[i] * total(after), total(before)) << i;
+        closedSize = dlg.size();
+        closedWidths = after;
+        QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, Qt::Key_Escape);
+    }
+    CMelodySearchResultDirDlg again(hits, {1, 0}, "C D ");
+    again.show();
+    EXPECT_EQ(again.size(), closedSize);
+    EXPECT_EQ(columns(again.m_List), closedWidths);
 }
 
 TEST_F(DirectorySearchTest, PlayPlaysTheSelectedFileAndEscapeStopsIt)
@@ -1055,6 +1141,9 @@ TEST(CompareResults, ComparesTitlesAndFileNamesWithoutRegardToCase)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The dialogs keep their layouts in settings of the test's own.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -158,12 +158,12 @@ TEST_F(DialogTest, LayoutInDialogUnits)
     EXPECT_EQ(m_dlg->m_btnSearch->text(), QStringLiteral("Search"));
     EXPECT_FALSE(m_dlg->m_btnCancel->isDefault() || m_dlg->m_btnCancel->autoDefault());
     EXPECT_FALSE(m_dlg->m_btnSearch->isDefault() || m_dlg->m_btnSearch->autoDefault());
-    // Tab order of the template: Cancel, the tree, Search.
+    // Tab order of the layout: the tree, then Search and Cancel under it.
     std::vector<QWidget*> tabStops;
-    for (QWidget* w = m_dlg->m_btnCancel; tabStops.size() < 3; w = w->nextInFocusChain())
+    for (QWidget* w = &Tree(); tabStops.size() < 3; w = w->nextInFocusChain())
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_dlg.get()))
             tabStops.push_back(w);
-    EXPECT_EQ(tabStops, (std::vector<QWidget*>{m_dlg->m_btnCancel, &Tree(), m_dlg->m_btnSearch}));
+    EXPECT_EQ(tabStops, (std::vector<QWidget*>{&Tree(), m_dlg->m_btnSearch, m_dlg->m_btnCancel}));
     // Opened: volumes with their first level, nothing ticked.
     ASSERT_EQ(Tree().topLevelItemCount(), 1);
     EXPECT_EQ(Tree().topLevelItem(0)->childCount(), 3);
