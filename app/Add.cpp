@@ -9,13 +9,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "AppCommand.h"
 #include "DialogUnits.h"
 #include "GenreSet.h"
 #include "MessageBox.h"
 #include "StyleSet.h"
+#include "TuneListModel.h"
 #include "ViewSupport.h"
 #include "resource.h"
 
@@ -175,7 +176,7 @@ void CAdd::AbandonTuneSet()
     }
 }
 
-int CAdd::RunModal(QTreeWidget* pList, bool bAdd)
+int CAdd::RunModal(QTreeView* pList, bool bAdd)
 {
     m_pList = pList;
     m_bAdd = bAdd;
@@ -209,7 +210,7 @@ bool CAdd::OnInitDialog()
 
     m_bInitFailed = true; // until every table has been read
     m_nItem = FirstSelected(m_pList);
-    m_nTuneID = static_cast<long>(m_pList->topLevelItem(m_nItem)->data(0, Qt::UserRole).toLongLong());
+    m_nTuneID = static_cast<long>(m_pList->model()->index(m_nItem, 0).data(CTuneListModel::TuneIDRole).toLongLong());
     if (m_TuneSet.IsOpen())
         m_TuneSet.Close();
     m_TuneSet.m_strFilter = "TuneID=" + std::to_string(m_nTuneID);
@@ -279,25 +280,11 @@ void CAdd::OnBnClickedOk()
 
     m_TuneSet.Update();
 
-    // Replace the list row: a new row at the same place, the old one removed.
-    auto* pItem = new QTreeWidgetItem;
-    pItem->setText(0, ToQString(strTitle));
-    m_pList->insertTopLevelItem(m_nItem, pItem);
-    if (const std::string strFile = StripPath(strFileName); !strFile.empty())
-        pItem->setText(1, ToQString(strFile));
-    if (!strComments.empty())
-        pItem->setText(2, ToCellText(strComments));
-    if (!strGenre.empty())
-        pItem->setText(3, ToQString(strGenre));
-    if (!strStyle.empty())
-        pItem->setText(4, ToQString(strStyle));
-    pItem->setText(5, ToQString(strComposer));
+    // The tune's row changes in place and stays the list's current row.
     m_TuneSet.Close();
-    // The edited tune keeps the list's current row: the new row takes it over
-    // from the old one, so that nothing moves to a neighbour.
-    RemoveRow(m_pList, m_nItem + 1, pItem);
+    if (auto* pModel = qobject_cast<CTuneListModel*>(m_pList->model()))
+        pModel->UpdateTune({m_nTuneID, strTitle, strFileName, strComments, strGenre, strStyle, strComposer});
     Deselect(m_pList, m_nItem);
-    pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(m_nTuneID));
     done(IDOK);
 }
 
@@ -346,15 +333,10 @@ void CAdd::AddTune()
     m_TuneSet.m_strFilter = "TuneID=" + std::to_string(nNewID);
     m_TuneSet.Requery();
 
-    auto* pItem = new QTreeWidgetItem;
-    pItem->setText(0, ToQString(m_TuneSet.m_TuneTitle));
-    pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(m_TuneSet.m_TuneID));
-    m_pList->insertTopLevelItem(m_pList->topLevelItemCount(), pItem);
-    pItem->setText(1, ToQString(StripPath(m_TuneSet.m_FileName)));
-    pItem->setText(2, ToCellText(m_TuneSet.m_Comments));
-    pItem->setText(3, ToQString(strGenre));
-    pItem->setText(4, ToQString(strStyle));
-    pItem->setText(5, ToQString(m_TuneSet.m_Composer));
+    if (auto* pModel = qobject_cast<CTuneListModel*>(m_pList->model())) {
+        pModel->AddTune({m_TuneSet.m_TuneID, m_TuneSet.m_TuneTitle, m_TuneSet.m_FileName, m_TuneSet.m_Comments, strGenre,
+                         strStyle, m_TuneSet.m_Composer});
+    }
     m_TuneSet.Close();
     Deselect(m_pList, m_nItem);
     done(IDOK);

@@ -53,9 +53,10 @@ bool CMIDIApp::InitInstance(const QStringList& arguments)
     m_pDocument = std::make_unique<CMIDIDoc>();
     m_pMainWnd = std::make_unique<CMainFrame>(*this);
 
-    // The frame's default size; the view's first initial update shrinks it to
-    // fit the catalogue form.
-    if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+    // The size and place of the last run; else the frame's default size,
+    // which the view's first initial update shrinks to fit the catalogue form.
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (!m_pMainWnd->RestoreWindowSettings() && pScreen) {
         const QRect rcAvail = pScreen->availableGeometry();
         m_pMainWnd->resize(rcAvail.width() * 3 / 4, rcAvail.height() * 3 / 4);
     }

@@ -2,8 +2,6 @@
 
 #include "MIDIView.h"
 
-#include <QTreeWidget>
-
 #include "MessageBox.h"
 #include "TunePlayer.h"
 #include "ViewSupport.h"
@@ -15,7 +13,7 @@ void CMIDIView::OnRecordPlay()
         MessageBox(this, "Select a row first", "Play", MB_OK);
         return;
     }
-    const long nTuneID = static_cast<long>(m_List->topLevelItem(m_nSel)->data(0, Qt::UserRole).toLongLong());
+    const long nTuneID = TuneIDAt(m_nSel);
     // The row shows only the file's name: the path comes from the tune itself.
     CTuneSet tune;
     tune.m_strFilter = "TuneID=" + std::to_string(nTuneID);

@@ -5,12 +5,16 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QSettings>
+#include <QToolBar>
 
 #include "AppCommand.h"
 #include "MIDIApp.h"
 #include "MIDIView.h"
 #include "OptionsSoundFont.h"
+#include "TuneListModel.h"
 #include "resource.h"
 
 CMainFrame::CMainFrame(CMIDIApp& app) : m_App(app), m_pView(new CMIDIView(this))
@@ -22,6 +26,65 @@ CMainFrame::CMainFrame(CMIDIApp& app) : m_App(app), m_pView(new CMIDIView(this))
     setCentralWidget(m_pView);
     CreateMenu();
     CreateAccelerators();
+    CreateFilterBar();
+}
+
+void CMainFrame::CreateFilterBar()
+{
+    QToolBar* pBar = addToolBar("Filter");
+    pBar->setObjectName("IDR_FILTERBAR");
+    pBar->setMovable(false);
+    pBar->setFloatable(false);
+    pBar->toggleViewAction()->setEnabled(false); // no menu hides the only way to narrow the list
+    QLineEdit* pFilter = m_pView->GetFilterEdit();
+    pBar->addWidget(pFilter);
+    pFilter->show();
+    // Ctrl+F goes to the filter box from anywhere in the window.
+    auto* pFind = new QAction(this);
+    pFind->setObjectName("ID_EDIT_FIND");
+    pFind->setShortcut(QKeySequence::Find);
+    pFind->setShortcutContext(Qt::WindowShortcut);
+    connect(pFind, &QAction::triggered, this, [pFilter] {
+        pFilter->setFocus(Qt::ShortcutFocusReason);
+        pFilter->selectAll();
+    });
+    addAction(pFind);
+}
+
+namespace {
+const char* const kGeometryKey = "MainWindow/Geometry";
+const char* const kColumnWidthsKey = "MainWindow/ColumnWidths";
+const char* const kSortColumnKey = "MainWindow/SortColumn";
+} // namespace
+
+bool CMainFrame::RestoreWindowSettings()
+{
+    const QSettings settings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName);
+    QList<int> widths;
+    for (const QVariant& width : settings.value(kColumnWidthsKey).toList()) {
+        if (width.toInt() > 0)
+            widths.append(width.toInt());
+    }
+    m_pView->SetSavedColumnWidths(widths);
+    bool bSorted = false;
+    if (const int nSort = settings.value(kSortColumnKey, -1).toInt(&bSorted); bSorted && nSort >= 0)
+        m_pView->OnColumnClick(nSort);
+    if (!restoreGeometry(settings.value(kGeometryKey).toByteArray()))
+        return false;
+    m_pView->KeepFrameSize();
+    return true;
+}
+
+void CMainFrame::SaveWindowSettings() const
+{
+    QSettings settings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName);
+    settings.setValue(kGeometryKey, saveGeometry());
+    QVariantList widths;
+    for (const int nWidth : m_pView->GetColumnWidths())
+        widths.append(nWidth);
+    if (!widths.isEmpty())
+        settings.setValue(kColumnWidthsKey, widths);
+    settings.setValue(kSortColumnKey, m_pView->GetListModel()->SortColumn());
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -143,5 +206,6 @@ void CMainFrame::CreateAccelerators()
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
     // The document is never modified: nothing to ask.
+    SaveWindowSettings();
     pEvent->accept();
 }

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "Add.h"
 #include "AppTestSupport.h"
@@ -45,7 +45,7 @@ protected:
         m_pView.reset();
         CatalogueTest::TearDown();
     }
-    QTreeWidget* List() { return m_pView->GetListCtrl(); }
+    QTreeView* List() { return m_pView->GetListCtrl(); }
 
     // Runs Record > Add or Edit with a script for the dialog.
     void Run(bool bAdd, std::function<void(CAdd&)> script)
@@ -70,7 +70,7 @@ TEST_P(AddTest, AddWithEveryFieldEmptyWritesNothing)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(TuneCount(), "2");
     EXPECT_EQ(db().Scalar("SELECT LastID FROM TableIDs WHERE Tablename = 'Tune'"), "41");
-    EXPECT_EQ(List()->topLevelItemCount(), 2);
+    EXPECT_EQ(RowCount(List()), 2);
     EXPECT_EQ(SelectedRows(List()), std::vector<int>{1});
 }
 
@@ -174,8 +174,8 @@ TEST_P(AddTest, EditLeavesNoRowSelectedSoTheNextEditOrDeleteAsksForARow)
                   "edited " + std::to_string(nRow));
         EXPECT_TRUE(SelectedRows(List()).empty()) << "row " << nRow;
         // The list's current row is still the edited tune, not a neighbour.
-        ASSERT_NE(List()->currentItem(), nullptr) << "row " << nRow;
-        EXPECT_EQ(List()->currentItem()->data(0, Qt::UserRole).toLongLong(), nTuneID) << "row " << nRow;
+        ASSERT_TRUE(List()->currentIndex().isValid()) << "row " << nRow;
+        EXPECT_EQ(List()->currentIndex().data(Qt::UserRole).toLongLong(), nTuneID) << "row " << nRow;
 
         BoxRecorder boxes;
         Run(false, [](CAdd&) { ADD_FAILURE() << "Edit opened without a selected row"; });

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "AppTestSupport.h"
@@ -42,8 +43,8 @@ TEST(ImportFolders, TickedFolderIsImportedAndSummedUp)
     BoxRecorder boxes;
     CMIDIApp app;
     ASSERT_TRUE(app.InitInstance({}));
-    QTreeWidget* pList = app.GetView()->GetListCtrl();
-    ASSERT_EQ(pList->topLevelItemCount(), 1);
+    QTreeView* pList = app.GetView()->GetListCtrl();
+    ASSERT_EQ(midi::test::RowCount(pList), 1);
 
     bool bSawDialog = false;
     QTimer::singleShot(0, [&] {

@@ -14,7 +14,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -77,7 +77,7 @@ protected:
         pWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
     }
-    QTreeWidget* List() { return m_pApp->GetView()->GetListCtrl(); }
+    QTreeView* List() { return m_pApp->GetView()->GetListCtrl(); }
     // Presses a key where the focus is, as a person does.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {

@@ -4,23 +4,23 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 
 namespace miditest {
 
-void ClickRow(QTreeWidget* pList, int nRow, Qt::KeyboardModifiers modifiers)
+void ClickRow(QTreeView* pList, int nRow, Qt::KeyboardModifiers modifiers)
 {
-    QTreeWidgetItem* pItem = pList->topLevelItem(nRow);
-    if (!pItem)
+    const QModelIndex index = pList->model()->index(nRow, 0);
+    if (!index.isValid())
         return;
-    pList->scrollToItem(pItem);
-    const QRect rect = pList->visualItemRect(pItem);
+    pList->scrollTo(index);
+    const QRect rect = pList->visualRect(index);
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
-void ClickHeader(QTreeWidget* pList, int nColumn)
+void ClickHeader(QTreeView* pList, int nColumn)
 {
     QHeaderView* pHeader = pList->header();
     const int nX = pHeader->sectionViewportPosition(nColumn) + pHeader->sectionSize(nColumn) / 2;
