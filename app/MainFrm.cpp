@@ -37,12 +37,12 @@ void CMainFrame::CreateFilterBar()
     pBar->setFloatable(false);
     pBar->toggleViewAction()->setEnabled(false); // no menu hides the only way to narrow the list
     QLineEdit* pFilter = m_pView->GetFilterEdit();
+    pFilter->show(); // before it moves: the tool bar hides a widget that was hidden
     pBar->addWidget(pFilter);
-    pFilter->show();
     // Ctrl+F goes to the filter box from anywhere in the window.
     auto* pFind = new QAction(this);
     pFind->setObjectName("ID_EDIT_FIND");
-    pFind->setShortcut(QKeySequence::Find);
+    pFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     pFind->setShortcutContext(Qt::WindowShortcut);
     connect(pFind, &QAction::triggered, this, [pFilter] {
         pFilter->setFocus(Qt::ShortcutFocusReason);
@@ -67,8 +67,9 @@ bool CMainFrame::RestoreWindowSettings()
     }
     m_pView->SetSavedColumnWidths(widths);
     bool bSorted = false;
-    if (const int nSort = settings.value(kSortColumnKey, -1).toInt(&bSorted); bSorted && nSort >= 0)
-        m_pView->OnColumnClick(nSort);
+    if (const int nSort = settings.value(kSortColumnKey, -1).toInt(&bSorted);
+        bSorted && nSort >= 0 && nSort < CTuneListModel::colCount)
+        m_pView->GetListModel()->Sort(nSort); // the fill to come is sorted
     if (!restoreGeometry(settings.value(kGeometryKey).toByteArray()))
         return false;
     m_pView->KeepFrameSize();
