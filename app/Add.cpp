@@ -2,18 +2,22 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTextCursor>
 #include <QTreeView>
 
 #include "AppCommand.h"
 #include "DialogUnits.h"
 #include "GenreSet.h"
+#include "MIDIApp.h"
 #include "MessageBox.h"
 #include "StyleSet.h"
 #include "TuneListModel.h"
@@ -364,6 +368,8 @@ void CAdd::OnBnClickedBrowse()
         strChosen = s_browse(this);
     } else {
         QFileDialog dlg(this, "Open");
+        if (const QString strFolder = BrowseFolder(); !strFolder.isEmpty())
+            dlg.setDirectory(strFolder);
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setNameFilters({"MIDI Files (*.mid)", "All files (*)"});
@@ -372,7 +378,20 @@ void CAdd::OnBnClickedBrowse()
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             strChosen = ToStd(dlg.selectedFiles().front());
     }
-    if (!strChosen.empty())
+    if (!strChosen.empty()) {
         m_strPath = strChosen;
+        QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName)
+            .setValue(kLastBrowseFolderKey, QFileInfo(ToQString(strChosen)).absolutePath());
+    }
     m_pPathEdit->setText(ToQString(m_strPath));
+}
+
+QString CAdd::BrowseFolder() const
+{
+    // The folder of the file in the box, else that of the last file chosen.
+    const QFileInfo current(m_pPathEdit->text());
+    if (!m_pPathEdit->text().isEmpty() && current.absoluteDir().exists())
+        return current.absolutePath();
+    const QString strLast = QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).value(kLastBrowseFolderKey).toString();
+    return QFileInfo(strLast).isDir() ? strLast : QString();
 }

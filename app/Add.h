@@ -37,6 +37,11 @@ public:
     // The part of a path after its last "/".
     static std::string StripPath(const std::string& strPath);
 
+    // The folder Browse opens in: that of the path in the box, else that of
+    // the last file chosen with Browse (kept in the settings), else "".
+    QString BrowseFolder() const;
+    static constexpr const char* kLastBrowseFolderKey = "Settings/LastBrowseFolder";
+
     // Esc and the close box go through OnBnClickedCancel.
     void reject() override;
 

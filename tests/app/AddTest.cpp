@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTest>
 #include <QTreeView>
 
 #include "Add.h"
 #include "AppTestSupport.h"
 #include "Clicks.h"
+#include "MIDIApp.h"
 #include "MIDIView.h"
 #include "TestCatalogue.h"
 
@@ -278,6 +282,28 @@ TEST_P(AddTest, BrowseCancelledAfterAChoiceKeepsTheChoice)
     });
     CAdd::s_browse = nullptr;
     EXPECT_EQ(TuneCount(), "2");
+}
+
+TEST_P(AddTest, BrowseOpensInTheFolderOfThePathElseOfTheLastFileChosen)
+{
+    QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).remove(CAdd::kLastBrowseFolderKey);
+    const std::filesystem::path tunes = db().Folder() / "tunes";
+    std::filesystem::create_directories(tunes);
+    CAdd::s_browse = [&](QWidget*) { return (tunes / "reel.mid").string(); };
+    Run(true, [](CAdd& dlg) {
+        EXPECT_EQ(dlg.BrowseFolder(), "");
+        Click(dlg, "IDC_BROWSE");
+        Click(dlg, "IDCANCEL");
+    });
+    CAdd::s_browse = nullptr;
+    // The next dialog, in the next run too, starts where the last file was.
+    Run(true, [&](CAdd& dlg) {
+        EXPECT_EQ(dlg.BrowseFolder().toStdString(), tunes.string());
+        // A path in the box wins.
+        SetField(dlg, "IDC_PATH", (db().Folder() / "other.mid").string());
+        EXPECT_EQ(dlg.BrowseFolder().toStdString(), db().Folder().string());
+        Click(dlg, "IDCANCEL");
+    });
 }
 
 TEST_P(AddTest, EditOfATuneAnotherToolRemovedWritesNothing)
