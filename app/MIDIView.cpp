@@ -237,7 +237,7 @@ void CMIDIView::resizeEvent(QResizeEvent* pEvent)
 
 void CMIDIView::OnSize(int /*nType*/, int cx, int cy)
 {
-    if (s_nSizeCount >= 3) {
+    if (s_nSizeCount >= 3 || m_bSizeRestored) {
         m_List->setGeometry(0, 0, cx, cy);
         return;
     }

@@ -46,8 +46,9 @@ public:
     // gives the columns instead of equal shares (from the settings).
     QList<int> GetColumnWidths() const;
     void SetSavedColumnWidths(const QList<int>& widths) { m_SavedWidths = widths; }
-    // The frame keeps its size at the first fill (restored from the settings).
-    void KeepFrameSize() { m_bFrameSized = true; }
+    // The frame's size came from the settings: the first fill keeps it, and
+    // the list covers the view from the first size notification on.
+    void KeepFrameSize() { m_bFrameSized = m_bSizeRestored = true; }
     void OnRecordAdd();
     void OnRecordEdit();
     void OnRecordDelete();
@@ -109,4 +110,5 @@ private:
     QLineEdit* m_pFilter;
     QList<int> m_SavedWidths;
     bool m_bFrameSized = false;
+    bool m_bSizeRestored = false;
 };

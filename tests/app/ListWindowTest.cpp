@@ -95,8 +95,9 @@ TEST_F(ListWindowTest, FilterNarrowsAsYouTypeIgnoringCaseAndKeepsTheSelection)
         miditest::TypeText(QApplication::focusWidget(), QString::fromUtf8(c.text));
         EXPECT_EQ(RowIDs(List()), c.ids) << c.text;
         // The tune picked before filtering stays selected while it shows.
-        if (c.ids == std::vector<long>{2, 4})
+        if (c.ids == std::vector<long>{2, 4}) {
             EXPECT_EQ(SelectedRows(List()), std::vector<int>{0});
+        }
     }
 
     // Escape clears the box; Down goes to the list.
@@ -149,6 +150,8 @@ TEST_F(ListWindowTest, NextRunRestoresSizeColumnWidthsAndSort)
     }
     CMainFrame& frame = Start();
     EXPECT_EQ(frame.size(), QSize(820, 560));
+    // The list covers the view of the restored size.
+    EXPECT_EQ(List()->geometry(), m_pApp->GetView()->rect());
     EXPECT_EQ(List()->columnWidth(0), 180);
     EXPECT_EQ(List()->columnWidth(5), 90);
     EXPECT_EQ(RowIDs(List()), (std::vector<long>{4, 2, 1, 3}));
