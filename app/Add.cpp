@@ -101,14 +101,14 @@ private:
 CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName("IDD_ADD");
-    setWindowTitle("Add/Edit");
+    setWindowTitle(tr("Add/Edit"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const CDialogUnits du(this);
     setFixedSize(du.Size(404, 214));
 
-    auto label = [&](const char* szText, int x, int y) {
-        auto* pLabel = new QLabel(szText, this);
+    auto label = [&](const QString& strText, int x, int y) {
+        auto* pLabel = new QLabel(strText, this);
         pLabel->move(du.X(x), du.Y(y));
         pLabel->adjustSize();
     };
@@ -118,8 +118,8 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
         pEdit->setGeometry(du.Rect(x, y, cx, cy));
         return pEdit;
     };
-    auto button = [&](const char* szId, const char* szText, int x, int y, int cx, int cy) {
-        auto* pButton = new QPushButton(szText, this);
+    auto button = [&](const char* szId, const QString& strText, int x, int y, int cx, int cy) {
+        auto* pButton = new QPushButton(strText, this);
         pButton->setObjectName(szId);
         pButton->setGeometry(du.Rect(x, y, cx, cy));
         pButton->setAutoDefault(false);
@@ -127,25 +127,25 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
     };
 
     // Controls in tab order.
-    label("Tune Title", 7, 11);
+    label(tr("Tune Title"), 7, 11);
     m_pTitle = edit("IDC_TUNE_TITLE", 7, 22, 300, 14);
-    label("Composer", 7, 41);
+    label(tr("Composer"), 7, 41);
     m_pComposer = edit("IDC_COMPOSER", 7, 52, 300, 14);
-    label("Path/Filename", 7, 72);
+    label(tr("Path/Filename"), 7, 72);
     m_pPathEdit = edit("IDC_PATH", 7, 83, 390, 14);
     m_pPathEdit->setReadOnly(true);
-    label("Comments", 7, 136);
+    label(tr("Comments"), 7, 136);
     m_pOK = nullptr;
     m_pComments = new CCommentsEdit(this, m_pOK);
     m_pComments->setObjectName("IDC_COMMENTS");
     m_pComments->setGeometry(du.Rect(7, 147, 390, 60));
-    m_pOK = button("IDOK", "OK", 347, 7, 50, 16);
+    m_pOK = button("IDOK", tr("OK"), 347, 7, 50, 16);
     m_pOK->setDefault(true);
-    m_pCancel = button("IDCANCEL", "Cancel", 347, 26, 50, 16);
-    m_pBrowse = button("IDC_BROWSE", "Browse", 347, 106, 50, 14);
-    label("Genre", 7, 100);
+    m_pCancel = button("IDCANCEL", tr("Cancel"), 347, 26, 50, 16);
+    m_pBrowse = button("IDC_BROWSE", tr("Browse"), 347, 106, 50, 14);
+    label(tr("Genre"), 7, 100);
     m_pGenre = edit("IDC_GENRE", 7, 111, 100, 14);
-    label("Style", 131, 99);
+    label(tr("Style"), 131, 99);
     m_pStyle = edit("IDC_STYLE", 131, 110, 100, 14);
     // The typed texts stop at the length of their columns. The path is set by
     // Browse and shown whole: the database refuses one that is too long.
@@ -187,7 +187,7 @@ int CAdd::RunModal(QTreeView* pList, bool bAdd)
     m_nItem = FirstSelected(m_pList);
     if (!m_bAdd && m_nItem == -1) {
         // Over the main window, like Delete's box: this dialog is not shown.
-        MessageBox(m_pList, "Select a row first", "Edit", MB_OK);
+        MessageBox(m_pList, tr("Select a row first").toStdString(), tr("Edit").toStdString(), MB_OK);
         return 0;
     }
     AfxRunCommand([&] { OnInitDialog(); });
@@ -367,12 +367,12 @@ void CAdd::OnBnClickedBrowse()
     if (s_browse) {
         strChosen = s_browse(this);
     } else {
-        QFileDialog dlg(this, "Open");
+        QFileDialog dlg(this, tr("Open"));
         if (const QString strFolder = BrowseFolder(); !strFolder.isEmpty())
             dlg.setDirectory(strFolder);
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setNameFilters({"MIDI Files (*.mid)", "All files (*)"});
+        dlg.setNameFilters({tr("MIDI Files (*.mid)"), tr("All files (*)")});
         dlg.setDefaultSuffix("mid");
         dlg.selectFile("*.mid");
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())

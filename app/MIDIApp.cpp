@@ -142,11 +142,11 @@ std::string CMIDIApp::RunFileDialog(FileDialogKind kind)
     if (s_fileDialog)
         return s_fileDialog(pParent, kind);
     QString strChosen;
-    const QString strFilter = "All Files (*)";
+    const QString strFilter = tr("All Files (*)");
     if (kind == FileDialogKind::open) {
-        strChosen = QFileDialog::getOpenFileName(pParent, "Open", QString(), strFilter);
+        strChosen = QFileDialog::getOpenFileName(pParent, tr("Open"), QString(), strFilter);
     } else {
-        strChosen = QFileDialog::getSaveFileName(pParent, "Save As", "MIDI", strFilter);
+        strChosen = QFileDialog::getSaveFileName(pParent, tr("Save As"), "MIDI", strFilter);
     }
     return strChosen.toLocal8Bit().toStdString();
 }

@@ -113,8 +113,8 @@ CMIDIView::CMIDIView(QWidget* pParent)
 
     // The filter box: hidden here until the frame puts it in its tool bar.
     m_pFilter->setObjectName("IDC_TUNE_FILTER");
-    m_pFilter->setPlaceholderText("Filter: title, file, comments, composer");
-    m_pFilter->setAccessibleName("Filter");
+    m_pFilter->setPlaceholderText(tr("Filter: title, file, comments, composer"));
+    m_pFilter->setAccessibleName(tr("Filter"));
     m_pFilter->setClearButtonEnabled(true);
     m_pFilter->hide();
     connect(m_pFilter, &QLineEdit::textChanged, this, &CMIDIView::SetFilterText);
@@ -344,11 +344,12 @@ void CMIDIView::OnRecordDelete()
 {
     m_nSel = FirstSelected(m_List);
     if (m_nSel < 0) {
-        MessageBox(this, "Select a row first", "Delete", MB_OK);
+        MessageBox(this, tr("Select a row first").toStdString(), tr("Delete").toStdString(), MB_OK);
         return;
     }
     const int nAnswer =
-        MessageBox(this, "Confirm Record Delete!\nThis doesn't delete the file.", "Delete", MB_ICONEXCLAMATION | MB_YESNO);
+        MessageBox(this, tr("Confirm Record Delete!\nThis doesn't delete the file.").toStdString(),
+                   tr("Delete").toStdString(), MB_ICONEXCLAMATION | MB_YESNO);
     if (nAnswer == IDYES) {
         m_lTuneID = TuneIDAt(m_nSel);
         try {

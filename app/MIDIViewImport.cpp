@@ -79,7 +79,7 @@ void CMIDIView::OnRecordImportFolders()
     {
         std::vector<std::string> noFiles;
         CGetDirDlg dlg(&noFiles, this);
-        dlg.SetTexts(QStringLiteral("Import Folders"), QStringLiteral("Import"));
+        dlg.SetTexts(tr("Import Folders"), tr("Import"));
         // The tree opens at the folder of the last import.
         QSettings settings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName);
         dlg.OnInitDialog();
@@ -114,7 +114,7 @@ void CMIDIView::OnRecordImportFolders()
     }
     m_bImporting = false;
     if (bDone)
-        MessageBox(this, summary.Text(), "Import Folders", MB_OK | MB_ICONINFORMATION);
+        MessageBox(this, summary.Text(), tr("Import Folders").toStdString(), MB_OK | MB_ICONINFORMATION);
     // Batches written before a failure stay: the list shows them too.
     OnInitialUpdate();
 }

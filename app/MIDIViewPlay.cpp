@@ -10,7 +10,7 @@ void CMIDIView::OnRecordPlay()
 {
     m_nSel = FirstSelected(m_List);
     if (m_nSel < 0) {
-        MessageBox(this, "Select a row first", "Play", MB_OK);
+        MessageBox(this, tr("Select a row first").toStdString(), tr("Play").toStdString(), MB_OK);
         return;
     }
     const long nTuneID = TuneIDAt(m_nSel);
@@ -20,14 +20,19 @@ void CMIDIView::OnRecordPlay()
     if (!OpenOrReport(tune))
         return;
     if (tune.IsEOF()) {
-        MessageBox(this, "This tune is no longer in the catalogue.", "Play", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, tr("This tune is no longer in the catalogue.").toStdString(), tr("Play").toStdString(),
+                   MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const std::string strPath = tune.m_FileName;
     const std::string strTitle = tune.m_TuneTitle;
     tune.Close();
     if (strPath.empty()) {
-        MessageBox(this, "The tune \"" + strTitle + "\" has no file name.\nEnter its file with Record > Edit.", "Play",
+        MessageBox(this,
+                   tr("The tune \"%1\" has no file name.\nEnter its file with Record > Edit.")
+                       .arg(ToQString(strTitle))
+                       .toStdString(),
+                   tr("Play").toStdString(),
                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }

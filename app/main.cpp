@@ -5,6 +5,7 @@
 
 #include "MIDIApp.h"
 #include "QtMessageBox.h"
+#include "Translations.h"
 
 int main(int argc, char* argv[])
 {
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("MIDI");
     QApplication::setWindowIcon(QIcon(":/icons/midi.svg"));
     InstallQtMessageBoxHandler();
+    InstallTranslations(application);
 
     CMIDIApp theApp;
     QStringList arguments = QApplication::arguments();
