@@ -46,6 +46,9 @@ public:
     // gives the columns instead of equal shares (from the settings).
     QList<int> GetColumnWidths() const;
     void SetSavedColumnWidths(const QList<int>& widths) { m_SavedWidths = widths; }
+    // Shrinks the frame so that the view is no larger than the form (what
+    // the first fill does).
+    void FitFrameToForm() { ResizeParentToFit(); }
     // The frame's size came from the settings: the first fill keeps it, and
     // the list covers the view from the first size notification on.
     void KeepFrameSize() { m_bFrameSized = m_bSizeRestored = true; }
