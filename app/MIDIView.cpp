@@ -120,6 +120,7 @@ CMIDIView::CMIDIView(QWidget* pParent)
     connect(m_pFilter, &QLineEdit::textChanged, this, &CMIDIView::SetFilterText);
     // Down from the filter goes to the list, Escape clears the filter.
     m_pFilter->installEventFilter(this);
+    ConnectPlayback();
 }
 
 CMIDIView::~CMIDIView() = default;
@@ -216,6 +217,7 @@ void CMIDIView::OnInitialUpdate()
         for (int i = 0; i < widths.size(); ++i)
             m_List->setColumnWidth(i, widths[i]);
     }
+    MarkPlayingRow();
 
     if (m_TuneSet.IsOpen())
         m_TuneSet.Close();

@@ -76,6 +76,7 @@ void CMIDIView::OnRecordImportFolders()
         return;
 
     std::vector<std::string> files;
+    std::vector<std::pair<std::string, int>> unreadableFolders;
     {
         std::vector<std::string> noFiles;
         CGetDirDlg dlg(&noFiles, this);
@@ -89,10 +90,13 @@ void CMIDIView::OnRecordImportFolders()
         files = *dlg.m_pFileList; // the list belongs to the dialog's tree
         if (const std::string strTicked = FirstTickedFolder(dlg.m_tree); !strTicked.empty())
             settings.setValue(kLastImportFolderKey, QString::fromLocal8Bit(strTicked));
+        unreadableFolders = dlg.m_tree.m_unreadableFolders;
     }
 
     m_bImporting = true;
     CImportSummary summary;
+    long nAddedBeforeError = 0;
+    std::string strError;
     bool bDone = false;
     {
         CStatusControlPtr pStatusCtrl = new CStatusControl; // owned by the counted references
@@ -100,21 +104,32 @@ void CMIDIView::OnRecordImportFolders()
                             this, 0);
         CProgressTracker progress;
         pStatusCtrl->BeginProgress(static_cast<int>(files.size()), progress);
+        CFolderImport import;
         try {
-            CFolderImport import;
             summary = import.Import(files, [&](std::size_t, std::size_t) {
                 progress.Step();
                 return progress.IsCancelled();
             });
             bDone = true;
         } catch (const CDBException& e) {
-            e.ReportError();
+            strError = e.GetErrorMessage();
+            nAddedBeforeError = import.Added();
         }
         progress.Detach();
     }
     m_bImporting = false;
-    if (bDone)
+    for (const auto& [strFolder, nError] : unreadableFolders)
+        summary.AddUnreadableFolder(strFolder, nError);
+    if (bDone) {
         MessageBox(this, summary.Text(), tr("Import Folders").toStdString(), MB_OK | MB_ICONINFORMATION);
+    } else {
+        const QString strStopped = nAddedBeforeError == 1
+                                       ? tr("The import stopped: 1 tune was added before the error.")
+                                       : tr("The import stopped: %1 tunes were added before the error.")
+                                             .arg(nAddedBeforeError);
+        MessageBox(this, strError + "\n\n" + strStopped.toStdString(), tr("Import Folders").toStdString(),
+                   MB_OK | MB_ICONEXCLAMATION);
+    }
     // Batches written before a failure stay: the list shows them too.
     OnInitialUpdate();
 }

@@ -1,10 +1,31 @@
-// Record > Play and Record > Stop of the catalogue view.
+// Record > Play and Record > Stop of the catalogue view, and playing a row by
+// double-click or Enter.
 
 #include "MIDIView.h"
 
+#include <QTreeView>
+
+#include "AppCommand.h"
 #include "MessageBox.h"
+#include "NowPlaying.h"
+#include "TuneListModel.h"
 #include "TunePlayer.h"
 #include "ViewSupport.h"
+
+void CMIDIView::ConnectPlayback()
+{
+    connect(m_List, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const int nRow = index.row();
+        AfxRunCommand([&] { OnRowActivated(nRow); });
+    });
+    connect(&CTunePlayer::Instance(), &CTunePlayer::PlayingChanged, this, [this] { MarkPlayingRow(); });
+}
+
+void CMIDIView::MarkPlayingRow()
+{
+    const CTunePlayer& player = CTunePlayer::Instance();
+    m_pModel->SetPlayingTune(player.IsPlaying() ? player.PlayingTuneID() : 0);
+}
 
 void CMIDIView::OnRecordPlay()
 {
@@ -13,7 +34,18 @@ void CMIDIView::OnRecordPlay()
         MessageBox(this, tr("Select a row first").toStdString(), tr("Play").toStdString(), MB_OK);
         return;
     }
-    const long nTuneID = TuneIDAt(m_nSel);
+    PlayRow(m_nSel);
+}
+
+void CMIDIView::OnRowActivated(int nRow)
+{
+    if (nRow >= 0)
+        PlayRow(nRow);
+}
+
+void CMIDIView::PlayRow(int nRow)
+{
+    const long nTuneID = TuneIDAt(nRow);
     // The row shows only the file's name: the path comes from the tune itself.
     CTuneSet tune;
     tune.m_strFilter = "TuneID=" + std::to_string(nTuneID);
@@ -37,7 +69,7 @@ void CMIDIView::OnRecordPlay()
         return;
     }
     // A file that has gone, or is no MIDI file, is reported by the player.
-    CTunePlayer::Instance().Play(this, ToQString(strPath), 0);
+    CTunePlayer::Instance().Play(this, ToQString(strPath), 0, ToQString(strTitle), nTuneID);
 }
 
 void CMIDIView::OnRecordStop()

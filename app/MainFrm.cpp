@@ -9,10 +9,13 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QToolBar>
+#include <QLabel>
+#include <QStatusBar>
 
 #include "AppCommand.h"
 #include "MIDIApp.h"
 #include "MIDIView.h"
+#include "NowPlaying.h"
 #include "OptionsSoundFont.h"
 #include "TuneListModel.h"
 #include "resource.h"
@@ -27,6 +30,8 @@ CMainFrame::CMainFrame(CMIDIApp& app) : m_App(app), m_pView(new CMIDIView(this))
     CreateMenu();
     CreateAccelerators();
     CreateFilterBar();
+    // The status bar tells what plays.
+    statusBar()->addWidget(CreateNowPlayingLabel(statusBar()), 1);
 }
 
 void CMainFrame::CreateFilterBar()
@@ -142,6 +147,7 @@ void CMainFrame::CreateMenu()
     pRecord->addAction(pPlay);
     QAction* pStop = viewCommand(ID_RECORD_STOP, "ID_RECORD_STOP", tr("&Stop"), &CMIDIView::OnRecordStop);
     pStop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    EnableWhilePlaying(pStop);
     pRecord->addAction(pStop);
 
     QMenu* pSearch = menuBar()->addMenu(tr("&Search"));

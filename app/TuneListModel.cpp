@@ -3,7 +3,6 @@
 #include "TuneListModel.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QStyle>
 
@@ -119,13 +118,6 @@ QVariant CTuneListModel::data(const QModelIndex& index, int nRole) const
         default: return {};
         }
     case TuneIDRole: return QVariant::fromValue<qlonglong>(entry.nTuneID);
-    case Qt::FontRole:
-        if (m_nPlayingTuneID != 0 && entry.nTuneID == m_nPlayingTuneID) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
     case Qt::DecorationRole:
         if (index.column() == colTitle && m_nPlayingTuneID != 0 && entry.nTuneID == m_nPlayingTuneID)
             return QApplication::style()->standardIcon(QStyle::SP_MediaPlay);
@@ -406,6 +398,6 @@ void CTuneListModel::SetPlayingTune(long nTuneID)
     m_nPlayingTuneID = nTuneID;
     for (const long nID : {nBefore, nTuneID}) {
         if (const int nRow = nID != 0 ? RowOfTune(nID) : -1; nRow >= 0)
-            emit dataChanged(index(nRow, 0), index(nRow, colCount - 1), {Qt::FontRole, Qt::DecorationRole});
+            emit dataChanged(index(nRow, 0), index(nRow, 0), {Qt::DecorationRole});
     }
 }

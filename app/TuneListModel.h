@@ -73,8 +73,8 @@ public:
     // Every tune, shown or not.
     int TuneCount() const { return static_cast<int>(m_Entries.size()); }
 
-    // The tune that plays: its row is drawn bold with a play mark in the
-    // first column. 0 marks none.
+    // The tune that plays: its row has a play mark in the first column.
+    // 0 marks none.
     void SetPlayingTune(long nTuneID);
     long PlayingTune() const { return m_nPlayingTuneID; }
 

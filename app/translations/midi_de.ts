@@ -128,19 +128,19 @@
         <translation>Filter</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="347" />
-        <location filename="../MIDIViewPlay.cpp" line="13" />
+        <location filename="../MIDIView.cpp" line="349" />
+        <location filename="../MIDIViewPlay.cpp" line="34" />
         <source>Select a row first</source>
         <translation>Bitte zuerst eine Zeile auswählen</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="347" />
-        <location filename="../MIDIView.cpp" line="352" />
+        <location filename="../MIDIView.cpp" line="349" />
+        <location filename="../MIDIView.cpp" line="354" />
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="351" />
+        <location filename="../MIDIView.cpp" line="353" />
         <source>Confirm Record Delete!
 This doesn't delete the file.</source>
         <translation>Datensatz wirklich löschen?
@@ -157,30 +157,41 @@ Die Datei selbst wird nicht gelöscht.</translation>
         <translation>Ergebnis</translation>
     </message>
     <message>
-        <location filename="../MIDIViewImport.cpp" line="82" />
-        <location filename="../MIDIViewImport.cpp" line="117" />
+        <location filename="../MIDIViewImport.cpp" line="83" />
+        <location filename="../MIDIViewImport.cpp" line="124" />
+        <location filename="../MIDIViewImport.cpp" line="130" />
         <source>Import Folders</source>
         <translation>Ordner importieren</translation>
     </message>
     <message>
-        <location filename="../MIDIViewImport.cpp" line="82" />
+        <location filename="../MIDIViewImport.cpp" line="83" />
         <source>Import</source>
         <translation>Importieren</translation>
     </message>
     <message>
-        <location filename="../MIDIViewPlay.cpp" line="13" />
-        <location filename="../MIDIViewPlay.cpp" line="23" />
-        <location filename="../MIDIViewPlay.cpp" line="35" />
+        <location filename="../MIDIViewImport.cpp" line="127" />
+        <source>The import stopped: 1 tune was added before the error.</source>
+        <translation>Der Import wurde abgebrochen: 1 Stück wurde vor dem Fehler hinzugefügt.</translation>
+    </message>
+    <message>
+        <location filename="../MIDIViewImport.cpp" line="128" />
+        <source>The import stopped: %1 tunes were added before the error.</source>
+        <translation>Der Import wurde abgebrochen: %1 Stücke wurden vor dem Fehler hinzugefügt.</translation>
+    </message>
+    <message>
+        <location filename="../MIDIViewPlay.cpp" line="34" />
+        <location filename="../MIDIViewPlay.cpp" line="55" />
+        <location filename="../MIDIViewPlay.cpp" line="67" />
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
     <message>
-        <location filename="../MIDIViewPlay.cpp" line="23" />
+        <location filename="../MIDIViewPlay.cpp" line="55" />
         <source>This tune is no longer in the catalogue.</source>
         <translation>Dieses Stück ist nicht mehr im Katalog.</translation>
     </message>
     <message>
-        <location filename="../MIDIViewPlay.cpp" line="32" />
+        <location filename="../MIDIViewPlay.cpp" line="64" />
         <source>The tune "%1" has no file name.
 Enter its file with Record &gt; Edit.</source>
         <translation>Das Stück „%1“ hat keinen Dateinamen.
@@ -190,102 +201,102 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CMainFrame</name>
     <message>
-        <location filename="../MainFrm.cpp" line="34" />
+        <location filename="../MainFrm.cpp" line="39" />
         <source>Filter</source>
         <translation>Filter</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="120" />
+        <location filename="../MainFrm.cpp" line="125" />
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="126" />
+        <location filename="../MainFrm.cpp" line="131" />
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="130" />
+        <location filename="../MainFrm.cpp" line="135" />
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="131" />
+        <location filename="../MainFrm.cpp" line="136" />
         <source>&amp;Resize Columns</source>
         <translation>Spalten&amp;breiten angleichen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="134" />
+        <location filename="../MainFrm.cpp" line="139" />
         <source>&amp;Record</source>
         <translation>Da&amp;tensatz</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="135" />
+        <location filename="../MainFrm.cpp" line="140" />
         <source>&amp;Add</source>
         <translation>&amp;Hinzufügen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="136" />
+        <location filename="../MainFrm.cpp" line="141" />
         <source>&amp;Edit</source>
         <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="137" />
+        <location filename="../MainFrm.cpp" line="142" />
         <source>&amp;Delete</source>
         <translation>&amp;Löschen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="138" />
+        <location filename="../MainFrm.cpp" line="143" />
         <source>&amp;Import Folders...</source>
         <translation>Ordner &amp;importieren...</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="140" />
+        <location filename="../MainFrm.cpp" line="145" />
         <source>&amp;Play</source>
         <translation>&amp;Abspielen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="143" />
+        <location filename="../MainFrm.cpp" line="148" />
         <source>&amp;Stop</source>
         <translation>&amp;Stopp</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="147" />
+        <location filename="../MainFrm.cpp" line="153" />
         <source>&amp;Search</source>
         <translation>&amp;Suche</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="148" />
+        <location filename="../MainFrm.cpp" line="154" />
         <source>&amp;MelodyDatabase</source>
         <translation>Melodie in &amp;Datenbank</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="150" />
+        <location filename="../MainFrm.cpp" line="156" />
         <source>Melody&amp;Directory</source>
         <translation>Melodie in &amp;Ordnern</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="155" />
+        <location filename="../MainFrm.cpp" line="161" />
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="156" />
+        <location filename="../MainFrm.cpp" line="162" />
         <source>&amp;About MIDI...</source>
         <translation>Ü&amp;ber MIDI...</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="164" />
+        <location filename="../MainFrm.cpp" line="170" />
         <source>&amp;Options</source>
         <translation>&amp;Optionen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="165" />
+        <location filename="../MainFrm.cpp" line="171" />
         <source>Use Search &amp;Cache</source>
         <translation>Such&amp;cache verwenden</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="171" />
+        <location filename="../MainFrm.cpp" line="177" />
         <source>Choose &amp;SoundFont...</source>
         <translation>&amp;SoundFont wählen...</translation>
     </message>

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 
@@ -93,15 +92,15 @@ TEST_F(TuneListModelTest, SelectionAndCurrentRowFollowTheirTunesThroughSortAndFi
     EXPECT_FALSE(selection.hasSelection());
 }
 
-TEST_F(TuneListModelTest, PlayingTuneIsMarkedBoldWithAnIconOnItsRowOnly)
+TEST_F(TuneListModelTest, PlayingTuneIsMarkedWithAnIconOnItsRowOnly)
 {
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.SetPlayingTune(2);
-    EXPECT_TRUE(model.index(1, 3).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(model.index(1, 0).data(Qt::DecorationRole).isNull());
-    EXPECT_TRUE(model.index(0, 0).data(Qt::FontRole).isNull());
+    EXPECT_TRUE(model.index(1, 1).data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(model.index(0, 0).data(Qt::DecorationRole).isNull());
     model.SetPlayingTune(0);
-    EXPECT_TRUE(model.index(1, 0).data(Qt::FontRole).isNull());
+    EXPECT_TRUE(model.index(1, 0).data(Qt::DecorationRole).isNull());
     EXPECT_EQ(changed.count(), 2);
 }
 

@@ -20,6 +20,20 @@ void ClickRow(QTreeView* pList, int nRow, Qt::KeyboardModifiers modifiers)
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
+void DoubleClickRow(QTreeView* pList, int nRow)
+{
+    const QModelIndex index = pList->model()->index(nRow, 0);
+    if (!index.isValid())
+        return;
+    pList->scrollTo(index);
+    const QPoint center = pList->visualRect(index).center();
+    // The first click of the two, then the second press, which the window
+    // system reports as a double-click, and its release.
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+    QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+    QTest::mouseRelease(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+}
+
 void ClickHeader(QTreeView* pList, int nColumn)
 {
     QHeaderView* pHeader = pList->header();
