@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CatalogueSearch.h"
+#include "CatalogueSetup.h"
 #include "ExitStatus.h"
 #include "OutputWriter.h"
 #include "DBException.h"
@@ -19,6 +20,7 @@
 #include "FolderImport.h"
 #include "GenreSet.h"
 #include "MidiFileInfo.h"
+#include "MidiVersion.h"
 #include "ProgressLine.h"
 #include "StyleSet.h"
 #include "TuneSet.h"
@@ -214,8 +216,10 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
                            "escapes (\"a\\nb.mid\"). -0 ends every field with a NUL byte and prints it raw; --json\n"
                            "prints one JSON object per line, a text that is not UTF-8 as {\"bytes\": \"BASE64\"}.\n\n")
                + kExitStatusHelp);
-    std::string strDsn = "midi";
+    std::string strDsn = kDefaultDataSource;
     app.add_option("--dsn", strDsn, "the ODBC data source of the catalogue (default midi)")->type_name("NAME");
+    app.set_help_all_flag("--help-all", "print the help of every subcommand too and exit");
+    app.set_version_flag("--version", std::string("midicatalogue ") + MidiVersion(), "print the version and exit");
     app.require_subcommand(1);
 
     std::vector<std::string> folders;
@@ -238,11 +242,15 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
         ->check(CLI::IsMember({"title", "composer", "genre", "style", "file"}));
     addFormatFlags(pList);
 
+    CLI::App* pInit = app.add_subcommand(
+        "init", "make the catalogue: a new data source on an SQLite file when it does not exist, or the tables "
+                "in the empty database it names (SQLite or PostgreSQL)");
+
     CLI::App* pCheck = app.add_subcommand("check", "tunes whose file is missing, unreadable or not a Standard MIDI "
                                                    "File: TuneID, problem, file name; exit 1 when there is any");
     addFormatFlags(pCheck);
     // Options of the tool may also follow the subcommand's name.
-    for (CLI::App* pCommand : {pImport, pList, pCheck})
+    for (CLI::App* pCommand : {pImport, pList, pCheck, pInit})
         pCommand->fallthrough();
 
     try {
@@ -251,17 +259,21 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
         COutputWriter writer(out, OutputFormat::Plain, "midicatalogue");
         writer.WriteText(app.help());
         return writer.ReportFailure(err) ? kExitTrouble : kExitDone;
+    } catch (const CLI::CallForVersion& e) {
+        std::fprintf(out, "%s\n", e.what());
+        return kExitDone;
     } catch (const CLI::CallForAllHelp& e) {
         COutputWriter writer(out, OutputFormat::Plain, "midicatalogue");
         writer.WriteText(app.help("", CLI::AppFormatMode::All));
         return writer.ReportFailure(err) ? kExitTrouble : kExitDone;
     } catch (const CLI::ParseError& e) {
         const std::string strWord = SubcommandWord(argc, argv);
-        const bool bUnknown = !strWord.empty() && strWord != "import" && strWord != "list" && strWord != "check";
+        const bool bUnknown = !strWord.empty() && strWord != "import" && strWord != "list" && strWord != "check" &&
+                              strWord != "init";
         if (bUnknown)
             std::fprintf(err, "midicatalogue: unknown subcommand '%s'\n", strWord.c_str());
         else if (strWord.empty() && std::string_view(e.what()).find("subcommand") != std::string_view::npos)
-            std::fprintf(err, "midicatalogue: a subcommand is required: import, list or check\n");
+            std::fprintf(err, "midicatalogue: a subcommand is required: init, import, list or check\n");
         else
             std::fprintf(err, "midicatalogue: %s\n", e.what());
         std::fprintf(err, "Try 'midicatalogue --help'.\n");
@@ -283,12 +295,23 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
                          "midicatalogue");
     int nStatus = kExitDone;
     try {
+        if (pInit->parsed()) {
+            const CCatalogueSetup setup = InitCatalogue(strDsn);
+            if (!setup.strMessage.empty())
+                std::fprintf(err, "midicatalogue: %s\n", setup.strMessage.c_str());
+            return kExitDone;
+        }
+        if (const std::string strMessage = PrepareCatalogueForTool(strDsn); !strMessage.empty())
+            std::fprintf(err, "midicatalogue: %s\n", strMessage.c_str());
         if (pImport->parsed())
             return RunImport(strConnect, folders, err);
         nStatus = pList->parsed() ? RunList(strConnect, strSort, writer) : RunCheck(strConnect, writer);
     } catch (const CDBException& e) {
         writer.Flush();
         std::fprintf(err, "midicatalogue: the catalogue could not be read: %s\n", e.what());
+        return kExitCatalogue;
+    } catch (const CCatalogueSetupError& e) {
+        std::fprintf(err, "midicatalogue: %s\n", e.what());
         return kExitCatalogue;
     }
     return writer.ReportFailure(err) ? kExitTrouble : nStatus;

@@ -4,6 +4,7 @@
 //     midicatalogue [--dsn NAME] import FOLDER...
 //     midicatalogue [--dsn NAME] list [--sort title|composer|genre|style|file] [-0|--json]
 //     midicatalogue [--dsn NAME] check [-0|--json]
+//     midicatalogue [--dsn NAME] init
 //
 // Exit status (ExitStatus.h): 0 done (check: no problem found), 1 check
 // found problems, 2 usage error, a file or folder the import could not read,

@@ -40,6 +40,7 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     CSearchOptions options;
     bool bCode = false;
     bool bHelp = false;
+    bool bVersion = false;
     bool bCatalogue = false;
     std::string strWrongNotes;
     bool bNull = false;
@@ -48,6 +49,7 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     CLI::App app{"midisearch"};
     app.set_help_flag(); // --help is an option like the others: see below
     app.add_flag("-h,--help", bHelp);
+    app.add_flag("--version", bVersion);
     app.add_flag("--every-key", options.bEveryKey);
     app.add_flag("--ignore-harmony", options.bIgnoreHarmony);
     app.add_flag("--code", bCode);
@@ -88,6 +90,10 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     if (bNull && bJson)
         throw CUsageError("-0 and --json cannot be given together");
     options.format = bJson ? OutputFormat::Json : bNull ? OutputFormat::Null : OutputFormat::Plain;
+    if (bVersion) {
+        options.mode = CSearchOptions::Mode::Version;
+        return options;
+    }
     // --clear-cache alone only empties the cache; with a search or a listing
     // it empties it before that runs.
     if (options.bClearCache && !bCode && !bCatalogue && !options.bMelodyGiven && options.paths.empty() &&
@@ -154,14 +160,11 @@ bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<s
 
 const char* UsageText()
 {
-    static const std::string s_strText = std::string(R"(Usage:
-  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where]
-             [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES" PATH...
-  midisearch --code [--ignore-harmony] [-0|--json] FILE...
-  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K]
-             [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES"
-  midisearch --clear-cache
-  midisearch --help
+    static const std::string s_strText = std::string(R"(Usage: midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES" PATH...
+  or:  midisearch --code [--ignore-harmony] [-0|--json] FILE...
+  or:  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES"
+  or:  midisearch --clear-cache
+  or:  midisearch --help | --version
 
 Finds the Standard MIDI Files that contain a melody.
 
@@ -227,6 +230,7 @@ Options (all off by default):
                      "title", "code" where they apply; a text that is not
                      UTF-8 is given as {"bytes": "BASE64"}
   -h, --help         print this text
+  --version          print the version
 
 Without -0 or --json, fields are separated by tabs and a field holding a
 control character, a backslash or a double quote (or bytes that are not

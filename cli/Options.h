@@ -11,7 +11,7 @@
 #include <vector>
 
 struct CSearchOptions {
-    enum class Mode { Search, Code, Help, Catalogue, ClearCache };
+    enum class Mode { Search, Code, Help, Version, Catalogue, ClearCache };
     Mode mode = Mode::Search;
     bool bEveryKey = false;      // --every-key: "Try in every key signature"
     bool bIgnoreHarmony = false; // --ignore-harmony: "Ignore harmony notes"

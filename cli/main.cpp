@@ -3,9 +3,11 @@
 #include "MelodySearchCommand.h"
 #ifdef MIDI_HAVE_CATALOGUE
 #include "CatalogueSearch.h"
+#include "CatalogueSetup.h"
 #endif
 #include "ExitStatus.h"
 #include "MessageBox.h"
+#include "MidiVersion.h"
 #include "Options.h"
 #include "OutputWriter.h"
 #include "SearchCache.h"
@@ -30,6 +32,13 @@ int Run(const CSearchOptions& options)
 {
     if (options.mode == CSearchOptions::Mode::Catalogue) {
 #ifdef MIDI_HAVE_CATALOGUE
+        try {
+            if (const std::string strMessage = PrepareCatalogueForTool(options.strDsn); !strMessage.empty())
+                std::fprintf(stderr, "midisearch: %s\n", strMessage.c_str());
+        } catch (const CCatalogueSetupError& e) {
+            std::fprintf(stderr, "midisearch: %s\n", e.what());
+            return kExitCatalogue;
+        }
         return RunCatalogueSearch(options, stdout, stderr);
 #else
         std::fprintf(stderr, "midisearch: this build has no catalogue search\n");
@@ -64,6 +73,10 @@ int main(int argc, char** argv)
         COutputWriter writer(stdout, OutputFormat::Plain, "midisearch");
         writer.WriteText(UsageText());
         return writer.ReportFailure(stderr) ? kExitTrouble : kExitDone;
+    }
+    if (options.mode == CSearchOptions::Mode::Version) {
+        std::printf("midisearch %s\n", MidiVersion());
+        return kExitDone;
     }
 
     if (options.bClearCache && !ClearSearchCache(stderr) && options.mode == CSearchOptions::Mode::ClearCache)

@@ -69,7 +69,7 @@ void CMidiPlayer::Run()
         const std::string strPath = pSession->Path();
         pSession.reset();
         m_bPlaying = false;
-        Notify(Event{Event::Kind::ended, nCurrentID, strPath});
+        Notify(Event{Event::Kind::ended, nCurrentID, strPath, nullptr});
     };
     for (;;) {
         std::optional<Request> request;

@@ -4,17 +4,17 @@
 <context>
     <name>CAboutDlg</name>
     <message>
-        <location filename="../AboutDlg.cpp" line="14" />
+        <location filename="../AboutDlg.cpp" line="15" />
         <source>About Quavero</source>
         <translation>Über Quavero</translation>
     </message>
     <message>
-        <location filename="../AboutDlg.cpp" line="26" />
-        <source>Version 1.20</source>
-        <translation>Version 1.20</translation>
+        <location filename="../AboutDlg.cpp" line="27" />
+        <source>Version %1</source>
+        <translation>Version %1</translation>
     </message>
     <message>
-        <location filename="../AboutDlg.cpp" line="31" />
+        <location filename="../AboutDlg.cpp" line="32" />
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -100,17 +100,17 @@
 <context>
     <name>CMIDIApp</name>
     <message>
-        <location filename="../MIDIApp.cpp" line="145" />
+        <location filename="../MIDIApp.cpp" line="171" />
         <source>All Files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
     <message>
-        <location filename="../MIDIApp.cpp" line="147" />
+        <location filename="../MIDIApp.cpp" line="173" />
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location filename="../MIDIApp.cpp" line="149" />
+        <location filename="../MIDIApp.cpp" line="175" />
         <source>Save As</source>
         <translation>Speichern unter</translation>
     </message>

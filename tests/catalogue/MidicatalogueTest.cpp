@@ -1,7 +1,8 @@
 // midicatalogue against a throw-away catalogue on SQLite and PostgreSQL:
 // list (sorted as the list view sorts, genre and style by name), check (the
 // tunes whose file is missing, unreadable or not MIDI), import, and the exit
-// statuses of usage errors and an unreadable catalogue.
+// statuses of usage errors and an unreadable catalogue; the default data
+// source made on first use.
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,9 @@ TEST_P(Midicatalogue, ExitStatuses)
              {{"--dsn", "midi;Driver=x", "list"}, 2},
              {{"--dsn", "", "check"}, 2},
              {{"--help"}, 0},
+             {{"--version"}, 0},
              {{"--dsn", "nosuchsource", "list"}, 3},
+             {{"--dsn", "nosuchsource", "init", "x"}, 2},
              {{"--dsn", "nosuchsource", "check"}, 3},
              {{"--dsn", "nosuchsource", "import", Path("")}, 3},
              {{"import", "/nonexistent"}, 2}, // a folder that is not there is named, nothing imported
@@ -283,6 +286,31 @@ TEST_P(Midicatalogue, ImportStoppedByTheDatabaseSaysWhatItAdded)
     EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.err;
     EXPECT_TRUE(r.err.ends_with("\nmidicatalogue: 250 tunes were added before the error.\n")) << r.err;
     EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "250");
+}
+
+// A new user: the first command makes the default data source and its
+// catalogue, says so once, and works on it; other names are never made
+// unasked.
+TEST(MidicatalogueFirstUse, TheDefaultDataSourceIsMadeOnFirstUse)
+{
+    midi::test::TestCatalogue db;
+    db.RemoveDataSource();
+    RunResult r = RunTool({"list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("midicatalogue: created data source midi on ", 0), 0u) << r.err;
+    miditest::TempDir dir;
+    miditest::WriteFile(dir.path() / "air.mid", miditest::BuildFile({miditest::Melody({60})}));
+    r = RunTool({"import", dir.path().string()});
+    EXPECT_EQ(r.err.rfind("1 tune added.", 0), 0u) << r.err;
+    r = RunTool({"init"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(RunTool({"list"}).out, "1\tair\t\t\t\t" + (dir.path() / "air.mid").string() + "\n");
+
+    r = RunTool({"--dsn", "other", "list"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("midicatalogue --dsn other init"), std::string::npos) << r.err;
 }
 
 MIDI_INSTANTIATE_BACKENDS(Midicatalogue);
