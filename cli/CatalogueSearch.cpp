@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DBException.h"
+#include "EarSearch.h"
 #include "ExitStatus.h"
 #include "HitOrder.h"
 #include "MelodySearch.h"
@@ -110,9 +111,16 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
                      options.strDsn.c_str());
         return 2;
     }
+    // A search by ear matches its own query and ranks every hit by distance.
+    const bool bEar = IsEarSearch(options);
+    CEarQuery ear;
     std::vector<std::pair<std::string, int>> boxes;
-    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+    if (bEar) {
+        if (const int nStatus = PrepareEarQuery(options, err, ear))
+            return nStatus;
+    } else if (!MelodyNoteBoxes(options.strMelody, err, boxes)) {
         return 2;
+    }
 
     CConsoleSearchHost host(options, err);
     std::vector<long> tuneIDs;
@@ -120,7 +128,9 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::string strMelodyText;
     std::vector<int> wrongNotes;
     CMelodySearch search(&tuneIDs, &strMelodyText, false, &foundFiles, &host);
-    if (search.ValidateEntryBoxes(boxes) >= 0 || !search.ValidateWrongNotes(options.nWrongNotes)) {
+    if (bEar) {
+        search.m_matchFileCode = [&ear](const std::string& code) { return ear.Distance(code); };
+    } else if (search.ValidateEntryBoxes(boxes) >= 0 || !search.ValidateWrongNotes(options.nWrongNotes)) {
         std::fprintf(err, "midisearch: %s\n", host.m_strNoteMessage.c_str());
         return 2;
     }
@@ -154,8 +164,9 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
 
     // Each hit's record in the run's order; with --wrong-notes they are
     // printed ranked, each after its number of wrong notes.
-    const bool bRanked = options.bWrongNotesGiven;
+    const bool bRanked = options.bWrongNotesGiven || bEar;
     std::vector<COutputRecord> hits;
+    std::vector<std::string> hitPaths; // by ear, for the positions of the hits printed
     std::map<long, int> seen;
     const std::string& strMelodyCode = search.m_strMelodyCode;
     for (std::size_t i = 0; i < tuneIDs.size(); ++i) {
@@ -171,7 +182,8 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         record.push_back(TextField("title", bKnown ? first->second.first : std::string()));
         record.push_back(TextField("path", bKnown ? first->second.second : std::string()));
         // The hit's position: its file read once more.
-        if (options.bWhere)
+        hitPaths.push_back(bKnown ? first->second.second : std::string());
+        if (options.bWhere && !bEar)
             AppendPositionFields(record, bKnown ? FindMelodyPositionInFile(first->second.second, strMelodyCode,
                                                                            options.bEveryKey, options.bIgnoreHarmony,
                                                                            options.nWrongNotes)
@@ -179,8 +191,16 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         hits.push_back(std::move(record));
     }
     COutputWriter writer(out, options.format, "midisearch");
-    for (const std::size_t i : RankedOrder(hits.size(), bRanked ? wrongNotes : std::vector<int>{}))
+    std::size_t nPrinted = 0;
+    for (const std::size_t i : RankedOrder(hits.size(), bRanked ? wrongNotes : std::vector<int>{})) {
+        if (bEar && nPrinted++ == static_cast<std::size_t>(options.nTop))
+            break;
+        // By ear, only the hits printed are read again for their positions.
+        if (bEar && options.bWhere)
+            AppendPositionFields(hits[i], hitPaths[i].empty() ? std::nullopt
+                                                              : EarPosition(hitPaths[i], ear, wrongNotes[i]));
         writer.Write(hits[i]);
+    }
     // A write cut short by the signal that stopped the run is no failure.
     if (g_bSearchCancelled) {
         writer.Flush();

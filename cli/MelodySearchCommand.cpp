@@ -1,14 +1,16 @@
 #include "MelodySearchCommand.h"
 
+#include "EarSearch.h"
 #include "ExitStatus.h"
 #include "HitOrder.h"
 #include "MelodyPosition.h"
 #include "MidiFileWalk.h"
+#include "NearClassMatcher.h"
 #include "NearMatcher.h"
 #include "NoteEntry.h"
+#include "PitchClassMatcher.h"
 #include "OutputWriter.h"
 #include "ParallelReader.h"
-#include "PitchClassMatcher.h"
 #include "ProgressLine.h"
 #include "SearchCache.h"
 
@@ -63,22 +65,31 @@ std::string WhereFields(const std::string& strPath, const std::string& strMelody
 
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
-    std::vector<std::pair<std::string, int>> boxes;
-    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
-        return 2;
-    CConsoleNoteHost host;
-    std::string strMelodyText;
-    CNoteEntry entry(&host, &strMelodyText);
-    if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
-        std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
-        return 2;
+    // A search by ear matches its own query and ranks every hit by distance.
+    const bool bEar = IsEarSearch(options);
+    CEarQuery ear;
+    std::string strMelodyCode;
+    if (bEar) {
+        if (const int nStatus = PrepareEarQuery(options, err, ear))
+            return nStatus;
+    } else {
+        std::vector<std::pair<std::string, int>> boxes;
+        if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+            return 2;
+        CConsoleNoteHost host;
+        std::string strMelodyText;
+        CNoteEntry entry(&host, &strMelodyText);
+        if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
+            std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
+            return 2;
+        }
+        strMelodyCode = entry.m_strMelodyCode;
     }
-    const std::string strMelodyCode = entry.m_strMelodyCode;
     const bool bEveryKey = options.bEveryKey;
     const int nAllowed = options.nWrongNotes;
 
     // With --wrong-notes the hits are kept and printed ranked at the end.
-    const bool bRanked = options.bWrongNotesGiven;
+    const bool bRanked = options.bWrongNotesGiven || bEar;
     std::vector<std::string> hits;
     std::vector<int> hitWrongNotes;
     std::vector<std::optional<CMelodyPosition>> hitWhere; // with --where
@@ -96,15 +107,15 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         writer.Write(record);
     };
 
-    auto match = [&strMelodyCode, bEveryKey, nAllowed](const std::string& code) {
-        return MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
+    auto match = [&strMelodyCode, bEveryKey, nAllowed, bEar, &ear](const std::string& code) {
+        return bEar ? ear.Distance(code) : MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
     };
-    // The cached codes come as pitch classes: an exact search matches them as
-    // they are, a near one in letters.
-    const CPitchClassMatcher classMatcher(strMelodyCode, bEveryKey);
+    // The cached codes come as pitch classes: a typed melody matches them as
+    // they are, a sung one in letters.
+    const CNearClassMatcher classMatcher(strMelodyCode, bEveryKey, nAllowed);
     auto matchClasses = [&](std::string_view classes) {
-        if (nAllowed == 0 && classMatcher.IsUsable())
-            return classMatcher.Find(classes) == std::string_view::npos ? -1 : 0;
+        if (!bEar)
+            return classMatcher.Match(classes);
         thread_local std::string letters;
         CPitchClassMatcher::ToLetters(classes, letters);
         return match(letters);
@@ -160,9 +171,10 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             if (!result.bMatch)
                 return;
             ++nFound;
-            // The hit's position: its file read once more.
+            // The hit's position: its file read once more (by ear, only for
+            // the hits printed).
             std::optional<CMelodyPosition> where;
-            if (options.bWhere)
+            if (options.bWhere && !bEar)
                 where = FindMelodyPositionInFile(result.path, strMelodyCode, bEveryKey, options.bIgnoreHarmony,
                                                  nAllowed);
             if (bRanked) {
@@ -254,8 +266,14 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     writer.Flush();
     CloseSearchCache(pCache, err);
     if (bRanked) {
-        for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes))
+        std::size_t nPrinted = 0;
+        for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes)) {
+            if (bEar && nPrinted++ == static_cast<std::size_t>(options.nTop))
+                break;
+            if (bEar && options.bWhere)
+                hitWhere[i] = EarPosition(hits[i], ear, hitWrongNotes[i]);
             writeHit(hitWrongNotes[i], hits[i], hitWhere[i]);
+        }
     }
     // A write cut short by the signal that stopped the run is no failure.
     if (g_bStopRequested) {
@@ -266,6 +284,14 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     if (bWriteFailed || nErrors)
         return kExitTrouble;
     return nFound ? kExitDone : kExitNothing;
+}
+
+std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance)
+{
+    // A contour has no notes to find again: its hits have no position.
+    if (query.bContour)
+        return std::nullopt;
+    return FindMelodyPositionInFile(strPath, query.strCode, true, true, nDistance);
 }
 
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err)

@@ -2,9 +2,11 @@
 // The two things midisearch does: search files and folders for a melody, and
 // list the file codes of files. Each returns the process's exit status.
 
+#include "MelodyPosition.h"
 #include "Options.h"
 
 #include <atomic>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -25,6 +27,11 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
 // in the file at strPath, or three tabs when it cannot be found there again.
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes);
+
+struct CEarQuery;
+// The position of a hit of a search by ear at its distance (none for a
+// contour).
+std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance);
 
 // Prints CODE<TAB>PATH for every path in argument order. 0 (130 if stopped).
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err);

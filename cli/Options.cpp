@@ -9,6 +9,7 @@
 
 namespace {
 
+const char* const kTopUsage = "--top needs the number of hits to print, 1 or more";
 const char* const kWrongNotesUsage = "--wrong-notes needs the number of wrong notes allowed, 0 to ";
 
 // The value of --wrong-notes: a whole number from 0 to kMaxWrongNotes.
@@ -30,7 +31,57 @@ std::string UsageMessage(const CLI::ParseError& e)
         return "--dsn needs the data source name";
     if (strWhat.find("--wrong-notes") != std::string::npos)
         return kWrongNotesUsage + std::to_string(kMaxWrongNotes);
+    for (const char* option : {"--hum", "--transcribe"})
+        if (strWhat.find(option) != std::string::npos)
+            return std::string(option) + " needs an audio FILE (WAV, FLAC, Ogg)";
+    if (strWhat.find("--contour") != std::string::npos)
+        return "--contour needs a Parsons code, for example --contour \"*UDRU\"";
+    if (strWhat.find("--top") != std::string::npos)
+        return kTopUsage;
     return strWhat;
+}
+
+
+// The options of the searches by ear. True when they decide the mode alone
+// (--transcribe); throws CUsageError for combinations that make no sense.
+bool ParseEarOptions(CSearchOptions& options, bool bCode, bool bHum, bool bContour, bool bTranscribe,
+                     const std::string* pTop)
+{
+    if (pTop) {
+        std::size_t nUsed = 0;
+        int nTop = 0;
+        try {
+            nTop = std::stoi(*pTop, &nUsed);
+        } catch (const std::exception&) {
+            nUsed = 0;
+        }
+        if (nUsed == 0 || nUsed != pTop->size() || nTop < 1)
+            throw CUsageError(kTopUsage);
+        options.nTop = nTop;
+    }
+    options.bContourGiven = bContour;
+    const int nQueries = int{options.bMelodyGiven} + int{bHum} + int{bContour} + int{bTranscribe} + int{bCode};
+    if (nQueries > 1)
+        throw CUsageError("give one of --melody, --hum, --contour, --transcribe and --code");
+    if (bTranscribe) {
+        if (!options.paths.empty() || options.bWhere || pTop || options.bEveryKey || options.bWrongNotesGiven)
+            throw CUsageError("--transcribe prints the notes heard in one FILE and takes no other options");
+        options.mode = CSearchOptions::Mode::Transcribe;
+        return true;
+    }
+    if (!bHum && !bContour) {
+        if (pTop)
+            throw CUsageError("--top goes with --hum or --contour");
+        return false;
+    }
+    if (options.bEveryKey || options.bWrongNotesGiven || options.bIgnoreHarmony)
+        throw CUsageError("--hum and --contour match every key, rank by distance and use the melody line: "
+                          "they take no --every-key, --wrong-notes or --ignore-harmony");
+    if (bHum && options.strHumFile.empty())
+        throw CUsageError("--hum needs an audio FILE (WAV, FLAC, Ogg)");
+    // The melody line: the notes left when harmony notes are left out.
+    options.bIgnoreHarmony = true;
+    return false;
 }
 
 } // namespace
@@ -64,6 +115,11 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     app.add_option("--dsn", options.strDsn)->multi_option_policy(last);
     CLI::Option* pWrongNotes = app.add_option("--wrong-notes", strWrongNotes)->multi_option_policy(last);
     CLI::Option* pMelody = app.add_option("--melody", options.strMelody)->multi_option_policy(last);
+    CLI::Option* pHum = app.add_option("--hum", options.strHumFile)->multi_option_policy(last);
+    CLI::Option* pContour = app.add_option("--contour", options.strContour)->multi_option_policy(last);
+    CLI::Option* pTranscribe = app.add_option("--transcribe", options.strTranscribeFile)->multi_option_policy(last);
+    std::string strTop;
+    CLI::Option* pTop = app.add_option("--top", strTop)->multi_option_policy(last);
     app.add_option("PATH", options.paths);
     try {
         // CLI11 wants the arguments after the program name, last first.
@@ -94,6 +150,9 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
         options.mode = CSearchOptions::Mode::Version;
         return options;
     }
+    if (ParseEarOptions(options, bCode, pHum->count() > 0, pContour->count() > 0, pTranscribe->count() > 0,
+                        pTop->count() > 0 ? &strTop : nullptr))
+        return options;
     // --clear-cache alone only empties the cache; with a search or a listing
     // it empties it before that runs.
     if (options.bClearCache && !bCode && !bCatalogue && !options.bMelodyGiven && options.paths.empty() &&
@@ -116,7 +175,7 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
         if (!options.paths.empty())
             throw CUsageError("--catalogue searches the files the catalogue names and takes no --code or PATH");
     }
-    if (!options.bMelodyGiven)
+    if (!options.bMelodyGiven && !options.bContourGiven && options.strHumFile.empty())
         throw CUsageError("no melody given: use --melody \"C Eb g\"");
     if (bCatalogue)
         return options;
@@ -163,6 +222,8 @@ const char* UsageText()
     static const std::string s_strText = std::string(R"(Usage: midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES" PATH...
   or:  midisearch --code [--ignore-harmony] [-0|--json] FILE...
   or:  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES"
+  or:  midisearch (--hum FILE | --contour CODE) [--top N] [--where] [--no-cache] [-0|--json] (--catalogue [--dsn NAME] | PATH...)
+  or:  midisearch --transcribe FILE
   or:  midisearch --clear-cache
   or:  midisearch --help | --version
 
@@ -232,6 +293,25 @@ Options (all off by default):
   -h, --help         print this text
   --version          print the version
 
+Searching by ear:
+  --hum FILE         a recording of the tune sung, hummed, whistled or played
+                     (WAV, FLAC, Ogg, ...; any rate, mono or stereo; at most
+                     ten minutes). The notes heard are matched in every key,
+                     tempo playing no part, against each file's melody line
+                     (its notes without harmony notes). Prints
+                     DISTANCE<TAB>PATH (or DISTANCE<TAB>TUNEID<TAB>TITLE<TAB>
+                     FILENAME with --catalogue), best first: DISTANCE counts
+                     the notes replaced, left out or put in. Files more than
+                     half the notes away are left out.
+  --contour CODE     the same for a Parsons code: U the next note is higher,
+                     D lower, R the same, after an optional "*" ("*UDRU").
+                     A step of a tritone or less counts as up, more as down
+                     (files are matched by pitch class, without octaves).
+  --top N            print at most the N best hits (default 10)
+  --transcribe FILE  print the notes heard in a recording, one a line:
+                     START_SECONDS<TAB>DURATION_SECONDS<TAB>MIDI_NUMBER<TAB>NAME
+                     (60 is C4)
+
 Without -0 or --json, fields are separated by tabs and a field holding a
 control character, a backslash or a double quote (or bytes that are not
 UTF-8) is printed in double quotes with C escapes: "a\nb.mid".
@@ -245,6 +325,10 @@ on standard error and the search goes on without it.
 A progress line is shown on standard error when it is a terminal. Ctrl-C
 stops the search cleanly: the lines printed so far are complete (with
 --wrong-notes, the hits found until then are printed, ranked).
+
+With --hum and --contour, 1 also when no tune was heard in the recording;
+2 also for a recording that cannot be read (the message names it and says
+why) and a contour that is no Parsons code.
 
 )") + kExitStatusHelp;
     return s_strText.c_str();

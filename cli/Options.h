@@ -11,7 +11,7 @@
 #include <vector>
 
 struct CSearchOptions {
-    enum class Mode { Search, Code, Help, Version, Catalogue, ClearCache };
+    enum class Mode { Search, Code, Help, Version, Catalogue, ClearCache, Transcribe };
     Mode mode = Mode::Search;
     bool bEveryKey = false;      // --every-key: "Try in every key signature"
     bool bIgnoreHarmony = false; // --ignore-harmony: "Ignore harmony notes"
@@ -24,6 +24,12 @@ struct CSearchOptions {
     bool bWhere = false;         // --where: each hit's position after it
     bool bNoCache = false;       // --no-cache: read every file, leave the cache alone
     bool bClearCache = false;    // --clear-cache: empty the cache first
+    // Searches by ear: ranked by distance, best first, at most nTop hits.
+    std::string strHumFile;        // --hum FILE: a recording of the tune
+    bool bContourGiven = false;
+    std::string strContour;        // --contour CODE: a Parsons code (U, D, R)
+    std::string strTranscribeFile; // --transcribe FILE: the notes heard
+    int nTop = 10;                 // --top N
     OutputFormat format = OutputFormat::Plain; // -0/--null, --json
 };
 

@@ -1,5 +1,6 @@
 // midisearch: the command-line melody search over MIDI files and folders.
 
+#include "EarSearch.h"
 #include "MelodySearchCommand.h"
 #ifdef MIDI_HAVE_CATALOGUE
 #include "CatalogueSearch.h"
@@ -13,7 +14,9 @@
 #include "SearchCache.h"
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -45,6 +48,8 @@ int Run(const CSearchOptions& options)
         return kExitTrouble;
 #endif
     }
+    if (options.mode == CSearchOptions::Mode::Transcribe)
+        return RunTranscription(options, stdout, stderr);
     if (options.mode == CSearchOptions::Mode::Code)
         return RunCodeListing(options, stdout, stderr);
     return RunMelodySearch(options, stdout, stderr);
@@ -95,6 +100,12 @@ int main(int argc, char** argv)
     static std::vector<char> s_outBuffer(std::size_t{1} << 16);
     std::setvbuf(stdout, s_outBuffer.data(), _IOFBF, s_outBuffer.size());
 
-    const int nStatus = Run(options);
+    int nStatus = Run(options);
+    // The buffer is freed with main's statics, before exit flushes the
+    // streams: nothing may be left in it when main returns.
+    if (std::fflush(stdout) != 0 && nStatus != kExitTrouble) {
+        std::fprintf(stderr, "midisearch: cannot write the output: %s\n", std::strerror(errno));
+        nStatus = kExitTrouble;
+    }
     return nStatus == kExitInterrupted && s_nStopSignal == SIGTERM ? kExitTerminated : nStatus;
 }

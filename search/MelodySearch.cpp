@@ -74,6 +74,8 @@ bool CMelodySearch::MatchMelody()
 
 int CMelodySearch::MatchWrongNotes()
 {
+    if (m_matchFileCode)
+        return m_matchFileCode(m_strFileCode);
     return ::MatchWrongNotes(m_strMelodyCode, m_strFileCode, m_pSearchHost->IsEveryKeyChecked(), m_nWrongNotes);
 }
 

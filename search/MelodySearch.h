@@ -5,6 +5,7 @@
 // appended to lists owned by the caller. The runs reach their window only
 // through IMelodySearchHost, so they run without widgets as well.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,6 +74,9 @@ public:
     // (the file read a second time, with the options as they stand at the
     // hit), beside its TuneID or path; empty when that read finds no position.
     std::vector<std::optional<CMelodyPosition>>* m_pPositions = nullptr;
+    // When set, decides each file in place of the melody code: the file's
+    // distance from the query (a search by ear), -1 for no hit.
+    std::function<int(const std::string& strFileCode)> m_matchFileCode;
 
 protected:
     IMelodySearchHost* m_pSearchHost;

@@ -45,6 +45,7 @@ void CTunePlayer::Play(QWidget* pOwner, const QString& strPath, std::uint64_t nS
                                    SoundFont().toLocal8Bit().toStdString(), m_Overrides);
     m_pOwner = pOwner;
     m_strPath = strPath;
+    m_bQuiet = false;
     m_strTitle = strTitle.isEmpty() ? QFileInfo(strPath).fileName() : strTitle;
     m_nTuneID = nTuneID;
     m_strNews.clear();
@@ -108,6 +109,12 @@ QString CTunePlayer::NowPlayingText() const
     return QStringLiteral("Playing: %1  %2 / %3").arg(m_strTitle, FormatTime(dElapsed), FormatTime(m_dTotalSeconds));
 }
 
+void CTunePlayer::PlayQuietly(QWidget* pOwner, const QString& strPath)
+{
+    Play(pOwner, strPath, 0);
+    m_bQuiet = true;
+}
+
 void CTunePlayer::OnPlayerEvent(const CMidiPlayer::Event& event)
 {
     // News of a tune replaced or stopped since is of no interest any more.
@@ -132,7 +139,10 @@ void CTunePlayer::OnPlayerEvent(const CMidiPlayer::Event& event)
         } catch (const std::exception& e) {
             strText = e.what();
         }
-        MessageBox(pOwner, strText, "Play", MB_OK | MB_ICONEXCLAMATION);
+        if (m_bQuiet)
+            emit PlayFailed(pOwner, QString::fromLocal8Bit(strText));
+        else
+            MessageBox(pOwner, strText, "Play", MB_OK | MB_ICONEXCLAMATION);
         break;
     }
     }

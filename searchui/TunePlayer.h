@@ -40,6 +40,9 @@ public:
     // catalogue's tune, 0 for a file outside it.
     void Play(QWidget* pOwner, const QString& strPath, std::uint64_t nStartTick, const QString& strTitle = {},
               long nTuneID = 0);
+    // The same without the box: a failure is reported by PlayFailed instead
+    // (the keyboard's short notes, which say once why they stay silent).
+    void PlayQuietly(QWidget* pOwner, const QString& strPath);
     // Stops whatever plays; returns at once.
     void Stop();
     // Stops only when what plays was started by pOwner (a dialog that closes
@@ -80,6 +83,8 @@ signals:
     void PlayingChanged(bool bPlaying);
     // NowPlayingText changed: a tune began, ended, or a second more of it played.
     void NowPlayingChanged();
+    // A tune started with PlayQuietly failed; strWhy is the box's text.
+    void PlayFailed(QWidget* pOwner, const QString& strWhy);
 
 private:
     explicit CTunePlayer(QObject* pParent);
@@ -102,5 +107,6 @@ private:
     double m_dTotalSeconds = 0.0;
     QElapsedTimer m_Clock; // since the tune began to sound
     QTimer m_Ticker;       // the status line's seconds while a tune sounds
+    bool m_bQuiet = false; // the current tune was started with PlayQuietly
     SynthSettings m_Overrides;
 };

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +16,10 @@
 #include <QSpinBox>
 
 #include "DBException.h"
+#include "EarMatch.h"
+#include "NoteKeyboard.h"
+#include "SingDlg.h"
+#include "TunePlayer.h"
 #include "DialogUnits.h"
 #include "GetDirDlg.h"
 #include "MessageBox.h"
@@ -72,7 +79,8 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     const CDialogUnits du(this);
     // The row of "Wrong notes allowed" below the buttons makes the dialog 12
     // units taller than the layout of the other controls needs.
-    setFixedSize(du.Size(268, 174));
+    // The on-screen keyboard adds a row of its own at the bottom.
+    setFixedSize(du.Size(268, 214));
 
     m_pPrompt = new QLabel(QStringLiteral("Enter the Melody Notes to Search "), this);
     m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
@@ -122,6 +130,125 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
 
     m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(152, 128, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, &UserStringDlg::reject);
+
+    // Searching by ear: the recording dialog's button beside "Wrong notes
+    // allowed", the keyboard under everything else.
+    m_pSing = AddButton(QStringLiteral("Sing or Hum..."), QStringLiteral("IDC_SING"), du.Rect(172, 148, 72, 14));
+    if (m_pSing->sizeHint().width() > m_pSing->width())
+        m_pSing->resize(m_pSing->sizeHint().width(), m_pSing->height());
+    connect(m_pSing, &QPushButton::clicked, this, &UserStringDlg::OnSingOrHum);
+    m_pKeyboard = new CNoteKeyboard(this);
+    m_pKeyboard->setGeometry(du.Rect(16, 170, 236, 38));
+    connect(m_pKeyboard, &CNoteKeyboard::NotePlayed, this, &UserStringDlg::OnKeyboardNote);
+    connect(m_pKeyboard, &CNoteKeyboard::BackspacePressed, this, &UserStringDlg::OnKeyboardBackspace);
+    // A note that cannot sound says why once; the keyboard goes on silently.
+    connect(&CTunePlayer::Instance(), &CTunePlayer::PlayFailed, this, [this](QWidget* pOwner, const QString& strWhy) {
+        if (pOwner != this || m_bKeysSilent)
+            return;
+        m_bKeysSilent = true;
+        // The player names the note's own file first: of no use here.
+        const qsizetype nAfterFile = strWhy.indexOf(QStringLiteral(".mid: "));
+        const QString strReason = nAfterFile < 0 ? strWhy : strWhy.mid(nAfterFile + 6);
+        MessageBox(this,
+                   "The keyboard's notes cannot be heard: " + strReason.toLocal8Bit().toStdString() +
+                       "\nThe keys still enter their notes.",
+                   "Search Melody", MB_OK | MB_ICONEXCLAMATION);
+    });
+}
+
+UserStringDlg::~UserStringDlg() = default;
+
+void UserStringDlg::OnKeyboardNote(int nMidi)
+{
+    static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    for (QComboBox* pBox : m_noteBoxes) {
+        if (pBox->currentText().trimmed().isEmpty()) {
+            const QSignalBlocker block(pBox);
+            pBox->setCurrentIndex(-1);
+            pBox->setEditText(QString::fromLatin1(kNames[nMidi % 12]));
+            break;
+        }
+    }
+    // The note sounds briefly through the player: a file of that one note.
+    if (!m_pKeyNotes)
+        m_pKeyNotes = std::make_unique<QTemporaryDir>();
+    if (!m_pKeyNotes->isValid())
+        return;
+    const QString strPath = m_pKeyNotes->filePath(QStringLiteral("key%1.mid").arg(nMidi));
+    if (!QFileInfo::exists(strPath)) {
+        const auto key = static_cast<char>(nMidi);
+        // One track, 96 ticks a quarter: the note for a quarter at 120 a minute.
+        const char track[] = {0, '\x90', key, 100, 96, '\x80', key, 0, 0, '\xff', 0x2f, 0};
+        QByteArray bytes("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21);
+        bytes.append(static_cast<char>(sizeof track));
+        bytes.append(track, sizeof track);
+        QFile file(strPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return;
+    }
+    if (!m_bKeysSilent)
+        CTunePlayer::Instance().PlayQuietly(this, strPath);
+}
+
+void UserStringDlg::OnKeyboardBackspace()
+{
+    for (auto it = m_noteBoxes.rbegin(); it != m_noteBoxes.rend(); ++it) {
+        if (!(*it)->currentText().trimmed().isEmpty()) {
+            const QSignalBlocker block(*it);
+            (*it)->setCurrentIndex(-1);
+            (*it)->setEditText(QString());
+            return;
+        }
+    }
+}
+
+void UserStringDlg::OnSingOrHum()
+{
+    if (m_bRunning)
+        return;
+    CSingDlg dlg(this);
+    if (dlg.exec() != QDialog::Accepted || dlg.Heard().notes.empty())
+        return;
+    SearchHeard(dlg.Heard().notes);
+}
+
+void UserStringDlg::SearchHeard(const std::vector<CHeardNote>& notes)
+{
+    // The names in the boxes show what was heard; the search uses every note.
+    std::string strText;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::string strName = NoteName(notes[i].nMidi);
+        const std::string strLetters = strName.substr(0, strName.find_first_of("-0123456789"));
+        if (i < m_noteBoxes.size()) {
+            QComboBox* pBox = m_noteBoxes[i];
+            const QSignalBlocker block(pBox);
+            pBox->setCurrentIndex(-1);
+            pBox->setEditText(QString::fromStdString(strLetters));
+        }
+        strText += (strText.empty() ? "" : " ") + strLetters;
+    }
+    for (std::size_t i = notes.size(); i < m_noteBoxes.size(); ++i) {
+        const QSignalBlocker block(m_noteBoxes[i]);
+        m_noteBoxes[i]->setCurrentIndex(-1);
+        m_noteBoxes[i]->setEditText(QString());
+    }
+    // Every key, the melody line, ranked by distance: as midisearch --hum.
+    m_pAllKeys->setChecked(true);
+    m_pIgnoreHarmony->setChecked(true);
+    const std::string strCode = MelodyCodeOfNotes(notes);
+    const int nMaxDistance = MaxEarDistance(strCode.size());
+    m_strMelodyCode = strCode;
+    *m_pMelodyText = strText;
+    m_nWrongNotes = nMaxDistance;
+    m_matchFileCode = [strCode, nMaxDistance](const std::string& fileCode) {
+        const int nDistance = SungMelodyDistance(strCode, fileCode);
+        return nDistance <= nMaxDistance ? nDistance : -1;
+    };
+    struct Clear {
+        UserStringDlg* pDlg;
+        ~Clear() { pDlg->m_matchFileCode = nullptr; }
+    } clear{this};
+    SearchAndClose();
 }
 
 void UserStringDlg::FillNoteList(QComboBox* pBox)
@@ -189,6 +316,11 @@ void UserStringDlg::OnSearch()
         return;
     }
 
+    SearchAndClose();
+}
+
+void UserStringDlg::SearchAndClose()
+{
     try {
         if (m_bDirectory) {
             RunSearch([this] { SearchDirectories(); });

@@ -6,13 +6,17 @@
 // which then closes with IDOK; the caller reads the lists it handed over.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DialogBase.h"
 #include "MelodySearch.h"
+#include "Transcriber.h"
 
+class CNoteKeyboard;
 class QCheckBox;
+class QTemporaryDir;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -26,6 +30,7 @@ public:
     // The lists and the text belong to the caller; the dialog never frees them.
     UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyText, bool bDirectory,
                   std::vector<std::string>* pFoundFiles, QWidget* pParent = nullptr);
+    ~UserStringDlg() override;
 
     // Runs before the dialog first shows: both options ticked, the note lists
     // filled, the focus in note box 1.
@@ -41,6 +46,17 @@ public:
     bool IsSearchRunning() const { return m_bRunning; }
 
     QComboBox* NoteBox(int i) const { return m_noteBoxes[static_cast<size_t>(i)]; }
+
+    // Searching by ear. "Sing or Hum...": the recording dialog, then a search
+    // for what it heard. The on-screen keyboard: a click sounds its note and
+    // enters the note's name in the next empty box; Backspace clears the last
+    // box that holds a name.
+    void OnSingOrHum();
+    void OnKeyboardNote(int nMidi);
+    void OnKeyboardBackspace();
+    // Searches for the notes heard, ranked by their distance (shown as wrong
+    // notes); their names fill the note boxes, the first twelve.
+    void SearchHeard(const std::vector<CHeardNote>& notes);
 
     // IMelodySearchHost
     void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -62,6 +78,10 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    // Runs the search the dialog is set up for and closes the dialog with
+    // IDOK once it has run (not after a database failure or an abandoned
+    // Search Directory dialog).
+    void SearchAndClose();
     // Runs one search with Search and Cancel disabled for its duration.
     template <class Run>
     void RunSearch(Run run);
@@ -74,6 +94,10 @@ private:
     QSpinBox* m_pWrongNotesBox;
     QPushButton* m_pSearch;
     QPushButton* m_pCancel;
+    QPushButton* m_pSing;
+    CNoteKeyboard* m_pKeyboard;
+    std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
+    bool m_bKeysSilent = false; // the keyboard's notes could not be played
     bool m_bRunning = false;
     std::vector<std::string> m_searchedFolders; // of the last completed directory search
 };

@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "EarMatch.h"
+
+#include "NearMatcher.h"
+#include "PitchLetters.h"
+
+int SungMelodyDistance(std::string_view melodyCode, std::string_view fileCode)
+{
+    const int nLength = static_cast<int>(melodyCode.size());
+    const int nDistance = NearMatchWrongNotes(melodyCode, fileCode, true, nLength);
+    return nDistance < 0 ? nLength : nDistance;
+}
+
+int MaxEarDistance(std::size_t nLength)
+{
+    return nLength == 0 ? 0 : static_cast<int>((nLength - 1) / 2);
+}
+
+std::string ParseContour(std::string_view text)
+{
+    std::string contour;
+    bool bStar = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t')
+            continue;
+        if (c == '*' && contour.empty() && !bStar) {
+            bStar = true;
+            continue;
+        }
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (upper != 'U' && upper != 'D' && upper != 'R')
+            throw std::invalid_argument("a contour holds only U (up), D (down) and R (repeat), after an optional *; \"" +
+                                        std::string(1, c) + "\" is none of them");
+        contour += upper;
+    }
+    if (contour.empty())
+        throw std::invalid_argument("a contour needs at least one step: U (up), D (down) or R (repeat)");
+    return contour;
+}
+
+std::string ContourOfCode(std::string_view code)
+{
+    std::string contour;
+    for (std::size_t i = 1; i < code.size(); ++i) {
+        const int a = kPitchClassOfLetter[static_cast<unsigned char>(code[i - 1])];
+        const int b = kPitchClassOfLetter[static_cast<unsigned char>(code[i])];
+        const int nStep = ((b - a) % 12 + 12) % 12;
+        contour += nStep == 0 ? 'R' : nStep <= 6 ? 'U' : 'D';
+    }
+    return contour;
+}
+
+int ContourDistance(std::string_view contour, std::string_view fileCode)
+{
+    const int nLength = static_cast<int>(contour.size());
+    const int nDistance = NearMatchWrongNotes(contour, ContourOfCode(fileCode), false, nLength);
+    return nDistance < 0 ? nLength : nDistance;
+}

@@ -1,0 +1,40 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// How far a file is from a sung melody or from a contour: ranked matching
+// that ignores key and tempo and counts wrong, missing and extra notes.
+//
+// A sung melody is matched against the file's melody line, its code without
+// harmony notes (of notes sounding together only the highest stays), in all
+// twelve keys: the distance is the least number of notes replaced, left out
+// or put in that turn some run of the line into the melody. Rhythm and tempo
+// play no part, as in every melody search.
+//
+// A contour is a Parsons code: U the next note is higher, D lower, R the
+// same. Codes hold pitch classes, so a step counts as up when the nearer way
+// from one class to the next is up (1 to 6 semitones), down otherwise.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The distance of a file from a sung melody, both given as code letters: 0
+// for the melody itself in any key, at most the melody's length.
+int SungMelodyDistance(std::string_view melodyCode, std::string_view fileCode);
+
+// The largest distance that still counts as a match: fewer than half of the
+// melody's notes (or steps) wrong.
+int MaxEarDistance(std::size_t nLength);
+
+// A contour as typed ("*UDRUU", "u d r"): blanks and one leading '*' are
+// dropped, letters taken in either case. Throws std::invalid_argument with
+// the message for people when it holds anything else or no step.
+std::string ParseContour(std::string_view text);
+
+// The contour of a code (one letter fewer than the code).
+std::string ContourOfCode(std::string_view code);
+
+// The distance of a file (code letters) from a contour: the least steps
+// replaced, left out or put in, at most the contour's length.
+int ContourDistance(std::string_view contour, std::string_view fileCode);

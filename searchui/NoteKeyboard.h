@@ -1,0 +1,36 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// An on-screen piano keyboard of two octaves from middle C: a click on a key
+// reports its note; Backspace while it has the focus asks to take the last
+// note back.
+
+#include <QRect>
+#include <QWidget>
+
+class CNoteKeyboard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kLowestKey = 60; // C4
+    static constexpr int kKeys = 24;
+
+    explicit CNoteKeyboard(QWidget* pParent = nullptr);
+
+    // The key's rectangle in the widget (black keys lie over the white ones).
+    QRect KeyRect(int nMidi) const;
+    // The key under a point, -1 for none.
+    int KeyAt(const QPoint& point) const;
+
+signals:
+    void NotePlayed(int nMidi);
+    void BackspacePressed();
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
+private:
+    int m_nPressed = -1;
+};

@@ -1,0 +1,165 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// midisearch --hum, --contour and --transcribe over files made from tables of
+// notes and recordings made by the synthetic singer.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "EarSearch.h"
+#include "MelodySearchCommand.h"
+#include "MidiWriter.h"
+#include "Options.h"
+#include "SungVoice.h"
+
+using namespace miditest;
+
+namespace {
+
+struct ToolRun {
+    int nStatus = 0;
+    std::string out;
+    std::string err;
+};
+
+// The text written to a stream in memory.
+class MemoryStream {
+public:
+    MemoryStream() : m_pFile(open_memstream(&m_pText, &m_nSize)) {}
+    ~MemoryStream()
+    {
+        std::fclose(m_pFile);
+        std::free(m_pText);
+    }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    std::FILE* get() const { return m_pFile; }
+    std::string Text()
+    {
+        std::fflush(m_pFile);
+        return std::string(m_pText, m_nSize);
+    }
+
+private:
+    char* m_pText = nullptr;
+    std::size_t m_nSize = 0;
+    std::FILE* m_pFile;
+};
+
+ToolRun RunTool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "midisearch");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    MemoryStream out;
+    MemoryStream err;
+    ToolRun run;
+    try {
+        const CSearchOptions options = ParseOptions(static_cast<int>(argv.size()), argv.data());
+        run.nStatus = options.mode == CSearchOptions::Mode::Transcribe ? RunTranscription(options, out.get(), err.get())
+                                                                       : RunMelodySearch(options, out.get(), err.get());
+    } catch (const CUsageError& e) {
+        std::fprintf(err.get(), "%s\n", e.what());
+        run.nStatus = 2;
+    }
+    run.out = out.Text();
+    run.err = err.Text();
+    return run;
+}
+
+// A folder of three tunes and recordings of the first one sung.
+class EarFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteFile(m_dir / "twinkle.mid", BuildFile({Melody({60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60})}));
+        WriteFile(m_dir / "scale.mid", BuildFile({Melody({60, 62, 64, 65, 67, 69, 71, 72, 74, 76})}));
+        WriteFile(m_dir / "mary.mid", BuildFile({Melody({64, 62, 60, 62, 64, 64, 64, 62, 62, 62, 64, 67, 67})}));
+        listentest::Voice voice;
+        voice.dDetune = 0.3;
+        voice.dSnrDb = 20;
+        voice.nRate = 44100;
+        std::vector<listentest::SungNote> notes;
+        for (const int key : {55, 55, 62, 62, 64, 65, 62, 60, 60, 59}) // a fifth lower, one note wrong
+            notes.push_back({0.3, key, 0.04});
+        listentest::WriteWav(m_dir / "hum.wav", listentest::Sing(notes, voice), 2);
+        listentest::WriteWav(m_dir / "silence.wav", CRecording{std::vector<float>(16000, 0.0f), 16000});
+        std::ofstream(m_dir / "notes.txt") << "not a recording";
+    }
+    TempDir m_dir;
+    std::string Tunes() const { return m_dir.path().string(); }
+};
+
+} // namespace
+
+TEST_F(EarFixture, HumRanksTheSungTuneFirst)
+{
+    const std::string strTwinkle = m_dir / "twinkle.mid";
+    // Once reading the files, once from the cache of file codes.
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        const ToolRun run = RunTool({"--hum", m_dir / "hum.wav", Tunes()});
+        EXPECT_EQ(run.nStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "1\t" + strTwinkle + "\n");
+    }
+    const ToolRun where = RunTool({"--hum", m_dir / "hum.wav", "--top", "1", "--where", Tunes()});
+    EXPECT_EQ(where.out, "1\t" + strTwinkle + "\t1\t1\t1:1\t0.000\n");
+}
+
+TEST_F(EarFixture, ContourRanksByDistanceAndTopCuts)
+{
+    // Steps of "mary": D D U U R R D R R U U R.
+    const ToolRun run = RunTool({"--contour", "*DDUURRDRRUUR", Tunes()});
+    EXPECT_EQ(run.nStatus, 0);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "0\t" + (m_dir / "mary.mid"));
+    const ToolRun top = RunTool({"--contour", "UUUUU", "--top", "1", Tunes()});
+    EXPECT_EQ(top.out, "0\t" + (m_dir / "scale.mid") + "\n");
+    // Far from every tune: nothing printed.
+    EXPECT_EQ(RunTool({"--contour", "DDDDDDDDDD", Tunes()}).nStatus, 1);
+}
+
+TEST_F(EarFixture, TranscribePrintsTheNotesHeard)
+{
+    const ToolRun run = RunTool({"--transcribe", m_dir / "hum.wav"});
+    EXPECT_EQ(run.nStatus, 0);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "0.210\t0.291\t55\tG3");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 10);
+    EXPECT_NE(run.out.find("\t59\tB3\n"), std::string::npos);
+}
+
+TEST_F(EarFixture, BadRecordingsAndCommandLines)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int nStatus;
+        std::string strMessage;
+    } cases[] = {
+        {{"--hum", m_dir / "silence.wav", Tunes()}, 1, "silence.wav: no tune was heard"},
+        {{"--transcribe", m_dir / "silence.wav"}, 1, "silence.wav: no tune was heard"},
+        {{"--hum", m_dir / "notes.txt", Tunes()}, 2, "notes.txt: not an audio file"},
+        {{"--transcribe", m_dir / "gone.wav"}, 2, "gone.wav: No such file or directory"},
+        {{"--contour", "UPDOWN", Tunes()}, 2, "\"P\" is none of them"},
+        {{"--contour", "*", Tunes()}, 2, "at least one step"},
+        {{"--hum", m_dir / "hum.wav", "--top", "0", Tunes()}, 2, "--top needs"},
+        {{"--hum", m_dir / "hum.wav", "--top", "3x", Tunes()}, 2, "--top needs"},
+        {{"--hum", m_dir / "hum.wav", "--every-key", Tunes()}, 2, "take no --every-key"},
+        {{"--hum", m_dir / "hum.wav", "--melody", "C D", Tunes()}, 2, "give one of"},
+        {{"--melody", "C D", "--top", "3", Tunes()}, 2, "--top goes with"},
+        {{"--transcribe", m_dir / "hum.wav", Tunes()}, 2, "takes no other options"},
+        {{"--hum"}, 2, "--hum needs an audio FILE"},
+        {{"--contour", "UD"}, 2, "no PATH given"},
+    };
+    for (const Case& c : cases) {
+        std::string strTrace;
+        for (const std::string& arg : c.args)
+            strTrace += arg + " ";
+        SCOPED_TRACE(strTrace);
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.nStatus, c.nStatus);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.strMessage), std::string::npos) << run.err;
+    }
+}

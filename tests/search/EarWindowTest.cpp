@@ -1,0 +1,236 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Searching by ear in Search Melody: the recording dialog with a recording
+// taken from a file and without a sound input, and the on-screen keyboard,
+// all by clicks and keys.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "MIDIView.h"
+#include "CatalogueSearch.h"
+#include "Clicks.h"
+#include "MidiWriter.h"
+#include "ModalScript.h"
+#include "NoteKeyboard.h"
+#include "Options.h"
+#include "SearchFlags.h"
+#include "SingDlg.h"
+#include "SungVoice.h"
+#include "TestCatalogue.h"
+#include "TunePlayer.h"
+#include "UserStringDlg.h"
+
+using namespace miditest;
+using searchtest::ModalScript;
+
+namespace {
+
+template <class T>
+T* Child(QWidget* pParent, const char* name)
+{
+    T* pChild = pParent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(pChild, nullptr) << name;
+    return pChild;
+}
+
+void Click(QWidget* pDlg, const char* name)
+{
+    auto* pButton = Child<QPushButton>(pDlg, name);
+    ASSERT_TRUE(pButton->isEnabled()) << name;
+    QTest::mouseClick(pButton, Qt::LeftButton);
+}
+
+std::vector<std::string> BoxTexts(QWidget* pDlg)
+{
+    std::vector<std::string> texts;
+    for (int i = 1; i <= UserStringDlg::kNoteBoxes; ++i)
+        texts.push_back(Child<QComboBox>(pDlg, ("IDC_NOTE" + std::to_string(i)).c_str())->currentText().toStdString());
+    return texts;
+}
+
+class EarWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_bSearchCancelled = 0;
+        g_bSearchAborted = 0;
+        AddTune(1, "scale", {60, 62, 64, 65, 67, 69, 71, 72, 74, 76});
+        AddTune(2, "twinkle", {60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60});
+        AddTune(3, "mary", {64, 62, 60, 62, 64, 64, 64, 62, 62, 62, 64, 67, 67});
+        listentest::Voice voice;
+        voice.dDetune = -0.3;
+        voice.dSnrDb = 25;
+        std::vector<listentest::SungNote> notes;
+        for (const int key : {55, 55, 62, 62, 64, 65, 62, 60, 60, 59}) // twinkle a fifth lower, one note wrong
+            notes.push_back({0.3, key, 0.04});
+        listentest::WriteWav(dir / "hum.wav", listentest::Sing(notes, voice));
+        listentest::WriteWav(dir / "quiet.wav", CRecording{std::vector<float>(16000, 0.0f), 16000});
+        CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "file"}, {"audio.file.name", dir / "out.raw"}});
+    }
+    void TearDown() override
+    {
+        CTunePlayer::Instance().Stop();
+        CTunePlayer::Instance().SetSynthOverrides({});
+        CSingDlg::s_chooseAudioFile = {};
+        CSingDlg::s_inputDevice = [] { return QAudioDevice(); };
+    }
+    void AddTune(long id, const std::string& title, std::initializer_list<int> keys)
+    {
+        const std::string strPath = dir / (title + ".mid");
+        WriteFile(strPath, BuildFile({Melody(keys)}));
+        db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (" + std::to_string(id) + ", '" + title +
+                "', '" + strPath + "')");
+    }
+
+    midi::test::TestCatalogue db;
+    TempDir dir;
+    ModalScript script;
+    CMIDIView view;
+};
+
+} // namespace
+
+TEST_F(EarWindowTest, SungRecordingFromAFileIsShownThenSearchedRankedByDistance)
+{
+    std::vector<std::string> opened;
+    CSingDlg::s_chooseAudioFile = [&](QWidget*) {
+        opened.push_back(opened.empty() ? dir / "quiet.wav" : dir / "hum.wav");
+        return QString::fromStdString(opened.back());
+    };
+    script.Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) { Click(pDlg, "IDC_SING"); })
+        .Then("IDD_SING",
+              [&](QWidget* pDlg) {
+                  EXPECT_FALSE(Child<QPushButton>(pDlg, "IDC_SEARCH")->isEnabled());
+                  // A recording without a tune: said so, nothing to search.
+                  Click(pDlg, "IDC_OPEN_AUDIO");
+                  EXPECT_TRUE(Child<QLabel>(pDlg, "IDC_HEARD")->text().startsWith("No tune was heard"));
+                  EXPECT_FALSE(Child<QPushButton>(pDlg, "IDC_SEARCH")->isEnabled());
+                  Click(pDlg, "IDC_OPEN_AUDIO");
+                  EXPECT_EQ(Child<QLabel>(pDlg, "IDC_HEARD")->text(),
+                            "Heard 10 notes: G3 G3 D4 D4 E4 F4 D4 C4 C4 B3");
+                  Click(pDlg, "IDC_SEARCH");
+              })
+        .Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
+            auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+            ASSERT_EQ(pList->topLevelItemCount(), 1);
+            // The first three columns as shown.
+            std::vector<std::string> header;
+            std::vector<std::string> row;
+            for (int i = 0; i < 3; ++i) {
+                const int nColumn = pList->header()->logicalIndex(i);
+                header.push_back(pList->headerItem()->text(nColumn).toStdString());
+                row.push_back(pList->topLevelItem(0)->text(nColumn).toStdString());
+            }
+            EXPECT_EQ(header, (std::vector<std::string>{"Wrong Notes", "TuneTitle", "FileName"}));
+            EXPECT_EQ(row, (std::vector<std::string>{"1", "twinkle", "twinkle.mid"}));
+            QTest::keyClick(pDlg, Qt::Key_Escape);
+        });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.boxes.empty());
+    EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{2}));
+    EXPECT_EQ(view.m_WrongNotes, (std::vector<int>{1}));
+    EXPECT_EQ(view.m_strMelodyText, "G G D D E F D C C B");
+}
+
+TEST_F(EarWindowTest, RecordWithoutASoundInputSaysSoOnce)
+{
+    CSingDlg::s_inputDevice = [] { return QAudioDevice(); };
+    script.Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) { Click(pDlg, "IDC_SING"); })
+        .Then("IDD_SING", [&](QWidget* pDlg) {
+            Click(pDlg, "IDC_RECORD");
+            ASSERT_EQ(script.boxes.size(), 1u);
+            EXPECT_NE(script.boxes[0].text.find("No sound input was found"), std::string::npos);
+            EXPECT_EQ(Child<QPushButton>(pDlg, "IDC_RECORD")->text(), "&Record");
+            Click(pDlg, "IDCANCEL");
+        })
+        .Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) { Click(pDlg, "IDCANCEL"); });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.boxes.size(), 1u);
+}
+
+TEST_F(EarWindowTest, KeyboardClicksEnterAndSoundNotesBackspaceTakesTheLastBack)
+{
+    script.Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) {
+        auto* pKeys = Child<CNoteKeyboard>(pDlg, "IDC_KEYBOARD");
+        for (const int key : {64, 61, 62, 72, 83}) // E4, the black key C#4, D4, C5, B5
+            QTest::mouseClick(pKeys, Qt::LeftButton, Qt::NoModifier, pKeys->KeyRect(key).center() + QPoint(0, 2));
+        EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+        EXPECT_EQ(BoxTexts(pDlg), (std::vector<std::string>{"E", "C#", "D", "C", "B", "", "", "", "", "", "", ""}));
+        ASSERT_EQ(pDlg->focusWidget(), pKeys);
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Backspace);
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Backspace);
+        EXPECT_EQ(BoxTexts(pDlg), (std::vector<std::string>{"E", "C#", "D", "", "", "", "", "", "", "", "", ""}));
+        // The melody played is searched as if typed.
+        Click(pDlg, "IDC_SEARCH");
+    });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(view.m_strMelodyText, "E C# D ");
+}
+
+TEST_F(EarWindowTest, KeyboardWithoutSoundSaysWhyOnceAndStillEntersNotes)
+{
+    CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "alsa"}, {"audio.alsa.device", "hw:CARD=NoSuchCardHere"}});
+    script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
+        auto* pKeys = Child<CNoteKeyboard>(pDlg, "IDC_KEYBOARD");
+        for (const int key : {60, 62, 64}) {
+            QTest::mouseClick(pKeys, Qt::LeftButton, Qt::NoModifier, pKeys->KeyRect(key).center() + QPoint(0, 2));
+            EXPECT_TRUE(miditest::RunUntil([] { return !CTunePlayer::Instance().IsPlaying(); }));
+        }
+        EXPECT_EQ(BoxTexts(pDlg)[2], "E");
+        Click(pDlg, "IDCANCEL");
+    });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(script.boxes[0].text.rfind("The keyboard's notes cannot be heard: no audio output could be opened", 0), 0u)
+        << script.boxes[0].text;
+}
+
+// midisearch --hum and --contour over the catalogue: the same ranking, each
+// line the hit's distance and its TuneID, title and file.
+TEST_F(EarWindowTest, CatalogueSearchByEarFromTheCommandLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int nStatus;
+        std::string strOut;
+    } cases[] = {
+        {{"--hum", dir / "hum.wav"}, 0, "1\t2\ttwinkle\t" + (dir / "twinkle.mid") + "\n"},
+        {{"--contour", "DDUURRDRRUUR", "--top", "1"}, 0, "0\t3\tmary\t" + (dir / "mary.mid") + "\n"},
+        {{"--hum", dir / "quiet.wav"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"midisearch", "--catalogue"};
+        for (const std::string& arg : c.args)
+            argv.push_back(arg.c_str());
+        const CSearchOptions options = ParseOptions(static_cast<int>(argv.size()), argv.data());
+        char* pText = nullptr;
+        std::size_t nSize = 0;
+        std::FILE* pOut = open_memstream(&pText, &nSize);
+        const int nStatus = RunCatalogueSearch(options, pOut, stderr);
+        std::fclose(pOut);
+        EXPECT_EQ(nStatus, c.nStatus) << c.args[0];
+        EXPECT_EQ(std::string(pText, nSize), c.strOut);
+        std::free(pText);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
