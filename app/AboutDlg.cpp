@@ -12,7 +12,7 @@
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName("IDD_ABOUTBOX");
-    setWindowTitle("About Quavero");
+    setWindowTitle(tr("About Quavero"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const CDialogUnits du(this);
@@ -25,12 +25,12 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     pIcon->setPixmap(QIcon(":/icons/midi.svg").pixmap(32, 32));
     pIcon->setGeometry(du.X(11), du.Y(11), 32, 32);
 
-    auto* pVersion = new QLabel(QString("Version ") + MidiVersion(), this);
+    auto* pVersion = new QLabel(tr("Version %1").arg(MidiVersion()), this);
     pVersion->setObjectName("IDC_STATIC");
     pVersion->move(du.X(40), du.Y(10));
     pVersion->adjustSize();
 
-    auto* pOK = new QPushButton("OK", this);
+    auto* pOK = new QPushButton(tr("OK"), this);
     pOK->setObjectName("IDOK");
     pOK->setGeometry(du.Rect(178, 7, 50, 16));
     pOK->setDefault(true);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -11,15 +13,18 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTextCursor>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "AppCommand.h"
 #include "DialogBase.h"
 #include "DialogUnits.h"
 #include "GenreSet.h"
+#include "MIDIApp.h"
 #include "MessageBox.h"
 #include "StyleSet.h"
+#include "TuneListModel.h"
 #include "ViewSupport.h"
 #include "resource.h"
 
@@ -100,13 +105,13 @@ private:
 CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName("IDD_ADD");
-    setWindowTitle("Add/Edit");
+    setWindowTitle(tr("Add/Edit"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const CDialogUnits du(this);
 
     // Each label leads to its field (Alt and the underlined letter).
-    auto label = [&](const char* szText, QWidget* pBuddy) {
-        auto* pLabel = new QLabel(szText, this);
+    auto label = [&](const QString& strText, QWidget* pBuddy) {
+        auto* pLabel = new QLabel(strText, this);
         pLabel->setBuddy(pBuddy);
         return pLabel;
     };
@@ -116,8 +121,8 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
         pEdit->setMinimumWidth(du.X(60));
         return pEdit;
     };
-    auto button = [&](const char* szId, const char* szText, int cy) {
-        auto* pButton = new QPushButton(szText, this);
+    auto button = [&](const char* szId, const QString& strText, int cy) {
+        auto* pButton = new QPushButton(strText, this);
         pButton->setObjectName(szId);
         pButton->setMinimumSize(du.X(50), du.Y(cy));
         pButton->setAutoDefault(false);
@@ -129,7 +134,7 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
     m_pComposer = edit("IDC_COMPOSER");
     m_pPathEdit = edit("IDC_PATH");
     m_pPathEdit->setReadOnly(true);
-    m_pBrowse = button("IDC_BROWSE", "&Browse", 14);
+    m_pBrowse = button("IDC_BROWSE", tr("&Browse"), 14);
     m_pGenre = edit("IDC_GENRE");
     m_pGenre->setMaximumWidth(du.X(100));
     m_pStyle = edit("IDC_STYLE");
@@ -138,9 +143,9 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
     m_pComments = new CCommentsEdit(this, m_pOK);
     m_pComments->setObjectName("IDC_COMMENTS");
     m_pComments->setMinimumHeight(du.Y(24));
-    m_pOK = button("IDOK", "OK", 16);
+    m_pOK = button("IDOK", tr("OK"), 16);
     m_pOK->setDefault(true);
-    m_pCancel = button("IDCANCEL", "Cancel", 16);
+    m_pCancel = button("IDCANCEL", tr("Cancel"), 16);
 
     // The fields on the left, OK and Cancel at the top right; the path and
     // the comments take the whole width, the comments what height there is.
@@ -148,23 +153,23 @@ CAdd::CAdd(QWidget* pParent) : QDialog(pParent)
     pGrid->setContentsMargins(du.X(7), du.Y(7), du.X(7), du.Y(7));
     pGrid->setHorizontalSpacing(du.X(40));
     pGrid->setVerticalSpacing(du.Y(2));
-    pGrid->addWidget(label("&Tune Title", m_pTitle), 0, 0);
+    pGrid->addWidget(label(tr("&Tune Title"), m_pTitle), 0, 0);
     pGrid->addWidget(m_pTitle, 1, 0);
-    pGrid->addWidget(label("C&omposer", m_pComposer), 2, 0);
+    pGrid->addWidget(label(tr("C&omposer"), m_pComposer), 2, 0);
     pGrid->addWidget(m_pComposer, 3, 0);
-    pGrid->addWidget(label("&Path/Filename", m_pPathEdit), 4, 0);
+    pGrid->addWidget(label(tr("&Path/Filename"), m_pPathEdit), 4, 0);
     pGrid->addWidget(m_pPathEdit, 5, 0, 1, 2);
     auto* pNames = new QGridLayout;
     pNames->setHorizontalSpacing(du.X(24));
     pNames->setVerticalSpacing(du.Y(2));
-    pNames->addWidget(label("&Genre", m_pGenre), 0, 0);
+    pNames->addWidget(label(tr("&Genre"), m_pGenre), 0, 0);
     pNames->addWidget(m_pGenre, 1, 0);
-    pNames->addWidget(label("&Style", m_pStyle), 0, 1);
+    pNames->addWidget(label(tr("&Style"), m_pStyle), 0, 1);
     pNames->addWidget(m_pStyle, 1, 1);
     pNames->setColumnStretch(2, 1);
     pGrid->addLayout(pNames, 6, 0, 2, 1);
     pGrid->addWidget(m_pBrowse, 6, 1, Qt::AlignTop);
-    pGrid->addWidget(label("Co&mments", m_pComments), 8, 0);
+    pGrid->addWidget(label(tr("Co&mments"), m_pComments), 8, 0);
     pGrid->addWidget(m_pComments, 9, 0, 1, 2);
     pGrid->setRowStretch(9, 1);
     auto* pButtons = new QVBoxLayout;
@@ -218,14 +223,14 @@ void CAdd::AbandonTuneSet()
     }
 }
 
-int CAdd::RunModal(QTreeWidget* pList, bool bAdd)
+int CAdd::RunModal(QTreeView* pList, bool bAdd)
 {
     m_pList = pList;
     m_bAdd = bAdd;
     m_nItem = FirstSelected(m_pList);
     if (!m_bAdd && m_nItem == -1) {
         // Over the main window, like Delete's box: this dialog is not shown.
-        MessageBox(m_pList, "Select a row first", "Edit", MB_OK);
+        MessageBox(m_pList, tr("Select a row first").toStdString(), tr("Edit").toStdString(), MB_OK);
         return 0;
     }
     AfxRunCommand([&] { OnInitDialog(); });
@@ -252,7 +257,7 @@ bool CAdd::OnInitDialog()
 
     m_bInitFailed = true; // until every table has been read
     m_nItem = FirstSelected(m_pList);
-    m_nTuneID = static_cast<long>(m_pList->topLevelItem(m_nItem)->data(0, Qt::UserRole).toLongLong());
+    m_nTuneID = static_cast<long>(m_pList->model()->index(m_nItem, 0).data(CTuneListModel::TuneIDRole).toLongLong());
     if (m_TuneSet.IsOpen())
         m_TuneSet.Close();
     m_TuneSet.m_strFilter = "TuneID=" + std::to_string(m_nTuneID);
@@ -322,25 +327,11 @@ void CAdd::OnBnClickedOk()
 
     m_TuneSet.Update();
 
-    // Replace the list row: a new row at the same place, the old one removed.
-    auto* pItem = new QTreeWidgetItem;
-    pItem->setText(0, ToQString(strTitle));
-    m_pList->insertTopLevelItem(m_nItem, pItem);
-    if (const std::string strFile = StripPath(strFileName); !strFile.empty())
-        pItem->setText(1, ToQString(strFile));
-    if (!strComments.empty())
-        pItem->setText(2, ToCellText(strComments));
-    if (!strGenre.empty())
-        pItem->setText(3, ToQString(strGenre));
-    if (!strStyle.empty())
-        pItem->setText(4, ToQString(strStyle));
-    pItem->setText(5, ToQString(strComposer));
+    // The tune's row changes in place and stays the list's current row.
     m_TuneSet.Close();
-    // The edited tune keeps the list's current row: the new row takes it over
-    // from the old one, so that nothing moves to a neighbour.
-    RemoveRow(m_pList, m_nItem + 1, pItem);
+    if (auto* pModel = qobject_cast<CTuneListModel*>(m_pList->model()))
+        pModel->UpdateTune({m_nTuneID, strTitle, strFileName, strComments, strGenre, strStyle, strComposer});
     Deselect(m_pList, m_nItem);
-    pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(m_nTuneID));
     done(IDOK);
 }
 
@@ -389,15 +380,10 @@ void CAdd::AddTune()
     m_TuneSet.m_strFilter = "TuneID=" + std::to_string(nNewID);
     m_TuneSet.Requery();
 
-    auto* pItem = new QTreeWidgetItem;
-    pItem->setText(0, ToQString(m_TuneSet.m_TuneTitle));
-    pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(m_TuneSet.m_TuneID));
-    m_pList->insertTopLevelItem(m_pList->topLevelItemCount(), pItem);
-    pItem->setText(1, ToQString(StripPath(m_TuneSet.m_FileName)));
-    pItem->setText(2, ToCellText(m_TuneSet.m_Comments));
-    pItem->setText(3, ToQString(strGenre));
-    pItem->setText(4, ToQString(strStyle));
-    pItem->setText(5, ToQString(m_TuneSet.m_Composer));
+    if (auto* pModel = qobject_cast<CTuneListModel*>(m_pList->model())) {
+        pModel->AddTune({m_TuneSet.m_TuneID, m_TuneSet.m_TuneTitle, m_TuneSet.m_FileName, m_TuneSet.m_Comments, strGenre,
+                         strStyle, m_TuneSet.m_Composer});
+    }
     m_TuneSet.Close();
     Deselect(m_pList, m_nItem);
     done(IDOK);
@@ -424,16 +410,31 @@ void CAdd::OnBnClickedBrowse()
     if (s_browse) {
         strChosen = s_browse(this);
     } else {
-        QFileDialog dlg(this, "Open");
+        QFileDialog dlg(this, tr("Open"));
+        if (const QString strFolder = BrowseFolder(); !strFolder.isEmpty())
+            dlg.setDirectory(strFolder);
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setNameFilters({"MIDI Files (*.mid)", "All files (*)"});
+        dlg.setNameFilters({tr("MIDI Files (*.mid)"), tr("All files (*)")});
         dlg.setDefaultSuffix("mid");
         dlg.selectFile("*.mid");
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             strChosen = ToStd(dlg.selectedFiles().front());
     }
-    if (!strChosen.empty())
+    if (!strChosen.empty()) {
         m_strPath = strChosen;
+        QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName)
+            .setValue(kLastBrowseFolderKey, QFileInfo(ToQString(strChosen)).absolutePath());
+    }
     m_pPathEdit->setText(ToQString(m_strPath));
+}
+
+QString CAdd::BrowseFolder() const
+{
+    // The folder of the file in the box, else that of the last file chosen.
+    const QFileInfo current(m_pPathEdit->text());
+    if (!m_pPathEdit->text().isEmpty() && current.absoluteDir().exists())
+        return current.absolutePath();
+    const QString strLast = QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).value(kLastBrowseFolderKey).toString();
+    return QFileInfo(strLast).isDir() ? strLast : QString();
 }

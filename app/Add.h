@@ -13,7 +13,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 class CAdd : public QDialog {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
 
     // Runs the dialog over the view's list: Add mode when bAdd, else Edit mode
     // for the selected row ("Select a row first" when there is none). Returns 0.
-    virtual int RunModal(QTreeWidget* pList, bool bAdd);
+    virtual int RunModal(QTreeView* pList, bool bAdd);
 
     // Fills the fields in Edit mode. Returns true; a tune that could not be
     // read leaves m_bInitFailed set and the dialog is not shown.
@@ -36,6 +36,11 @@ public:
 
     // The part of a path after its last "/".
     static std::string StripPath(const std::string& strPath);
+
+    // The folder Browse opens in: that of the path in the box, else that of
+    // the last file chosen with Browse (kept in the settings), else "".
+    QString BrowseFolder() const;
+    static constexpr const char* kLastBrowseFolderKey = "Settings/LastBrowseFolder";
 
     // Esc and the close box go through OnBnClickedCancel.
     void reject() override;
@@ -56,7 +61,7 @@ public:
     static ModalHook s_modal;
 
     bool m_bAdd = false;
-    QTreeWidget* m_pList = nullptr;
+    QTreeView* m_pList = nullptr;
     CTuneSet m_TuneSet;
     std::string m_strPath;
     int m_nItem = 0;

@@ -62,9 +62,10 @@ bool CMIDIApp::InitInstance(const QStringList& arguments)
     m_pDocument = std::make_unique<CMIDIDoc>();
     m_pMainWnd = std::make_unique<CMainFrame>(*this);
 
-    // The frame's default size; the view's first initial update shrinks it to
-    // fit the catalogue form.
-    if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+    // The size and place of the last run; else the frame's default size,
+    // which the view's first initial update shrinks to fit the catalogue form.
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (!m_pMainWnd->RestoreWindowSettings() && pScreen) {
         const QRect rcAvail = pScreen->availableGeometry();
         m_pMainWnd->resize(rcAvail.width() * 3 / 4, rcAvail.height() * 3 / 4);
     }
@@ -167,11 +168,11 @@ std::string CMIDIApp::RunFileDialog(FileDialogKind kind)
     if (s_fileDialog)
         return s_fileDialog(pParent, kind);
     QString strChosen;
-    const QString strFilter = "All Files (*)";
+    const QString strFilter = tr("All Files (*)");
     if (kind == FileDialogKind::open) {
-        strChosen = QFileDialog::getOpenFileName(pParent, "Open", QString(), strFilter);
+        strChosen = QFileDialog::getOpenFileName(pParent, tr("Open"), QString(), strFilter);
     } else {
-        strChosen = QFileDialog::getSaveFileName(pParent, "Save As", "MIDI", strFilter);
+        strChosen = QFileDialog::getSaveFileName(pParent, tr("Save As"), "MIDI", strFilter);
     }
     return strChosen.toLocal8Bit().toStdString();
 }

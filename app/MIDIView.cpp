@@ -4,7 +4,9 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeView>
 
 #include <algorithm>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "GenreSet.h"
 #include "MessageBox.h"
 #include "StyleSet.h"
+#include "TuneListModel.h"
 #include "ViewSupport.h"
 #include "resource.h"
 
@@ -83,17 +86,17 @@ int Sign(int n)
     return (n > 0) - (n < 0);
 }
 
-enum Column { colTitle = 0, colFile = 1, colComments = 2, colGenre = 3, colStyle = 4, colComposer = 5, colCount = 6 };
 
 } // namespace
 
-CMIDIView::CMIDIView(QWidget* pParent) : QWidget(pParent), m_List(new QTreeWidget(this))
+CMIDIView::CMIDIView(QWidget* pParent)
+    : QWidget(pParent), m_pModel(new CTuneListModel(this)), m_List(new QTreeView(this)), m_pFilter(new QLineEdit(this))
 {
     setObjectName("IDD_MIDI_FORM");
     const CDialogUnits du(this);
     m_List->setObjectName("IDC_TUNE_LIST");
+    m_List->setModel(m_pModel);
     m_List->setGeometry(du.Rect(7, 7, 393, 186));
-    m_List->setColumnCount(0);
     m_List->setRootIsDecorated(false);
     m_List->setItemsExpandable(false);
     m_List->setUniformRowHeights(true);
@@ -107,6 +110,16 @@ CMIDIView::CMIDIView(QWidget* pParent) : QWidget(pParent), m_List(new QTreeWidge
     m_List->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_List->header(), &QHeaderView::sectionClicked, this,
             [this](int nColumn) { AfxRunCommand([&] { OnColumnClick(nColumn); }); });
+
+    // The filter box: hidden here until the frame puts it in its tool bar.
+    m_pFilter->setObjectName("IDC_TUNE_FILTER");
+    m_pFilter->setPlaceholderText(tr("Filter: title, file, comments, composer"));
+    m_pFilter->setAccessibleName(tr("Filter"));
+    m_pFilter->setClearButtonEnabled(true);
+    m_pFilter->hide();
+    connect(m_pFilter, &QLineEdit::textChanged, this, &CMIDIView::SetFilterText);
+    // Down from the filter goes to the list, Escape clears the filter.
+    m_pFilter->installEventFilter(this);
     ConnectPlayback();
 }
 
@@ -145,13 +158,16 @@ void CMIDIView::ResizeParentToFit()
 
 void CMIDIView::OnInitialUpdate()
 {
-    ResizeParentToFit();
+    // The frame takes the form's size once; later fills keep the size the
+    // person gave it.
+    if (!m_bFrameSized) {
+        m_bFrameSized = true;
+        ResizeParentToFit();
+    }
     EnsureDefaultGenreAndStyle();
 
     // Every fill starts from an empty list and the whole Tune table, also the
     // later ones after New and Open (a Delete leaves its filter on the set).
-    m_List->clear();
-    m_List->setColumnCount(0);
     if (m_TuneSet.IsOpen())
         m_TuneSet.Close();
     m_TuneSet.m_strFilter.clear();
@@ -174,27 +190,33 @@ void CMIDIView::OnInitialUpdate()
     titles << FieldName(styles, 1, "Style");
 
     titles << FieldName(m_TuneSet, 2, "Composer");
-    m_List->setColumnCount(colCount);
-    m_List->setHeaderLabels(titles);
-    SetColumnWidths(GetColumnCount());
 
-    QList<QTreeWidgetItem*> rows;
+    const bool bFirstColumns = m_pModel->columnCount() == 0;
+    const QList<int> widths = GetColumnWidths();
+    m_pModel->BeginFill(titles);
     if (m_TuneSet.IsOpen()) {
+        CTuneRow row;
         for (; !m_TuneSet.IsEOF(); m_TuneSet.MoveNext()) {
-            auto* pItem = new QTreeWidgetItem;
-            pItem->setText(colTitle, ToQString(m_TuneSet.m_TuneTitle));
-            pItem->setData(colTitle, Qt::UserRole, QVariant::fromValue<qlonglong>(m_TuneSet.m_TuneID));
-            pItem->setText(colFile, ToQString(StripPath(m_TuneSet.m_FileName)));
-            pItem->setText(colComments, ToCellText(m_TuneSet.m_Comments));
-            if (const auto it = genreNames.find(m_TuneSet.m_GenreID); it != genreNames.end())
-                pItem->setText(colGenre, ToQString(it->second));
-            if (const auto it = styleNames.find(m_TuneSet.m_StyleID); it != styleNames.end())
-                pItem->setText(colStyle, ToQString(it->second));
-            pItem->setText(colComposer, ToQString(m_TuneSet.m_Composer));
-            rows.append(pItem);
+            row.nTuneID = m_TuneSet.m_TuneID;
+            row.strTitle = m_TuneSet.m_TuneTitle;
+            row.strFileName = m_TuneSet.m_FileName;
+            row.strComments = m_TuneSet.m_Comments;
+            const auto genre = genreNames.find(m_TuneSet.m_GenreID);
+            row.strGenre = genre == genreNames.end() ? std::string() : genre->second;
+            const auto style = styleNames.find(m_TuneSet.m_StyleID);
+            row.strStyle = style == styleNames.end() ? std::string() : style->second;
+            row.strComposer = m_TuneSet.m_Composer;
+            m_pModel->AppendFilled(row);
         }
     }
-    m_List->addTopLevelItems(rows);
+    m_pModel->EndFill();
+    // The first fill shares out the widths; later ones keep the person's.
+    if (bFirstColumns) {
+        SetColumnWidths(GetColumnCount());
+    } else {
+        for (int i = 0; i < widths.size(); ++i)
+            m_List->setColumnWidth(i, widths[i]);
+    }
     MarkPlayingRow();
 
     if (m_TuneSet.IsOpen())
@@ -217,7 +239,7 @@ void CMIDIView::resizeEvent(QResizeEvent* pEvent)
 
 void CMIDIView::OnSize(int /*nType*/, int cx, int cy)
 {
-    if (s_nSizeCount >= 3) {
+    if (s_nSizeCount >= 3 || m_bSizeRestored) {
         m_List->setGeometry(0, 0, cx, cy);
         return;
     }
@@ -234,6 +256,16 @@ void CMIDIView::SetColumnWidths(int nColumns)
 {
     if (m_List == nullptr || nColumns <= 0)
         return;
+    if (m_SavedWidths.size() == nColumns) {
+        for (int i = 0; i < nColumns; ++i)
+            m_List->setColumnWidth(i, m_SavedWidths[i]);
+        return;
+    }
+    ShareColumnWidths(nColumns);
+}
+
+void CMIDIView::ShareColumnWidths(int nColumns)
+{
     // The list's client width: inside its frame, without a vertical scroll bar.
     int nClient = m_List->contentsRect().width();
     const QScrollBar* pScroll = m_List->verticalScrollBar();
@@ -244,86 +276,58 @@ void CMIDIView::SetColumnWidths(int nColumns)
         m_List->setColumnWidth(i, nWidth);
 }
 
+QList<int> CMIDIView::GetColumnWidths() const
+{
+    QList<int> widths;
+    for (int i = 0; i < GetColumnCount(); ++i)
+        widths.append(m_List->columnWidth(i));
+    return widths;
+}
+
 void CMIDIView::OnViewResizeColumns()
 {
-    SetColumnWidths(GetColumnCount());
+    // Equal shares, whatever widths the settings gave.
+    m_SavedWidths.clear();
+    if (const int nColumns = GetColumnCount(); nColumns > 0)
+        ShareColumnWidths(nColumns);
 }
 
-void CMIDIView::LoadSortKeys(int nColumn)
+long CMIDIView::TuneIDAt(int nRow) const
 {
-    m_SortKeys.clear();
-    if (nColumn < colTitle || nColumn > colComposer)
-        return;
-
-    // One read of each table per sort: a tune's key is what a query for its
-    // TuneID (and then its GenreID or StyleID) returns as the first row.
-    CTuneSet tunes;
-    if (!OpenOrReport(tunes))
-        return;
-    std::unordered_map<long, long> linkOfTune; // TuneID -> GenreID or StyleID
-    for (; !tunes.IsEOF(); tunes.MoveNext()) {
-        switch (nColumn) {
-        case colTitle: m_SortKeys.emplace(tunes.m_TuneID, FoldKey(tunes.m_TuneTitle)); break;
-        case colFile: m_SortKeys.emplace(tunes.m_TuneID, FoldKey(StripPath(tunes.m_FileName))); break;
-        case colComments: m_SortKeys.emplace(tunes.m_TuneID, FoldKey(tunes.m_Comments)); break;
-        case colComposer: m_SortKeys.emplace(tunes.m_TuneID, FoldKey(tunes.m_Composer)); break;
-        case colGenre: linkOfTune.emplace(tunes.m_TuneID, tunes.m_GenreID); break;
-        case colStyle: linkOfTune.emplace(tunes.m_TuneID, tunes.m_StyleID); break;
-        default: break;
-        }
-    }
-    tunes.Close();
-    if (nColumn != colGenre && nColumn != colStyle)
-        return;
-
-    std::unordered_map<long, std::string> names;
-    if (nColumn == colGenre) {
-        CGenreSet genres;
-        if (!OpenOrReport(genres))
-            return;
-        names = ReadNames(genres, &CGenreSet::m_GenreID, &CGenreSet::m_Genre);
-    } else {
-        CStyleSet styles;
-        if (!OpenOrReport(styles))
-            return;
-        names = ReadNames(styles, &CStyleSet::m_StyleID, &CStyleSet::m_Style);
-    }
-    for (const auto& [nTuneID, nLink] : linkOfTune) {
-        const auto it = names.find(nLink);
-        m_SortKeys.emplace(nTuneID, it == names.end() ? QString() : FoldKey(it->second));
-    }
-}
-
-int CMIDIView::CompareTunes(long nTuneID1, long nTuneID2, int /*nColumn*/) const
-{
-    // A TuneID whose row is gone (or a set that failed to open) has an empty key.
-    const auto it1 = m_SortKeys.find(nTuneID1);
-    const auto it2 = m_SortKeys.find(nTuneID2);
-    const QString& strKey1 = it1 == m_SortKeys.end() ? QString() : it1->second;
-    const QString& strKey2 = it2 == m_SortKeys.end() ? QString() : it2->second;
-    return Sign(strKey1.compare(strKey2));
+    return m_pModel->TuneIDAt(nRow);
 }
 
 void CMIDIView::OnColumnClick(int nColumn)
 {
-    LoadSortKeys(nColumn);
+    if (nColumn < 0 || nColumn >= GetColumnCount())
+        return;
+    // The selected row and the current row stay with their tunes.
+    m_pModel->Sort(nColumn);
+}
 
-    QTreeWidgetItem* pSelected = nullptr;
-    if (const int nSel = FirstSelected(m_List); nSel >= 0)
-        pSelected = m_List->topLevelItem(nSel);
-    QTreeWidgetItem* pCurrent = m_List->currentItem();
+void CMIDIView::SetFilterText(const QString& strText)
+{
+    if (m_pFilter->text() != strText)
+        m_pFilter->setText(strText); // comes back here through textChanged
+    m_pModel->SetFilterText(strText);
+}
 
-    QList<QTreeWidgetItem*> rows = m_List->invisibleRootItem()->takeChildren();
-    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return CompareTunes(a->data(0, Qt::UserRole).toLongLong(), b->data(0, Qt::UserRole).toLongLong(),
-                            nColumn) < 0;
-    });
-    m_List->addTopLevelItems(rows);
-    if (pCurrent)
-        m_List->setCurrentItem(pCurrent, 0, QItemSelectionModel::NoUpdate);
-    if (pSelected)
-        pSelected->setSelected(true);
-    m_SortKeys.clear();
+bool CMIDIView::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pFilter && pEvent->type() == QEvent::KeyPress) {
+        const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->key() == Qt::Key_Escape && !m_pFilter->text().isEmpty()) {
+            m_pFilter->clear();
+            return true;
+        }
+        if (pKey->key() == Qt::Key_Down && m_pModel->rowCount() > 0) {
+            m_List->setFocus(Qt::TabFocusReason);
+            if (!m_List->currentIndex().isValid())
+                m_List->setCurrentIndex(m_pModel->index(0, 0));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
 }
 
 void CMIDIView::OnRecordAdd()
@@ -342,13 +346,14 @@ void CMIDIView::OnRecordDelete()
 {
     m_nSel = FirstSelected(m_List);
     if (m_nSel < 0) {
-        MessageBox(this, "Select a row first", "Delete", MB_OK);
+        MessageBox(this, tr("Select a row first").toStdString(), tr("Delete").toStdString(), MB_OK);
         return;
     }
     const int nAnswer =
-        MessageBox(this, "Confirm Record Delete!\nThis doesn't delete the file.", "Delete", MB_ICONEXCLAMATION | MB_YESNO);
+        MessageBox(this, tr("Confirm Record Delete!\nThis doesn't delete the file.").toStdString(),
+                   tr("Delete").toStdString(), MB_ICONEXCLAMATION | MB_YESNO);
     if (nAnswer == IDYES) {
-        m_lTuneID = static_cast<long>(m_List->topLevelItem(m_nSel)->data(0, Qt::UserRole).toLongLong());
+        m_lTuneID = TuneIDAt(m_nSel);
         try {
             if (m_TuneSet.IsOpen())
                 m_TuneSet.Close();
@@ -359,7 +364,8 @@ void CMIDIView::OnRecordDelete()
         if (OpenOrReport(m_TuneSet)) {
             // A failure here ends the command with the row still listed.
             m_TuneSet.Delete();
-            RemoveRow(m_List, m_nSel);
+            ForgetCurrentRow(m_List, m_nSel);
+            m_pModel->RemoveTune(m_lTuneID);
         }
         // After a failed open nothing is deleted: the row stays, unselected.
     }

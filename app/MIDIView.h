@@ -7,14 +7,15 @@
 #include <QWidget>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "MelodyPosition.h"
 
 #include "TuneSet.h"
 
-class QTreeWidget;
+class CTuneListModel;
+class QLineEdit;
+class QTreeView;
 
 class CMIDIView : public QWidget {
     Q_OBJECT
@@ -23,7 +24,9 @@ public:
     ~CMIDIView() override;
 
     // Fills the list from the Tune, Genre and Style tables. Runs at start-up
-    // and again after New and Open, each time from an empty list.
+    // and again after New, Open and Import, each time from an empty list; the
+    // sort and the filter in force stay. The first fill shrinks the frame to
+    // the form (unless the frame's size came from the settings).
     void OnInitialUpdate();
     // Size notification: the first three share out the column widths, every
     // later one makes the list cover the view.
@@ -31,12 +34,24 @@ public:
     int GetColumnCount() const;
     void SetColumnWidths(int nColumns);
     void OnViewResizeColumns();
-    // Sorts the rows ascending by the clicked column (header click).
+    // Sorts the rows ascending by the clicked column (header click), letter
+    // case ignored, genre and style by name; later fills keep that order.
     void OnColumnClick(int nColumn);
-    // Compares two rows by their TuneIDs for the sort in progress: the keys
-    // of column nColumn, read once at the start of the sort, compared without
-    // regard to letter case.
-    int CompareTunes(long nTuneID1, long nTuneID2, int nColumn) const;
+    // Narrows the list to the tunes whose title, file, comments or composer
+    // hold the text (the filter box).
+    void SetFilterText(const QString& strText);
+    // The filter box; the frame puts it in its tool bar.
+    QLineEdit* GetFilterEdit() const { return m_pFilter; }
+    // Column widths in the list's order, and the widths the first sizing
+    // gives the columns instead of equal shares (from the settings).
+    QList<int> GetColumnWidths() const;
+    void SetSavedColumnWidths(const QList<int>& widths) { m_SavedWidths = widths; }
+    // Shrinks the frame so that the view is no larger than the form (what
+    // the first fill does).
+    void FitFrameToForm() { ResizeParentToFit(); }
+    // The frame's size came from the settings: the first fill keeps it, and
+    // the list covers the view from the first size notification on.
+    void KeepFrameSize() { m_bFrameSized = m_bSizeRestored = true; }
     void OnRecordAdd();
     void OnRecordEdit();
     void OnRecordDelete();
@@ -62,10 +77,14 @@ public:
     // Case-insensitive comparison of two sort keys: negative, 0 or positive.
     static int CompareKeys(const std::string& strKey1, const std::string& strKey2);
 
-    QTreeWidget* GetListCtrl() const { return m_List; }
+    QTreeView* GetListCtrl() const { return m_List; }
+    CTuneListModel* GetListModel() const { return m_pModel; }
+    // The TuneID of a shown row, or 0.
+    long TuneIDAt(int nRow) const;
 
     CTuneSet m_TuneSet;
-    QTreeWidget* m_List; // control IDC_TUNE_LIST, a child of the view
+    CTuneListModel* m_pModel; // the rows, owned by the view
+    QTreeView* m_List; // control IDC_TUNE_LIST, a child of the view
     long m_lTuneID = 0;
     int m_nSel = 0;
     std::vector<long> m_TuneIDs;
@@ -86,17 +105,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    void LoadSortKeys(int nColumn);
     // Plays the tune of row nRow from its start.
     void PlayRow(int nRow);
     // Activation of rows, and the play mark on the row of the tune that plays.
     void ConnectPlayback();
     void MarkPlayingRow();
     void ResizeParentToFit();
+    void ShareColumnWidths(int nColumns);
     QSize FormSize() const;
 
-    // Keys of the sort in progress by TuneID, already folded for comparison.
-    std::unordered_map<long, QString> m_SortKeys;
+    QLineEdit* m_pFilter;
+    QList<int> m_SavedWidths;
+    bool m_bFrameSized = false;
+    bool m_bSizeRestored = false;
 };

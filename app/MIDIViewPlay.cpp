@@ -3,18 +3,19 @@
 
 #include "MIDIView.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "AppCommand.h"
 #include "MessageBox.h"
 #include "NowPlaying.h"
+#include "TuneListModel.h"
 #include "TunePlayer.h"
 #include "ViewSupport.h"
 
 void CMIDIView::ConnectPlayback()
 {
-    connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) {
-        const int nRow = m_List->indexOfTopLevelItem(pRow);
+    connect(m_List, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const int nRow = index.row();
         AfxRunCommand([&] { OnRowActivated(nRow); });
     });
     connect(&CTunePlayer::Instance(), &CTunePlayer::PlayingChanged, this, [this] { MarkPlayingRow(); });
@@ -22,17 +23,15 @@ void CMIDIView::ConnectPlayback()
 
 void CMIDIView::MarkPlayingRow()
 {
-    const long nTuneID = CTunePlayer::Instance().PlayingTuneID();
-    MarkPlayingRows(m_List, [nTuneID](const QTreeWidgetItem* pRow) {
-        return nTuneID != 0 && pRow->data(0, Qt::UserRole).toLongLong() == nTuneID;
-    });
+    const CTunePlayer& player = CTunePlayer::Instance();
+    m_pModel->SetPlayingTune(player.IsPlaying() ? player.PlayingTuneID() : 0);
 }
 
 void CMIDIView::OnRecordPlay()
 {
     m_nSel = FirstSelected(m_List);
     if (m_nSel < 0) {
-        MessageBox(this, "Select a row first", "Play", MB_OK);
+        MessageBox(this, tr("Select a row first").toStdString(), tr("Play").toStdString(), MB_OK);
         return;
     }
     PlayRow(m_nSel);
@@ -46,21 +45,26 @@ void CMIDIView::OnRowActivated(int nRow)
 
 void CMIDIView::PlayRow(int nRow)
 {
-    const long nTuneID = static_cast<long>(m_List->topLevelItem(nRow)->data(0, Qt::UserRole).toLongLong());
+    const long nTuneID = TuneIDAt(nRow);
     // The row shows only the file's name: the path comes from the tune itself.
     CTuneSet tune;
     tune.m_strFilter = "TuneID=" + std::to_string(nTuneID);
     if (!OpenOrReport(tune))
         return;
     if (tune.IsEOF()) {
-        MessageBox(this, "This tune is no longer in the catalogue.", "Play", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, tr("This tune is no longer in the catalogue.").toStdString(), tr("Play").toStdString(),
+                   MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const std::string strPath = tune.m_FileName;
     const std::string strTitle = tune.m_TuneTitle;
     tune.Close();
     if (strPath.empty()) {
-        MessageBox(this, "The tune \"" + strTitle + "\" has no file name.\nEnter its file with Record > Edit.", "Play",
+        MessageBox(this,
+                   tr("The tune \"%1\" has no file name.\nEnter its file with Record > Edit.")
+                       .arg(ToQString(strTitle))
+                       .toStdString(),
+                   tr("Play").toStdString(),
                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }

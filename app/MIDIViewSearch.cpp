@@ -55,7 +55,7 @@ bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
 
 void ShowNoMatchingTunes(CMIDIView& view)
 {
-    MessageBox(&view, "No Matching Tunes", "Result", MB_OK);
+    MessageBox(&view, CMIDIView::tr("No Matching Tunes").toStdString(), CMIDIView::tr("Result").toStdString(), MB_OK);
 }
 
 } // namespace

@@ -20,6 +20,12 @@ public:
     // ID_RECORD_ADD), or nullptr. Each action's objectName is its id name.
     QAction* FindCommand(int nID) const;
 
+    // The size, place, column widths and sort of the last run from the
+    // settings; false when there is no size to restore.
+    bool RestoreWindowSettings();
+    // Kept in the settings when the window closes.
+    void SaveWindowSettings() const;
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
@@ -28,6 +34,8 @@ private:
     // Options, between Search and Help.
     void CreateOptionsMenu();
     void CreateAccelerators();
+    // The filter box over the list, in a tool bar of its own.
+    void CreateFilterBar();
     QAction* AddCommand(int nID, const char* szIdName, const QString& strText);
 
     CMIDIApp& m_App;

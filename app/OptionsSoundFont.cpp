@@ -1,5 +1,6 @@
 #include "OptionsSoundFont.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -18,10 +19,12 @@ static_assert(std::string_view(CTunePlayer::kAppName) == CMIDIApp::kAppName);
 void OnOptionsSoundFont(QWidget* pParent)
 {
     const QString strCurrent = CTunePlayer::SoundFont();
-    QFileDialog dlg(pParent, "Choose SoundFont", QFileInfo(strCurrent).absolutePath());
+    QFileDialog dlg(pParent, QCoreApplication::translate("OptionsSoundFont", "Choose SoundFont"),
+                    QFileInfo(strCurrent).absolutePath());
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setNameFilters({"SoundFont files (*.sf2 *.sf3)", "All files (*)"});
+    dlg.setNameFilters({QCoreApplication::translate("OptionsSoundFont", "SoundFont files (*.sf2 *.sf3)"),
+                        QCoreApplication::translate("OptionsSoundFont", "All files (*)")});
     dlg.selectFile(strCurrent);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
@@ -29,7 +32,8 @@ void OnOptionsSoundFont(QWidget* pParent)
     try {
         CheckSoundFont(strChosen.toLocal8Bit().toStdString());
     } catch (const CPlaybackError& e) {
-        MessageBox(pParent, e.what(), "Choose SoundFont", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(pParent, e.what(), QCoreApplication::translate("OptionsSoundFont", "Choose SoundFont").toStdString(),
+                   MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     CTunePlayer::SetSoundFont(strChosen);

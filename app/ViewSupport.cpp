@@ -1,7 +1,7 @@
 #include "ViewSupport.h"
 
 #include <QItemSelectionModel>
-#include <QTreeWidget>
+#include <QTreeView>
 
 QString ToQString(const std::string& str)
 {
@@ -46,36 +46,32 @@ bool OpenOrReport(CRecordset& set)
     }
 }
 
-int FirstSelected(const QTreeWidget* pList)
+int FirstSelected(const QTreeView* pList)
 {
     int nFirst = -1;
-    for (QTreeWidgetItem* pItem : pList->selectedItems()) {
-        const int nIndex = pList->indexOfTopLevelItem(pItem);
-        if (nIndex >= 0 && (nFirst < 0 || nIndex < nFirst))
-            nFirst = nIndex;
+    if (const QItemSelectionModel* pSelection = pList->selectionModel()) {
+        for (const QModelIndex& index : pSelection->selectedRows()) {
+            if (nFirst < 0 || index.row() < nFirst)
+                nFirst = index.row();
+        }
     }
     return nFirst;
 }
 
-void Deselect(QTreeWidget* pList, int nItem)
+void Deselect(QTreeView* pList, int nItem)
 {
+    QItemSelectionModel* pSelection = pList->selectionModel();
+    if (!pSelection)
+        return;
     if (nItem == -1) {
-        pList->clearSelection();
-    } else if (QTreeWidgetItem* pItem = pList->topLevelItem(nItem)) {
-        pItem->setSelected(false);
+        pSelection->clearSelection();
+    } else if (nItem >= 0 && nItem < pList->model()->rowCount()) {
+        pSelection->select(pList->model()->index(nItem, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     }
 }
 
-void RemoveRow(QTreeWidget* pList, int nItem, QTreeWidgetItem* pNewCurrent)
+void ForgetCurrentRow(QTreeView* pList, int nItem)
 {
-    QTreeWidgetItem* pRow = pList->topLevelItem(nItem);
-    if (!pRow)
-        return;
-    if (pList->currentItem() == pRow) {
-        if (pNewCurrent)
-            pList->setCurrentItem(pNewCurrent, 0, QItemSelectionModel::NoUpdate);
-        else
-            pList->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    }
-    delete pList->takeTopLevelItem(nItem);
+    if (pList->currentIndex().isValid() && pList->currentIndex().row() == nItem)
+        pList->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

@@ -9,8 +9,7 @@
 
 #include "Recordset.h"
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 // A UTF-8/local 8-bit text as a widget text.
 QString ToQString(const std::string& str);
@@ -40,14 +39,13 @@ private:
 };
 
 // The index of the first selected row of the list, or -1 when none is.
-int FirstSelected(const QTreeWidget* pList);
+int FirstSelected(const QTreeView* pList);
 
 // Clears the selected state of a row; -1 clears it on every row. A row index
 // past the end changes nothing.
-void Deselect(QTreeWidget* pList, int nItem);
+void Deselect(QTreeView* pList, int nItem);
 
-// Removes and deletes row nItem. When it is the list's current row, the
-// current row becomes pNewCurrent (none when null) instead of a neighbour:
-// the list would otherwise move its current row, and with it the selection,
-// onto another tune that the user never picked.
-void RemoveRow(QTreeWidget* pList, int nItem, QTreeWidgetItem* pNewCurrent = nullptr);
+// Before row nItem is removed: when it is the list's current row, the list is
+// left without a current row. It would otherwise move its current row, and
+// with it the selection, onto another tune that the user never picked.
+void ForgetCurrentRow(QTreeView* pList, int nItem);

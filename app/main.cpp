@@ -9,6 +9,7 @@
 #include "MIDIApp.h"
 #include "MidiVersion.h"
 #include "QtMessageBox.h"
+#include "Translations.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("MIDI");
     QApplication::setWindowIcon(QIcon(":/icons/midi.svg"));
     InstallQtMessageBoxHandler();
+    InstallTranslations(application);
 
     CMIDIApp theApp;
     QStringList arguments = QApplication::arguments();

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "Add.h"
 #include "AppTestSupport.h"
 #include "Clicks.h"
+#include "MIDIApp.h"
 #include "MIDIView.h"
 #include "TestCatalogue.h"
 
@@ -45,7 +49,7 @@ protected:
         m_pView.reset();
         CatalogueTest::TearDown();
     }
-    QTreeWidget* List() { return m_pView->GetListCtrl(); }
+    QTreeView* List() { return m_pView->GetListCtrl(); }
 
     // Runs Record > Add or Edit with a script for the dialog.
     void Run(bool bAdd, std::function<void(CAdd&)> script)
@@ -70,7 +74,7 @@ TEST_P(AddTest, AddWithEveryFieldEmptyWritesNothing)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(TuneCount(), "2");
     EXPECT_EQ(db().Scalar("SELECT LastID FROM TableIDs WHERE Tablename = 'Tune'"), "41");
-    EXPECT_EQ(List()->topLevelItemCount(), 2);
+    EXPECT_EQ(RowCount(List()), 2);
     EXPECT_EQ(SelectedRows(List()), std::vector<int>{1});
 }
 
@@ -174,8 +178,8 @@ TEST_P(AddTest, EditLeavesNoRowSelectedSoTheNextEditOrDeleteAsksForARow)
                   "edited " + std::to_string(nRow));
         EXPECT_TRUE(SelectedRows(List()).empty()) << "row " << nRow;
         // The list's current row is still the edited tune, not a neighbour.
-        ASSERT_NE(List()->currentItem(), nullptr) << "row " << nRow;
-        EXPECT_EQ(List()->currentItem()->data(0, Qt::UserRole).toLongLong(), nTuneID) << "row " << nRow;
+        ASSERT_TRUE(List()->currentIndex().isValid()) << "row " << nRow;
+        EXPECT_EQ(List()->currentIndex().data(Qt::UserRole).toLongLong(), nTuneID) << "row " << nRow;
 
         BoxRecorder boxes;
         Run(false, [](CAdd&) { ADD_FAILURE() << "Edit opened without a selected row"; });
@@ -278,6 +282,28 @@ TEST_P(AddTest, BrowseCancelledAfterAChoiceKeepsTheChoice)
     });
     CAdd::s_browse = nullptr;
     EXPECT_EQ(TuneCount(), "2");
+}
+
+TEST_P(AddTest, BrowseOpensInTheFolderOfThePathElseOfTheLastFileChosen)
+{
+    QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).remove(CAdd::kLastBrowseFolderKey);
+    const std::filesystem::path tunes = db().Folder() / "tunes";
+    std::filesystem::create_directories(tunes);
+    CAdd::s_browse = [&](QWidget*) { return (tunes / "reel.mid").string(); };
+    Run(true, [](CAdd& dlg) {
+        EXPECT_EQ(dlg.BrowseFolder(), "");
+        Click(dlg, "IDC_BROWSE");
+        Click(dlg, "IDCANCEL");
+    });
+    CAdd::s_browse = nullptr;
+    // The next dialog, in the next run too, starts where the last file was.
+    Run(true, [&](CAdd& dlg) {
+        EXPECT_EQ(dlg.BrowseFolder().toStdString(), tunes.string());
+        // A path in the box wins.
+        SetField(dlg, "IDC_PATH", (db().Folder() / "other.mid").string());
+        EXPECT_EQ(dlg.BrowseFolder().toStdString(), db().Folder().string());
+        Click(dlg, "IDCANCEL");
+    });
 }
 
 TEST_P(AddTest, EditOfATuneAnotherToolRemovedWritesNothing)

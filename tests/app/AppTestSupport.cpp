@@ -6,7 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 #include "Add.h"
 #include "Clicks.h"
@@ -55,38 +56,54 @@ void Click(CAdd& dlg, const char* szIdName)
     pButton->click();
 }
 
-std::vector<std::string> Rows(const QTreeWidget* pList)
+std::vector<std::string> Rows(const QTreeView* pList)
 {
     std::vector<std::string> rows;
-    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* pItem = pList->topLevelItem(i);
+    const QAbstractItemModel* pModel = pList->model();
+    for (int i = 0; i < pModel->rowCount(); ++i) {
         std::string row;
-        for (int c = 0; c < pList->columnCount(); ++c)
-            row += (c ? "|" : "") + pItem->text(c).toStdString();
+        for (int c = 0; c < pModel->columnCount(); ++c)
+            row += (c ? "|" : "") + pModel->index(i, c).data().toString().toStdString();
         rows.push_back(row);
     }
     return rows;
 }
 
-std::vector<long> RowIDs(const QTreeWidget* pList)
+std::vector<long> RowIDs(const QTreeView* pList)
 {
     std::vector<long> ids;
-    for (int i = 0; i < pList->topLevelItemCount(); ++i)
-        ids.push_back(static_cast<long>(pList->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()));
+    const QAbstractItemModel* pModel = pList->model();
+    for (int i = 0; i < pModel->rowCount(); ++i)
+        ids.push_back(static_cast<long>(pModel->index(i, 0).data(Qt::UserRole).toLongLong()));
     return ids;
 }
 
-std::vector<int> SelectedRows(const QTreeWidget* pList)
+std::vector<int> SelectedRows(const QTreeView* pList)
 {
     std::vector<int> rows;
-    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
-        if (pList->topLevelItem(i)->isSelected())
+    for (int i = 0; i < pList->model()->rowCount(); ++i) {
+        if (pList->selectionModel()->isRowSelected(i, QModelIndex()))
             rows.push_back(i);
     }
     return rows;
 }
 
-void SelectRow(QTreeWidget* pList, int nRow)
+int RowCount(const QTreeView* pList)
+{
+    return pList->model()->rowCount();
+}
+
+int ColumnCount(const QTreeView* pList)
+{
+    return pList->model()->columnCount();
+}
+
+std::string HeaderText(const QTreeView* pList, int nColumn)
+{
+    return pList->model()->headerData(nColumn, Qt::Horizontal).toString().toStdString();
+}
+
+void SelectRow(QTreeView* pList, int nRow)
 {
     QWidget* pWindow = pList->window();
     if (!pWindow->isVisible()) {

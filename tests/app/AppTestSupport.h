@@ -11,7 +11,7 @@
 #include "BoxRecorder.h"
 
 class CAdd;
-class QTreeWidget;
+class QTreeView;
 
 namespace midi::test {
 
@@ -33,13 +33,18 @@ std::string GetField(CAdd& dlg, const char* szIdName);
 void Click(CAdd& dlg, const char* szIdName);
 
 // The list's rows as text: one string per row, cells joined with "|".
-std::vector<std::string> Rows(const QTreeWidget* pList);
+std::vector<std::string> Rows(const QTreeView* pList);
 // The TuneIDs (item data) of the rows, top to bottom.
-std::vector<long> RowIDs(const QTreeWidget* pList);
+std::vector<long> RowIDs(const QTreeView* pList);
 // Indexes of the selected rows.
-std::vector<int> SelectedRows(const QTreeWidget* pList);
+std::vector<int> SelectedRows(const QTreeView* pList);
 // Selects a row as a person does: shows the list's window when it is hidden
 // and clicks the row.
-void SelectRow(QTreeWidget* pList, int nRow);
+void SelectRow(QTreeView* pList, int nRow);
+// The number of rows shown, and of columns.
+int RowCount(const QTreeView* pList);
+int ColumnCount(const QTreeView* pList);
+// A column's caption.
+std::string HeaderText(const QTreeView* pList, int nColumn);
 
 } // namespace midi::test

@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "AppTestSupport.h"
@@ -45,8 +47,8 @@ TEST(ImportFolders, TickedFolderIsImportedAndSummedUp)
     BoxRecorder boxes;
     CMIDIApp app;
     ASSERT_TRUE(app.InitInstance({}));
-    QTreeWidget* pList = app.GetView()->GetListCtrl();
-    ASSERT_EQ(pList->topLevelItemCount(), 1);
+    QTreeView* pList = app.GetView()->GetListCtrl();
+    ASSERT_EQ(midi::test::RowCount(pList), 1);
 
     bool bSawDialog = false;
     QTimer::singleShot(0, [&] {
@@ -80,4 +82,33 @@ TEST(ImportFolders, TickedFolderIsImportedAndSummedUp)
     const auto rows = midi::test::Rows(pList);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].rfind("Blue Waltz|waltz.mid|", 0), 0u) << rows[1];
+    // The next import opens the tree at the folder ticked.
+    EXPECT_EQ(QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).value("Settings/LastImportFolder").toString(),
+              QString::fromStdString(temp.Path("vol/Music") + "/"));
+}
+
+TEST(ImportFolders, TreeOpensAtTheFolderOfTheLastImport)
+{
+    TestCatalogue db;
+    TempTree temp;
+    const std::string vol = temp.Dir("vol");
+    temp.Dir("vol/Music/jigs/slip");
+    temp.Dir("vol/Other");
+    QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName)
+        .setValue("Settings/LastImportFolder", QString::fromStdString(temp.Path("vol/Music/jigs")));
+    VolumeScope volumes({vol});
+    CMIDIApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+
+    std::string strCurrent;
+    QTimer::singleShot(0, [&] {
+        auto* pDlg = qobject_cast<CGetDirDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDlg, nullptr);
+        if (QTreeWidgetItem* pItem = pDlg->m_tree.currentItem())
+            strCurrent = CDirTreeCtrl::GetItemPath(pItem);
+        QTest::mouseClick(pDlg->m_btnCancel, Qt::LeftButton);
+    });
+    app.GetMainWnd()->FindCommand(ID_RECORD_IMPORTFOLDERS)->trigger();
+    EXPECT_EQ(strCurrent, temp.Path("vol/Music/jigs") + "/");
+    QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).remove("Settings/LastImportFolder");
 }

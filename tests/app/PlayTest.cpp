@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -80,7 +80,7 @@ protected:
         pWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
     }
-    QTreeWidget* List() { return m_pApp->GetView()->GetListCtrl(); }
+    QTreeView* List() { return m_pApp->GetView()->GetListCtrl(); }
     // Presses a key where the focus is, as a person does.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
@@ -180,12 +180,12 @@ TEST_F(PlayTest, DoubleClickOrEnterPlaysARowWhichTheWindowShowsUntilItEnds)
     EXPECT_FALSE(pStop->isEnabled());
     const auto marked = [&] {
         std::vector<int> rows;
-        for (int i = 0; i < List()->topLevelItemCount(); ++i)
-            if (!List()->topLevelItem(i)->icon(0).isNull())
+        for (int i = 0; i < RowCount(List()); ++i)
+            if (!List()->model()->index(i, 0).data(Qt::DecorationRole).isNull())
                 rows.push_back(i);
         return rows;
     };
-    ASSERT_EQ(List()->topLevelItem(1)->text(0), "Morrison");
+    ASSERT_EQ(Rows(List())[1].rfind("Morrison|", 0), 0u);
 
     miditest::DoubleClickRow(List(), 1);
     EXPECT_EQ(CTunePlayer::Instance().PlayingTuneID(), 2);

@@ -17,7 +17,8 @@
 #include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,10 +127,11 @@ int main(int argc, char** argv)
     if (!app.InitInstance({}))
         return 1;
     // The offscreen screen is small; on a desktop the default frame is larger
-    // than the form, and the fill shrinks it to fit. Do the same here.
+    // than the form, and the first fill shrinks it to fit. Do the same here.
     app.GetMainWnd()->resize(1400, 900);
-    app.OnFileNew();
-    app.GetView()->GetListCtrl()->topLevelItem(1)->setSelected(true);
+    app.GetView()->FitFrameToForm();
+    QTreeView* pList = app.GetView()->GetListCtrl();
+    pList->selectionModel()->select(pList->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     bOk &= Save(*app.GetMainWnd(), folder, "main-window.png");
 
     // The File menu open over the window: its separator above Exit.

@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QSettings>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -50,7 +50,7 @@ protected:
         EXPECT_TRUE(m_pApp->InitInstance(args));
         return *m_pApp;
     }
-    QTreeWidget* List() { return m_pApp->GetView()->GetListCtrl(); }
+    QTreeView* List() { return m_pApp->GetView()->GetListCtrl(); }
     void Trigger(int nID)
     {
         QAction* pAction = m_pApp->GetMainWnd()->FindCommand(nID);
@@ -181,7 +181,7 @@ TEST_F(ShellTest, TitleStaysMidiThroughNewOpenAndSave)
 {
     Start();
     EXPECT_EQ(m_pApp->GetMainWnd()->windowTitle(), "MIDI");
-    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_EQ(RowCount(List()), 1);
 
     // Save asks for a name and creates the file empty.
     const auto saved = Path("doc.midi");
@@ -196,17 +196,17 @@ TEST_F(ShellTest, TitleStaysMidiThroughNewOpenAndSave)
     // New and Open run the fill again: a tune added meanwhile appears.
     m_pDb->Exec("INSERT INTO Tune (TuneID, TuneTitle) VALUES (2, 'Two')");
     Trigger(ID_FILE_NEW);
-    EXPECT_EQ(List()->topLevelItemCount(), 2);
+    EXPECT_EQ(RowCount(List()), 2);
     m_pDb->Exec("INSERT INTO Tune (TuneID, TuneTitle) VALUES (3, 'Three')");
     CMIDIApp::s_fileDialog = [&](QWidget*, CMIDIApp::FileDialogKind kind) {
         EXPECT_EQ(kind, CMIDIApp::FileDialogKind::open);
         return saved.string();
     };
     Trigger(ID_FILE_OPEN);
-    EXPECT_EQ(List()->topLevelItemCount(), 3);
+    EXPECT_EQ(RowCount(List()), 3);
     EXPECT_EQ(m_pApp->GetRecentFileList().front(), saved.string());
     EXPECT_EQ(m_pApp->GetMainWnd()->windowTitle(), "MIDI");
-    EXPECT_EQ(List()->columnCount(), 6);
+    EXPECT_EQ(ColumnCount(List()), 6);
 }
 
 TEST_F(ShellTest, SaveAfterOpenAsksAgainAndNeverEmptiesTheOpenedFile)
@@ -235,7 +235,7 @@ TEST_F(ShellTest, OpenOfAMissingFileReportsAndKeepsTheList)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, missing.string() + " was not found.");
     EXPECT_EQ(boxes.boxes[0].caption, "MIDI");
-    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_EQ(RowCount(List()), 1);
     EXPECT_TRUE(m_pApp->GetRecentFileList().empty());
 }
 
@@ -273,7 +273,7 @@ TEST_F(ShellTest, CommandLineFileIsOpenedAsTheDocument)
     std::ofstream(file).put('x');
     Start({QString::fromStdString(file.string())});
     EXPECT_EQ(m_pApp->GetRecentFileList().front(), file.string());
-    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_EQ(RowCount(List()), 1);
     EXPECT_TRUE(m_pApp->GetMainWnd()->isVisible());
 }
 
@@ -303,7 +303,7 @@ TEST_F(ShellTest, AccelaratorsWithoutHandlersDoNothing)
     for (int nID : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE})
         Trigger(nID);
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(List()->topLevelItemCount(), 1);
+    EXPECT_EQ(RowCount(List()), 1);
     EXPECT_EQ(m_pDb->Scalar("SELECT COUNT(*) FROM Tune"), "1");
 }
 
@@ -347,9 +347,9 @@ TEST(MissingDataSource, FirstStartMakesTheCatalogue)
     EXPECT_NE(strIni.find("[midi]\nDescription=MIDI tune catalogue\nDriver=SQLite3\nDatabase=" + catalogue.string()),
               std::string::npos)
         << strIni;
-    QTreeWidget* pList = app.GetView()->GetListCtrl();
-    EXPECT_EQ(pList->topLevelItemCount(), 0);
-    EXPECT_EQ(pList->columnCount(), 6);
+    QTreeView* pList = app.GetView()->GetListCtrl();
+    EXPECT_EQ(RowCount(pList), 0);
+    EXPECT_EQ(ColumnCount(pList), 6);
 }
 
 // A catalogue that cannot be made (here: no folder to put it in) is said in
@@ -371,14 +371,14 @@ TEST(MissingDataSource, StartReportsTheErrorThenShowsAnEmptyWorkingWindow)
         << boxes.boxes[0].text;
     EXPECT_NE(boxes.boxes[0].text.find("set XDG_DATA_HOME"), std::string::npos) << boxes.boxes[0].text;
     EXPECT_EQ(boxes.boxes[0].style, MB_OK | MB_ICONSTOP);
-    QTreeWidget* pList = app.GetView()->GetListCtrl();
-    EXPECT_EQ(pList->topLevelItemCount(), 0);
-    EXPECT_EQ(pList->columnCount(), 6);
-    EXPECT_EQ(pList->headerItem()->text(0), "TuneTitle");
+    QTreeView* pList = app.GetView()->GetListCtrl();
+    EXPECT_EQ(RowCount(pList), 0);
+    EXPECT_EQ(ColumnCount(pList), 6);
+    EXPECT_EQ(HeaderText(pList, 0), "TuneTitle");
     EXPECT_TRUE(app.GetMainWnd()->isVisible());
 
     // The window keeps working: Delete asks for a selection, Add reports the
-    // failed open and writes nothing, a sort reports and keeps the list.
+    // failed open and writes nothing, a sort keeps the list.
     boxes.boxes.clear();
     app.GetMainWnd()->FindCommand(ID_RECORD_DELETE)->trigger();
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -397,8 +397,10 @@ TEST(MissingDataSource, StartReportsTheErrorThenShowsAnEmptyWorkingWindow)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "MIDI");
     boxes.boxes.clear();
+    // A sort orders the rows in hand: it asks nothing of the database.
     app.GetView()->OnColumnClick(0);
-    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(RowCount(pList), 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,12 +64,12 @@ TEST_P(ViewTest, FillShowsEveryTuneWithItsNamesAndTheSourcesColumnNames)
     Sample();
     BoxRecorder boxes;
     View().OnInitialUpdate();
-    const QTreeWidget* pList = View().GetListCtrl();
+    const QTreeView* pList = View().GetListCtrl();
 
     const char* expected[] = {"TuneTitle", "FileName", "Comments", "Genre", "Style", "Composer"};
     ASSERT_EQ(View().GetColumnCount(), 6);
     for (int c = 0; c < 6; ++c)
-        EXPECT_EQ(pList->headerItem()->text(c).toLower(), QString(expected[c]).toLower()) << c;
+        EXPECT_EQ(QString::fromStdString(HeaderText(pList, c)).toLower(), QString(expected[c]).toLower()) << c;
 
     // The path is cut after its last "/"; a genre or style that names no row
     // leaves the cell empty; a NULL title reads as empty.
@@ -85,7 +85,7 @@ TEST_P(ViewTest, FillAddsTheIdentifierZeroRowsOnlyToEmptyTables)
 {
     View().OnInitialUpdate();
     EXPECT_EQ(View().GetColumnCount(), 6);
-    EXPECT_EQ(View().GetListCtrl()->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(View().GetListCtrl()), 0);
     for (const char* szTable : {"Genre", "Style"}) {
         const auto rows = db().Query(std::string("SELECT * FROM ") + szTable);
         ASSERT_EQ(rows.size(), 1u) << szTable;
@@ -146,7 +146,7 @@ TEST_P(ViewTest, DeleteWithoutSelectionAsksForOne)
     EXPECT_EQ(boxes.boxes[0].text, "Select a row first");
     EXPECT_EQ(boxes.boxes[0].caption, "Delete");
     EXPECT_EQ(boxes.boxes[0].style, MB_OK);
-    EXPECT_EQ(View().GetListCtrl()->topLevelItemCount(), 4);
+    EXPECT_EQ(RowCount(View().GetListCtrl()), 4);
     EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "4");
 }
 
@@ -162,7 +162,7 @@ TEST_P(ViewTest, DeleteAnsweredNoKeepsTheTuneAndClearsTheSelection)
     EXPECT_EQ(boxes.boxes[0].text, "Confirm Record Delete!\nThis doesn't delete the file.");
     EXPECT_EQ(boxes.boxes[0].caption, "Delete");
     EXPECT_EQ(boxes.boxes[0].style, MB_ICONEXCLAMATION | MB_YESNO);
-    EXPECT_EQ(View().GetListCtrl()->topLevelItemCount(), 4);
+    EXPECT_EQ(RowCount(View().GetListCtrl()), 4);
     EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "4");
     EXPECT_TRUE(SelectedRows(View().GetListCtrl()).empty());
 }
@@ -191,7 +191,7 @@ TEST_P(ViewTest, DeleteAnsweredYesRemovesTheRowButNotTheFile)
     EXPECT_FALSE(View().m_TuneSet.IsOpen());
     // The next fill reads the whole table again, not the deleted tune's filter.
     View().OnInitialUpdate();
-    EXPECT_EQ(View().GetListCtrl()->topLevelItemCount(), 3);
+    EXPECT_EQ(RowCount(View().GetListCtrl()), 3);
 }
 
 TEST_P(ViewTest, DeleteLeavesNoRowSelectedWhicheverRowAndAnswer)
@@ -206,13 +206,13 @@ TEST_P(ViewTest, DeleteLeavesNoRowSelectedWhicheverRowAndAnswer)
         db().Exec("DELETE FROM Tune;\nDELETE FROM Genre;\nDELETE FROM Style");
         Sample();
         View().OnInitialUpdate();
-        const int nRows = View().GetListCtrl()->topLevelItemCount();
+        const int nRows = RowCount(View().GetListCtrl());
         SelectRow(View().GetListCtrl(), c.nRow);
         BoxRecorder boxes;
         boxes.Answer(c.nAnswer);
         View().OnRecordDelete();
         const int nLeft = c.nAnswer == IDYES ? nRows - 1 : nRows;
-        EXPECT_EQ(View().GetListCtrl()->topLevelItemCount(), nLeft) << c.nRow << " " << c.nAnswer;
+        EXPECT_EQ(RowCount(View().GetListCtrl()), nLeft) << c.nRow << " " << c.nAnswer;
         EXPECT_TRUE(SelectedRows(View().GetListCtrl()).empty()) << c.nRow << " " << c.nAnswer;
         // A second Delete acts on no tune the user did not pick.
         View().OnRecordDelete();
@@ -228,9 +228,9 @@ TEST_P(ViewTest, MultiLineCommentShowsOnOneLineWithoutTallerRows)
     db().Exec("INSERT INTO Tune (TuneID, TuneTitle, Comments) VALUES (2, 'Second', 'plain')");
     View().OnInitialUpdate();
     View().show();
-    QTreeWidget* pList = View().GetListCtrl();
+    QTreeView* pList = View().GetListCtrl();
     EXPECT_EQ(Rows(pList), (std::vector<std::string>{"First||one two  three|||", "Second||plain|||"}));
-    const int nHeight = pList->visualItemRect(pList->topLevelItem(0)).height();
+    const int nHeight = pList->visualRect(pList->model()->index(0, 0)).height();
     EXPECT_GT(nHeight, 0);
     EXPECT_LT(nHeight, 2 * pList->fontMetrics().lineSpacing());
 }
@@ -244,7 +244,7 @@ TEST_P(ViewTest, DeleteOfATuneAnotherToolRemovedReportsAndKeepsTheRow)
     BoxRecorder boxes;
     boxes.Answer(IDYES);
     EXPECT_THROW(View().OnRecordDelete(), CDBException); // the framework's handler reports it
-    EXPECT_EQ(View().GetListCtrl()->topLevelItemCount(), 4);
+    EXPECT_EQ(RowCount(View().GetListCtrl()), 4);
     EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "3");
 }
 
@@ -278,7 +278,7 @@ TEST(ViewSize, FirstThreeNotificationsShareTheColumnsLaterOnesFillTheView)
     CMIDIView view;
     view.resize(600, 300);
     view.OnInitialUpdate();
-    QTreeWidget* pList = view.GetListCtrl();
+    QTreeView* pList = view.GetListCtrl();
     const QRect form = pList->geometry();
     CMIDIView::s_nSizeCount = 0;
     for (int i = 0; i < 3; ++i) {

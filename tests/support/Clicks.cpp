@@ -4,29 +4,29 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 
 namespace miditest {
 
-void ClickRow(QTreeWidget* pList, int nRow, Qt::KeyboardModifiers modifiers)
+void ClickRow(QTreeView* pList, int nRow, Qt::KeyboardModifiers modifiers)
 {
-    QTreeWidgetItem* pItem = pList->topLevelItem(nRow);
-    if (!pItem)
+    const QModelIndex index = pList->model()->index(nRow, 0);
+    if (!index.isValid())
         return;
-    pList->scrollToItem(pItem);
-    const QRect rect = pList->visualItemRect(pItem);
+    pList->scrollTo(index);
+    const QRect rect = pList->visualRect(index);
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
-void DoubleClickRow(QTreeWidget* pList, int nRow)
+void DoubleClickRow(QTreeView* pList, int nRow)
 {
-    QTreeWidgetItem* pItem = pList->topLevelItem(nRow);
-    if (!pItem)
+    const QModelIndex index = pList->model()->index(nRow, 0);
+    if (!index.isValid())
         return;
-    pList->scrollToItem(pItem);
-    const QPoint center = pList->visualItemRect(pItem).center();
+    pList->scrollTo(index);
+    const QPoint center = pList->visualRect(index).center();
     // The first click of the two, then the second press, which the window
     // system reports as a double-click, and its release.
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
@@ -34,7 +34,7 @@ void DoubleClickRow(QTreeWidget* pList, int nRow)
     QTest::mouseRelease(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
 }
 
-void ClickHeader(QTreeWidget* pList, int nColumn)
+void ClickHeader(QTreeView* pList, int nColumn)
 {
     QHeaderView* pHeader = pList->header();
     const int nX = pHeader->sectionViewportPosition(nColumn) + pHeader->sectionSize(nColumn) / 2;

@@ -9,19 +9,19 @@
 #include <functional>
 
 class QString;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace miditest {
 
 // Clicks the middle of row nRow's first cell (the row must be on screen).
-void ClickRow(QTreeWidget* pList, int nRow, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void ClickRow(QTreeView* pList, int nRow, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Double-clicks the middle of row nRow's first cell.
-void DoubleClickRow(QTreeWidget* pList, int nRow);
+void DoubleClickRow(QTreeView* pList, int nRow);
 
 // Clicks the middle of the header section of column nColumn.
-void ClickHeader(QTreeWidget* pList, int nColumn);
+void ClickHeader(QTreeView* pList, int nColumn);
 
 // Types text into pWidget a key at a time, letters outside ASCII too (which
 // QTest::keyClicks cannot type).
