@@ -1,6 +1,8 @@
 #include "File.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,8 @@ const char* MessageTemplate(CFileException::Cause cause)
         return "Disk full while accessing %1.";
     case CFileException::endOfFile:
         return "An attempt was made to access %1 past its end.";
+    case CFileException::notRegularFile:
+        return "%1 is not a regular file.";
     case CFileException::none:
     case CFileException::genericException:
         break;
@@ -65,9 +69,10 @@ CFileException::Cause CFileException::CauseFromErrno(int nErrno)
         return fileNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR:
     case EROFS:
         return accessDenied;
+    case EISDIR:
+        return notRegularFile;
     case ETXTBSY:
     case EBUSY:
         return sharingViolation;
@@ -127,7 +132,7 @@ void CFile::Open(const std::string& strFileName)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw CFileException(CFileException::accessDenied, S_ISDIR(st.st_mode) ? EISDIR : EACCES, strFileName);
+        throw CFileException(CFileException::notRegularFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, strFileName);
     }
     m_hFile = fd;
 }
@@ -150,7 +155,35 @@ CFileStamp StampOf(const struct stat& st)
     stamp.nSize = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     stamp.nMtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.nInode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.nDevice = static_cast<std::uint64_t>(st.st_dev);
+    stamp.nCtimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return stamp;
+}
+
+// Whether this process may read a file with this mode and owner, as the
+// system's permission check decides without access control lists: the
+// owner's bits for its owner, the group's for a member of its group, the
+// others' for everyone else; the superuser reads every file.
+bool MayRead(const struct stat& st)
+{
+    const uid_t uid = ::geteuid();
+    if (uid == 0)
+        return true;
+    if (st.st_uid == uid)
+        return (st.st_mode & S_IRUSR) != 0;
+    bool bMember = st.st_gid == ::getegid();
+    if (!bMember) {
+        // The supplementary groups, asked for once: they do not change while
+        // the program runs.
+        static const std::vector<gid_t> groups = [] {
+            std::vector<gid_t> list(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+            const int n = ::getgroups(static_cast<int>(list.size()), list.data());
+            list.resize(static_cast<std::size_t>(std::max(n, 0)));
+            return list;
+        }();
+        bMember = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    }
+    return (st.st_mode & (bMember ? S_IRGRP : S_IROTH)) != 0;
 }
 
 } // namespace
@@ -158,7 +191,7 @@ CFileStamp StampOf(const struct stat& st)
 bool StatFileStamp(const std::string& strPath, CFileStamp& stamp)
 {
     struct stat st {};
-    if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !MayRead(st))
         return false;
     stamp = StampOf(st);
     return true;

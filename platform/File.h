@@ -25,6 +25,7 @@ public:
         lockViolation,
         diskFull,
         endOfFile,
+        notRegularFile, // a folder, pipe, socket or device where a file was wanted
     };
 
     CFileException(Cause cause, int nOsError, std::string strFileName);
@@ -45,18 +46,23 @@ public:
 };
 
 // What tells one version of a file from another without reading it: its size,
-// modification time in nanoseconds and inode number. A file rewritten in place
-// keeps its inode; its time or size change unless it was rewritten to the same
-// size within the time stamp's resolution.
+// modification and change times in nanoseconds, device and inode number. A
+// file rewritten in place keeps its device and inode; its change time moves
+// with every write and every change of its times, owner or mode, even when
+// the modification time is put back.
 struct CFileStamp {
     std::uint64_t nSize = 0;
     std::int64_t nMtimeNs = 0;
     std::uint64_t nInode = 0;
+    std::uint64_t nDevice = 0;
+    std::int64_t nCtimeNs = 0;
     bool operator==(const CFileStamp&) const = default;
 };
 
 // The stamp of the file strPath leads to (symbolic links followed); false when
-// it cannot be looked at or is no regular file.
+// it cannot be looked at, is no regular file or cannot be read by this
+// process (judged from its mode and owner against the process's user and
+// groups, without opening it).
 bool StatFileStamp(const std::string& strPath, CFileStamp& stamp);
 
 // A file opened for reading only. Open throws CFileException; so do GetLength
@@ -70,7 +76,7 @@ public:
     virtual ~CFile();
 
     // Opens a regular file for reading. Folders, devices, pipes and sockets are
-    // refused with accessDenied: reading them could block or never end.
+    // refused with notRegularFile: reading them could block or never end.
     void Open(const std::string& strFileName);
 
     bool IsOpen() const { return m_hFile >= 0; }

@@ -260,11 +260,13 @@ TEST_F(ReaderFiles, FilesThatCannotBeReadShowTheStandardText)
 {
     WriteFile(m_dir / "secret.mid", BuildFile({Melody({60})}));
     ASSERT_EQ(::mkfifo((m_dir / "pipe.mid").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", m_dir / "device.mid");
     std::vector<std::pair<std::string, std::string>> cases = {
         {m_dir / "missing.mid", m_dir / "missing.mid" + " was not found."},
         {m_dir / "nofolder/x.mid", m_dir / "nofolder/x.mid" + " was not found."},
-        {m_dir.path().string(), "Access to " + m_dir.path().string() + " was denied."},
-        {m_dir / "pipe.mid", "Access to " + (m_dir / "pipe.mid") + " was denied."}, // no wait for a writer
+        {m_dir.path().string(), m_dir.path().string() + " is not a regular file."},
+        {m_dir / "pipe.mid", m_dir / "pipe.mid" + " is not a regular file."}, // no wait for a writer
+        {m_dir / "device.mid", m_dir / "device.mid" + " is not a regular file."},
         {"", "An unnamed file was not found."},
     };
     if (::geteuid() != 0) {
@@ -301,7 +303,7 @@ TEST(FileException, ErrnoMapsToTheStandardTexts)
         {ENOTDIR, "/home/u/x.mid was not found."},
         {EACCES, "Access to /home/u/x.mid was denied."},
         {EPERM, "Access to /home/u/x.mid was denied."},
-        {EISDIR, "Access to /home/u/x.mid was denied."},
+        {EISDIR, "/home/u/x.mid is not a regular file."},
         {ETXTBSY, "A sharing violation occurred while accessing /home/u/x.mid."},
         {EBUSY, "A sharing violation occurred while accessing /home/u/x.mid."},
         {ENAMETOOLONG, "/home/u/x.mid contains an invalid path."},

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
 
 using namespace miditest;
 
@@ -177,6 +178,8 @@ TEST_P(PlayFault, FailsWithItsKindAndAMessageNamingTheFile)
     WriteFile(dir / "tune.mid", SilenceThenNote(0, 96));
     WriteFile(dir / "text.mid", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'});
     WriteFile(dir / "broken.sf2", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 4, 's', 'f', 'b', 'k'});
+    std::filesystem::create_directory(dir / "folder.mid");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mid").c_str(), 0600), 0);
     const std::string strSoundFont = c.soundFont ? dir / c.soundFont : DefaultSoundFont();
 
     EventLog log;
@@ -196,6 +199,9 @@ TEST_P(PlayFault, FailsWithItsKindAndAMessageNamingTheFile)
         EXPECT_NE(std::string(e.what()).find(strNamed), std::string::npos) << e.what();
         // The tune is named too when the SoundFont is at fault.
         EXPECT_NE(std::string(e.what()).find(dir / c.midiFile), std::string::npos) << e.what();
+        if (std::string(c.midiFile) == "folder.mid" || std::string(c.midiFile) == "pipe.mid") {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
     }
     // Nothing else comes: no started or ended event for a tune that failed.
     player.Stop();
@@ -212,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SoundFont missing", PlaybackFault::soundFontMissing, "tune.mid", "none.sf2", {}, "none.sf2"},
         FaultCase{"SoundFont broken", PlaybackFault::soundFontBroken, "tune.mid", "broken.sf2", {}, "broken.sf2"},
         FaultCase{"MIDI file vanished", PlaybackFault::midiFileMissing, "gone.mid", nullptr, {}, "gone.mid"},
-        FaultCase{"not a MIDI file", PlaybackFault::notMidiFile, "text.mid", nullptr, {}, "text.mid"}),
+        FaultCase{"not a MIDI file", PlaybackFault::notMidiFile, "text.mid", nullptr, {}, "text.mid"},
+        // Not waited on, and said to be no regular file.
+        FaultCase{"a folder", PlaybackFault::notMidiFile, "folder.mid", nullptr, {}, "folder.mid"},
+        FaultCase{"a pipe", PlaybackFault::notMidiFile, "pipe.mid", nullptr, {}, "pipe.mid"}),
     [](const auto& info) {
         std::string strName = info.param.name;
         for (char& ch : strName)
