@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+#include <csetjmp>
+#include <csignal>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +44,8 @@ const char* MessageTemplate(CFileException::Cause cause)
         return "An attempt was made to access %1 past its end.";
     case CFileException::notRegularFile:
         return "%1 is not a regular file.";
+    case CFileException::fileTooLarge:
+        return "%1 is too large to be read (more than 2 GiB).";
     case CFileException::none:
     case CFileException::genericException:
         break;
@@ -238,4 +244,107 @@ void CFile::Close() noexcept
 void CFile::ThrowErrno(int nErrno) const
 {
     throw CFileException(CFileException::CauseFromErrno(nErrno), nErrno, m_strFileName);
+}
+
+namespace {
+
+// Given back in steps of this many bytes.
+constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+
+// The guarded parse running on this thread: the mapping it reads and where
+// to go back to when reading it faults.
+struct CGuard {
+    const unsigned char* pBegin;
+    const unsigned char* pEnd;
+    sigjmp_buf jump;
+};
+thread_local CGuard* t_pGuard = nullptr;
+struct sigaction g_previousBusHandler {};
+
+void OnBusError(int nSignal, siginfo_t* pInfo, void* pContext)
+{
+    CGuard* const pGuard = t_pGuard;
+    const auto* pAddress = static_cast<const unsigned char*>(pInfo->si_addr);
+    if (pGuard && pAddress >= pGuard->pBegin && pAddress < pGuard->pEnd)
+        siglongjmp(pGuard->jump, 1);
+    // Not a mapped file's fault: handled as it would have been.
+    if (g_previousBusHandler.sa_flags & SA_SIGINFO) {
+        if (g_previousBusHandler.sa_sigaction) {
+            g_previousBusHandler.sa_sigaction(nSignal, pInfo, pContext);
+            return;
+        }
+    } else if (g_previousBusHandler.sa_handler != SIG_DFL && g_previousBusHandler.sa_handler != SIG_IGN) {
+        g_previousBusHandler.sa_handler(nSignal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+void InstallBusHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_previousBusHandler);
+    });
+}
+
+} // namespace
+
+void CFileMapping::Map(const CFile& file, std::uint64_t nLength)
+{
+    Unmap();
+    if (nLength > (std::uint64_t{2} << 30))
+        throw CFileException(CFileException::fileTooLarge, EFBIG, file.GetFilePath());
+    if (nLength == 0)
+        return;
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(nLength), PROT_READ, MAP_PRIVATE, file.GetHandle(), 0);
+    if (p == MAP_FAILED)
+        throw CFileException(CFileException::CauseFromErrno(errno), errno, file.GetFilePath());
+    ::madvise(p, static_cast<std::size_t>(nLength), MADV_SEQUENTIAL);
+    m_pData = static_cast<const unsigned char*>(p);
+    m_nSize = static_cast<std::size_t>(nLength);
+    m_pReleased = m_pData;
+    m_nNextRelease = reinterpret_cast<std::uintptr_t>(m_pData) + kReleaseStep;
+}
+
+void CFileMapping::Unmap() noexcept
+{
+    if (m_pData)
+        ::munmap(const_cast<unsigned char*>(m_pData), m_nSize);
+    m_pData = m_pReleased = nullptr;
+    m_nNextRelease = UINTPTR_MAX;
+    m_nSize = 0;
+}
+
+void CFileMapping::ReleaseNow(const unsigned char* p) noexcept
+{
+    if (!m_pData || p <= m_pReleased)
+        return;
+    const std::size_t nPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t nUpTo = static_cast<std::size_t>(std::min(p, m_pData + m_nSize) - m_pData) / nPage * nPage;
+    const std::size_t nFrom = static_cast<std::size_t>(m_pReleased - m_pData);
+    if (nUpTo > nFrom)
+        ::madvise(const_cast<unsigned char*>(m_pReleased), nUpTo - nFrom, MADV_DONTNEED);
+    m_pReleased = m_pData + std::max(nUpTo, nFrom);
+    m_nNextRelease = reinterpret_cast<std::uintptr_t>(p) + kReleaseStep;
+}
+
+bool CFileMapping::Guarded(const std::function<void()>& parse) const
+{
+    InstallBusHandler();
+    CGuard guard{m_pData, m_pData + m_nSize, {}};
+    CGuard* const pOuter = t_pGuard;
+    if (sigsetjmp(guard.jump, 1) != 0) {
+        t_pGuard = pOuter;
+        return false;
+    }
+    t_pGuard = &guard;
+    parse();
+    t_pGuard = pOuter;
+    return true;
 }

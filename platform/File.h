@@ -2,7 +2,10 @@
 // A read-only file and the exception that reports why a file operation failed,
 // with the standard texts the user sees ("/home/u/x.mid was not found.").
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +29,7 @@ public:
         diskFull,
         endOfFile,
         notRegularFile, // a folder, pipe, socket or device where a file was wanted
+        fileTooLarge,   // larger than any file of its kind: not read
     };
 
     CFileException(Cause cause, int nOsError, std::string strFileName);
@@ -80,6 +84,8 @@ public:
     void Open(const std::string& strFileName);
 
     bool IsOpen() const { return m_hFile >= 0; }
+    // The open file's descriptor (-1 when closed), for mapping it.
+    int GetHandle() const { return m_hFile; }
     const std::string& GetFilePath() const { return m_strFileName; }
 
     std::uint64_t GetLength() const;
@@ -99,4 +105,44 @@ protected:
 
     int m_hFile = -1;
     std::string m_strFileName;
+};
+
+// The bytes of an open file mapped for reading, so that a large file is read
+// without being copied into memory. Pages already parsed can be given back
+// (ReleaseBefore): reading a file forward then holds only a few megabytes of
+// it at a time, however large it is. Unmapped by the destructor.
+class CFileMapping {
+public:
+    CFileMapping() = default;
+    CFileMapping(const CFileMapping&) = delete;
+    CFileMapping& operator=(const CFileMapping&) = delete;
+    ~CFileMapping() { Unmap(); }
+
+    // Maps the first nLength bytes of file. Throws CFileException.
+    void Map(const CFile& file, std::uint64_t nLength);
+    void Unmap() noexcept;
+
+    std::span<const unsigned char> Data() const { return {m_pData, m_nSize}; }
+
+    // Gives back the whole pages before p (inside the mapping) once p has
+    // moved some megabytes past what was last given back; cheap otherwise.
+    void ReleaseBefore(const unsigned char* p) noexcept
+    {
+        if (reinterpret_cast<std::uintptr_t>(p) >= m_nNextRelease)
+            ReleaseNow(p);
+    }
+
+    // Runs parse over the mapping. A file cut short by another program while
+    // it is mapped makes reading past its new end fault (a bus error): parse
+    // is then abandoned and false returned. parse must hold nothing that
+    // needs destroying when it is abandoned (plain loops over the bytes).
+    bool Guarded(const std::function<void()>& parse) const;
+
+private:
+    void ReleaseNow(const unsigned char* p) noexcept;
+
+    const unsigned char* m_pData = nullptr;
+    std::size_t m_nSize = 0;
+    const unsigned char* m_pReleased = nullptr;   // pages before it given back
+    std::uintptr_t m_nNextRelease = UINTPTR_MAX; // where the next ReleaseBefore acts
 };

@@ -283,6 +283,46 @@ TEST_F(ReaderFiles, FilesThatCannotBeReadShowTheStandardText)
     }
 }
 
+// A file far larger than any MIDI file (here a sparse one that holds almost
+// nothing) is refused at once with a clear text, not read.
+TEST_F(ReaderFiles, AHugeFileIsRefusedWithoutReadingIt)
+{
+    const std::string path = m_dir / "huge.mid";
+    WriteFile(path, BuildFile({Melody({60, 62})}));
+    std::filesystem::resize_file(path, std::uintmax_t{3} << 30);
+    CMIDIFileReader reader;
+    try {
+        reader.ReadCode(path, true);
+        ADD_FAILURE() << "read";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), path + " is too large to be read (more than 2 GiB).");
+    }
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+// A mapped file cut short by another program while it is read: reading past
+// its new end is caught, and the reader says the file could not be read
+// whole instead of ending the program with a bus error.
+TEST_F(ReaderFiles, AFileCutShortWhileMappedIsAnError)
+{
+    const std::string path = m_dir / "cut.mid";
+    WriteFile(path, RandomSong(7, 4, 20000));
+    CFile file(path);
+    CFileMapping mapping;
+    mapping.Map(file, file.GetLength());
+    const std::size_t nSize = mapping.Data().size();
+    ASSERT_GT(nSize, 3 * 4096u);
+    std::filesystem::resize_file(path, 4096);
+    unsigned nSum = 0;
+    EXPECT_FALSE(mapping.Guarded([&] {
+        for (std::size_t i = 0; i < nSize; i += 512)
+            nSum += mapping.Data()[i];
+    }));
+    // The guard is left: the next guarded parse runs to its end.
+    EXPECT_TRUE(mapping.Guarded([&] { nSum += mapping.Data()[0]; }));
+    EXPECT_GT(nSum, 0u);
+}
+
 TEST_F(ReaderFiles, NonMidiFileGivesEmptyCodeWithoutMessage)
 {
     WriteFile(m_dir / "text.mid", Bytes{'h', 'e', 'l', 'l', 'o'});
