@@ -143,11 +143,23 @@ void CFolderImport::WriteBatch(CDatabase& db, const std::vector<CNewTune>& batch
     summary.nAlready += nAlready;
 }
 
+void CFolderImport::EnsureFileNameIndex(CDatabase& db)
+{
+    // Catalogues made before the index existed get it now; one that cannot
+    // be changed (read-only, or another program making the index at this
+    // moment) is imported into without it.
+    try {
+        db.ExecuteSQL("CREATE INDEX IF NOT EXISTS TuneFileName ON [Tune] ([FileName])");
+    } catch (const std::exception&) {
+    }
+}
+
 CImportSummary CFolderImport::Import(const std::vector<std::string>& files, const AfterFile& afterFile)
 {
     CImportSummary summary;
     CDatabase db;
     db.OpenEx(m_strConnect);
+    EnsureFileNameIndex(db);
     std::unordered_set<std::string> known = ReadFileNames(db);
 
     auto noteUnreadable = [&](const std::string& strPath, const std::string& strWhy) {
