@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Database.h"
+#include "File.h"
 #include "MidiFileInfo.h"
 #include "MidiFileWalk.h"
 #include "OdbcConnection.h"
@@ -73,8 +74,14 @@ std::unordered_set<std::string> CFolderImport::ReadFileNames(CDatabase& db)
         stmt.Execute(db.GetConnection()->TranslateBrackets("SELECT [FileName] FROM [Tune]"));
         while (stmt.Fetch()) {
             CDBValue v = stmt.GetText(1);
-            if (!v.isNull)
+            // A name stored in another spelling (relative, with "." or
+            // "..") names the same file as its normal form.
+            if (!v.isNull) {
+                std::string normal = AbsoluteNormalPath(v.s);
+                if (normal != v.s)
+                    names.insert(std::move(normal));
                 names.insert(std::move(v.s));
+            }
         }
     });
     return names;
@@ -171,7 +178,8 @@ CImportSummary CFolderImport::Import(const std::vector<std::string>& files, cons
     std::vector<CNewTune> batch;
     batch.reserve(m_nBatchSize);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& strPath = files[i];
+        // Stored absolute and normalised, whatever folder the walk began in.
+        const std::string strPath = AbsoluteNormalPath(files[i]);
         if (known.contains(strPath)) {
             ++summary.nAlready;
         } else {

@@ -138,12 +138,16 @@ int RunCheck(const std::string& strConnect, std::FILE* out)
     const std::vector<CTuneLine> lines = ReadTunes(strConnect);
     bool bAny = false;
     for (const CTuneLine& line : lines) {
+        // A relative name depends on the folder the catalogue is used from:
+        // said so, to be mended (Record > Edit), rather than looked for.
+        const bool bRelative = !line.strFileName.empty() && line.strFileName[0] != '/';
         const CMidiFileInfo info = line.strFileName.empty() ? CMidiFileInfo{MidiFileState::missing, {}, {}}
+                                   : bRelative              ? CMidiFileInfo{}
                                                             : ReadMidiFileInfo(line.strFileName);
-        if (info.state == MidiFileState::ok)
+        if (info.state == MidiFileState::ok && !bRelative)
             continue;
         bAny = true;
-        std::fprintf(out, "%ld\t%s\t", line.nTuneID, MidiFileStateText(info.state));
+        std::fprintf(out, "%ld\t%s\t", line.nTuneID, bRelative ? "relative" : MidiFileStateText(info.state));
         PrintField(out, line.strFileName);
         std::fputc('\n', out);
     }
@@ -190,7 +194,8 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
     pList->add_option("--sort", strSort, "sort as the list view sorts")
         ->check(CLI::IsMember({"title", "composer", "genre", "style", "file"}));
 
-    app.add_subcommand("check", "tunes whose file is missing, unreadable or not a Standard MIDI File: "
+    app.add_subcommand("check", "tunes whose file is missing, unreadable, not a Standard MIDI File or stored "
+                                "with a relative name: "
                                 "TuneID, problem, file name; exit 1 when there is any");
     // Options of the tool may also follow the subcommand's name.
     app.fallthrough();

@@ -5,6 +5,7 @@
 #include <vector>
 #include <csetjmp>
 #include <csignal>
+#include <filesystem>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -201,6 +202,24 @@ bool StatFileStamp(const std::string& strPath, CFileStamp& stamp)
         return false;
     stamp = StampOf(st);
     return true;
+}
+
+std::string AbsoluteNormalPath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::filesystem::path full(path);
+    if (!full.is_absolute()) {
+        std::error_code ec;
+        const std::filesystem::path cwd = std::filesystem::current_path(ec);
+        if (ec)
+            return path;
+        full = cwd / full;
+    }
+    std::string normal = full.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
 }
 
 CFileStamp CFile::GetStamp() const

@@ -69,6 +69,12 @@ struct CFileStamp {
 // groups, without opening it).
 bool StatFileStamp(const std::string& strPath, CFileStamp& stamp);
 
+// path made absolute (against the current folder) with "." and ".." taken
+// out and repeated or trailing "/" dropped, by its spelling alone: symbolic
+// links are kept as given. The form in which the catalogue stores a file's
+// name; "" stays "".
+std::string AbsoluteNormalPath(const std::string& path);
+
 // A file opened for reading only. Open throws CFileException; so do GetLength
 // and Read when the system reports an error. The destructor closes the file.
 class CFile {
