@@ -114,6 +114,42 @@ std::string CFileException::FormatMessage(Cause cause, const std::string& strFil
     return text;
 }
 
+namespace {
+
+// open(2), and for a path longer than the system takes at once (PATH_MAX) the
+// same reached folder by folder, each opened relative to the one before, as
+// the walk lists such paths. Returns the descriptor or -1 with errno set.
+int OpenPath(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags);
+    if (fd >= 0 || errno != ENAMETOOLONG)
+        return fd;
+    int dirFd = path[0] == '/' ? ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t begin = 0;
+    for (;;) {
+        if (dirFd < 0)
+            return -1;
+        while (begin < path.size() && path[begin] == '/')
+            ++begin;
+        const std::size_t end = path.find('/', begin);
+        const std::string name = path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        // The last part is opened as asked; a path ending in "/" names a folder.
+        const bool bLast = end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos;
+        const int next = ::openat(dirFd, name.empty() ? "." : name.c_str(),
+                                  bLast ? flags : O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int err = errno;
+        ::close(dirFd);
+        if (bLast || next < 0) {
+            errno = err;
+            return next;
+        }
+        dirFd = next;
+        begin = end;
+    }
+}
+
+} // namespace
+
 CFile::~CFile()
 {
     Close();
@@ -128,7 +164,7 @@ void CFile::Open(const std::string& strFileName)
                              strFileName);
     // O_NONBLOCK keeps the open of a named pipe from waiting for a writer; the
     // type check below refuses everything but regular files.
-    const int fd = ::open(strFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenPath(strFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         ThrowErrno(errno);
     struct stat st {};
@@ -198,7 +234,22 @@ bool MayRead(const struct stat& st)
 bool StatFileStamp(const std::string& strPath, CFileStamp& stamp)
 {
     struct stat st {};
-    if (::stat(strPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !MayRead(st))
+    if (::stat(strPath.c_str(), &st) != 0) {
+        if (errno != ENAMETOOLONG)
+            return false;
+        // Looked at from its folder, reached folder by folder.
+        const std::size_t nSlash = strPath.find_last_of('/');
+        if (nSlash == std::string::npos)
+            return false;
+        const int dirFd = OpenPath(strPath.substr(0, nSlash + 1), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0)
+            return false;
+        const int rc = ::fstatat(dirFd, strPath.c_str() + nSlash + 1, &st, 0);
+        ::close(dirFd);
+        if (rc != 0)
+            return false;
+    }
+    if (!S_ISREG(st.st_mode) || !MayRead(st))
         return false;
     stamp = StampOf(st);
     return true;
