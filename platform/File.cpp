@@ -320,6 +320,8 @@ namespace {
 
 // Given back in steps of this many bytes.
 constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+// Files up to this size are read into a buffer rather than mapped.
+constexpr std::size_t kCopyLimit = std::size_t{1} << 20;
 
 // The guarded parse running on this thread: the mapping it reads and where
 // to go back to when reading it faults.
@@ -365,27 +367,39 @@ void InstallBusHandler()
 
 } // namespace
 
-void CFileMapping::Map(const CFile& file, std::uint64_t nLength)
+void CFileMapping::Map(CFile& file, std::uint64_t nLength)
 {
     Unmap();
     if (nLength > (std::uint64_t{2} << 30))
         throw CFileException(CFileException::fileTooLarge, EFBIG, file.GetFilePath());
     if (nLength == 0)
         return;
+    if (nLength <= kCopyLimit) {
+        if (m_nBufferSize < nLength) {
+            m_pBuffer = std::make_unique_for_overwrite<unsigned char[]>(kCopyLimit);
+            m_nBufferSize = kCopyLimit;
+        }
+        m_nSize = file.Read(m_pBuffer.get(), static_cast<std::size_t>(nLength));
+        m_pData = m_pBuffer.get();
+        m_pReleased = m_pData;
+        return;
+    }
     void* p = ::mmap(nullptr, static_cast<std::size_t>(nLength), PROT_READ, MAP_PRIVATE, file.GetHandle(), 0);
     if (p == MAP_FAILED)
         throw CFileException(CFileException::CauseFromErrno(errno), errno, file.GetFilePath());
     ::madvise(p, static_cast<std::size_t>(nLength), MADV_SEQUENTIAL);
     m_pData = static_cast<const unsigned char*>(p);
     m_nSize = static_cast<std::size_t>(nLength);
+    m_bMapped = true;
     m_pReleased = m_pData;
     m_nNextRelease = reinterpret_cast<std::uintptr_t>(m_pData) + kReleaseStep;
 }
 
 void CFileMapping::Unmap() noexcept
 {
-    if (m_pData)
+    if (m_bMapped)
         ::munmap(const_cast<unsigned char*>(m_pData), m_nSize);
+    m_bMapped = false;
     m_pData = m_pReleased = nullptr;
     m_nNextRelease = UINTPTR_MAX;
     m_nSize = 0;
@@ -393,7 +407,7 @@ void CFileMapping::Unmap() noexcept
 
 void CFileMapping::ReleaseNow(const unsigned char* p) noexcept
 {
-    if (!m_pData || p <= m_pReleased)
+    if (!m_bMapped || p <= m_pReleased)
         return;
     const std::size_t nPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t nUpTo = static_cast<std::size_t>(std::min(p, m_pData + m_nSize) - m_pData) / nPage * nPage;

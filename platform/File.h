@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -114,7 +115,9 @@ protected:
 };
 
 // The bytes of an open file mapped for reading, so that a large file is read
-// without being copied into memory. Pages already parsed can be given back
+// without being copied into memory. A small file is read into a buffer
+// instead (kept from file to file): mapping and unmapping cost more than
+// reading a few kilobytes, most of all in a program with several threads. Pages already parsed can be given back
 // (ReleaseBefore): reading a file forward then holds only a few megabytes of
 // it at a time, however large it is. Unmapped by the destructor.
 class CFileMapping {
@@ -124,8 +127,9 @@ public:
     CFileMapping& operator=(const CFileMapping&) = delete;
     ~CFileMapping() { Unmap(); }
 
-    // Maps the first nLength bytes of file. Throws CFileException.
-    void Map(const CFile& file, std::uint64_t nLength);
+    // Maps (or reads) the first nLength bytes of file, from its current
+    // position for a small file. Throws CFileException.
+    void Map(CFile& file, std::uint64_t nLength);
     void Unmap() noexcept;
 
     std::span<const unsigned char> Data() const { return {m_pData, m_nSize}; }
@@ -149,6 +153,9 @@ private:
 
     const unsigned char* m_pData = nullptr;
     std::size_t m_nSize = 0;
+    bool m_bMapped = false;
+    std::unique_ptr<unsigned char[]> m_pBuffer; // for a small file
+    std::size_t m_nBufferSize = 0;
     const unsigned char* m_pReleased = nullptr;   // pages before it given back
     std::uintptr_t m_nNextRelease = UINTPTR_MAX; // where the next ReleaseBefore acts
 };

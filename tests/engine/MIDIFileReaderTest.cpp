@@ -306,12 +306,12 @@ TEST_F(ReaderFiles, AHugeFileIsRefusedWithoutReadingIt)
 TEST_F(ReaderFiles, AFileCutShortWhileMappedIsAnError)
 {
     const std::string path = m_dir / "cut.mid";
-    WriteFile(path, RandomSong(7, 4, 20000));
+    WriteFile(path, RandomSong(7, 16, 20000)); // large enough to be mapped
     CFile file(path);
     CFileMapping mapping;
     mapping.Map(file, file.GetLength());
     const std::size_t nSize = mapping.Data().size();
-    ASSERT_GT(nSize, 3 * 4096u);
+    ASSERT_GT(nSize, std::size_t{1} << 20);
     std::filesystem::resize_file(path, 4096);
     unsigned nSum = 0;
     EXPECT_FALSE(mapping.Guarded([&] {
