@@ -55,7 +55,9 @@ int main(int argc, char** argv)
             track.insert(track.end(), {0, 0xFF, 3, static_cast<unsigned char>(name.size())});
             track.insert(track.end(), name.begin(), name.end());
         }
-        track.insert(track.end(), {0, static_cast<unsigned char>(0x90 | (t % 16))});
+        // The first note sets the running status the others use.
+        track.insert(track.end(), {0, static_cast<unsigned char>(0x90 | (t % 16)), 60, 1});
+        ++nNotes;
         while (track.size() + 16 < nPerTrack) {
             const int key = 48 + static_cast<int>(rng() % 36);
             if (rng() % 4 == 0) {
