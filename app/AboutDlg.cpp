@@ -6,6 +6,7 @@
 
 #include "DialogUnits.h"
 #include "MessageBox.h"
+#include "MidiVersion.h"
 #include "resource.h"
 
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
@@ -23,7 +24,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     pIcon->setPixmap(QIcon(":/icons/midi.svg").pixmap(32, 32));
     pIcon->setGeometry(du.X(11), du.Y(11), 32, 32);
 
-    auto* pVersion = new QLabel("Version 1.20", this);
+    auto* pVersion = new QLabel(QString("Version ") + MidiVersion(), this);
     pVersion->setObjectName("IDC_STATIC");
     pVersion->move(du.X(40), du.Y(10));
     pVersion->adjustSize();

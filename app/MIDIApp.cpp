@@ -9,6 +9,10 @@
 
 #include "AboutDlg.h"
 #include "AppCommand.h"
+#include "CatalogueSetup.h"
+#include "ViewSupport.h"
+#include "DBException.h"
+#include "Database.h"
 #include "MIDIDoc.h"
 #include "MIDIView.h"
 #include "MainFrm.h"
@@ -50,6 +54,11 @@ bool CMIDIApp::InitInstance(const QStringList& arguments)
     LoadStdProfileSettings(kMaxRecentFiles);
     m_bUseSearchCache = QSettings(kRegistryKey, kAppName).value(kUseSearchCacheKey, true).toBool();
 
+    // A catalogue that cannot be made or reached is said once, here; the
+    // first fill of the list then stays quiet about it.
+    const bool bCatalogueReady = PrepareCatalogue();
+    CQuietCatalogueReports quiet(!bCatalogueReady);
+
     m_pDocument = std::make_unique<CMIDIDoc>();
     m_pMainWnd = std::make_unique<CMainFrame>(*this);
 
@@ -87,6 +96,23 @@ bool CMIDIApp::InitInstance(const QStringList& arguments)
     AfxRunCommand([&] { GetView()->OnInitialUpdate(); });
     m_pMainWnd->show();
     return true;
+}
+
+bool CMIDIApp::PrepareCatalogue()
+{
+    try {
+        EnsureCatalogue(kDefaultDataSource);
+        CDatabase db;
+        db.OpenEx(std::string("ODBC;DSN=") + kDefaultDataSource);
+        return true;
+    } catch (const CCatalogueSetupError& e) {
+        AfxMessageBox(e.what(), MB_OK | MB_ICONSTOP);
+    } catch (const CDBException& e) {
+        AfxMessageBox(std::string("The catalogue (data source ") + kDefaultDataSource + ") cannot be opened: " +
+                          e.m_strError + "\nCheck the data source in your odbc.ini.",
+                      MB_OK | MB_ICONSTOP);
+    }
+    return false;
 }
 
 void CMIDIApp::OnAppAbout()

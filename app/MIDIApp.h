@@ -29,6 +29,9 @@ public:
     // (a file argument that cannot be opened, reported in a box); the caller
     // then ends the process. Shows the main window on success.
     bool InitInstance(const QStringList& arguments);
+    // Makes the catalogue on first start and checks that it opens; when not,
+    // one box says what is wrong and how to put it right. Returns whether it opens.
+    static bool PrepareCatalogue();
 
     // Help > About MIDI...
     void OnAppAbout();

@@ -107,6 +107,7 @@ CMIDIView::CMIDIView(QWidget* pParent) : QWidget(pParent), m_List(new QTreeWidge
     m_List->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_List->header(), &QHeaderView::sectionClicked, this,
             [this](int nColumn) { AfxRunCommand([&] { OnColumnClick(nColumn); }); });
+    ConnectPlayback();
 }
 
 CMIDIView::~CMIDIView() = default;
@@ -194,6 +195,7 @@ void CMIDIView::OnInitialUpdate()
         }
     }
     m_List->addTopLevelItems(rows);
+    MarkPlayingRow();
 
     if (m_TuneSet.IsOpen())
         m_TuneSet.Close();

@@ -50,6 +50,8 @@ public:
     void OnRecordPlay();
     // Record > Stop: stops whatever plays.
     void OnRecordStop();
+    // Double-click or Enter on a row: plays that row's tune as Record > Play.
+    void OnRowActivated(int nRow);
     void OnSearchMelodyDatabase();
     void OnSearchMelodyDirectory();
     // Adds a row with identifier 0 and no name to an empty Genre or Style table.
@@ -87,6 +89,11 @@ protected:
 
 private:
     void LoadSortKeys(int nColumn);
+    // Plays the tune of row nRow from its start.
+    void PlayRow(int nRow);
+    // Activation of rows, and the play mark on the row of the tune that plays.
+    void ConnectPlayback();
+    void MarkPlayingRow();
     void ResizeParentToFit();
     QSize FormSize() const;
 

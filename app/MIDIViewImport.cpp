@@ -21,6 +21,7 @@ void CMIDIView::OnRecordImportFolders()
         return;
 
     std::vector<std::string> files;
+    std::vector<std::pair<std::string, int>> unreadableFolders;
     {
         std::vector<std::string> noFiles;
         CGetDirDlg dlg(&noFiles, this);
@@ -28,10 +29,13 @@ void CMIDIView::OnRecordImportFolders()
         if (dlg.DoModal() != IDCANCEL || g_bSearchAborted == 1 || !dlg.m_pFileList)
             return;
         files = *dlg.m_pFileList; // the list belongs to the dialog's tree
+        unreadableFolders = dlg.m_tree.m_unreadableFolders;
     }
 
     m_bImporting = true;
     CImportSummary summary;
+    long nAddedBeforeError = 0;
+    std::string strError;
     bool bDone = false;
     {
         CStatusControlPtr pStatusCtrl = new CStatusControl; // owned by the counted references
@@ -39,21 +43,30 @@ void CMIDIView::OnRecordImportFolders()
                             this, 0);
         CProgressTracker progress;
         pStatusCtrl->BeginProgress(static_cast<int>(files.size()), progress);
+        CFolderImport import;
         try {
-            CFolderImport import;
             summary = import.Import(files, [&](std::size_t, std::size_t) {
                 progress.Step();
                 return progress.IsCancelled();
             });
             bDone = true;
         } catch (const CDBException& e) {
-            e.ReportError();
+            strError = e.GetErrorMessage();
+            nAddedBeforeError = import.Added();
         }
         progress.Detach();
     }
     m_bImporting = false;
-    if (bDone)
+    for (const auto& [strFolder, nError] : unreadableFolders)
+        summary.AddUnreadableFolder(strFolder, nError);
+    if (bDone) {
         MessageBox(this, summary.Text(), "Import Folders", MB_OK | MB_ICONINFORMATION);
+    } else {
+        MessageBox(this,
+                   strError + "\n\nThe import stopped: " + std::to_string(nAddedBeforeError)
+                       + (nAddedBeforeError == 1 ? " tune was" : " tunes were") + " added before the error.",
+                   "Import Folders", MB_OK | MB_ICONEXCLAMATION);
+    }
     // Batches written before a failure stay: the list shows them too.
     OnInitialUpdate();
 }

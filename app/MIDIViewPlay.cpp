@@ -1,12 +1,32 @@
-// Record > Play and Record > Stop of the catalogue view.
+// Record > Play and Record > Stop of the catalogue view, and playing a row by
+// double-click or Enter.
 
 #include "MIDIView.h"
 
 #include <QTreeWidget>
 
+#include "AppCommand.h"
 #include "MessageBox.h"
+#include "NowPlaying.h"
 #include "TunePlayer.h"
 #include "ViewSupport.h"
+
+void CMIDIView::ConnectPlayback()
+{
+    connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) {
+        const int nRow = m_List->indexOfTopLevelItem(pRow);
+        AfxRunCommand([&] { OnRowActivated(nRow); });
+    });
+    connect(&CTunePlayer::Instance(), &CTunePlayer::PlayingChanged, this, [this] { MarkPlayingRow(); });
+}
+
+void CMIDIView::MarkPlayingRow()
+{
+    const long nTuneID = CTunePlayer::Instance().PlayingTuneID();
+    MarkPlayingRows(m_List, [nTuneID](const QTreeWidgetItem* pRow) {
+        return nTuneID != 0 && pRow->data(0, Qt::UserRole).toLongLong() == nTuneID;
+    });
+}
 
 void CMIDIView::OnRecordPlay()
 {
@@ -15,7 +35,18 @@ void CMIDIView::OnRecordPlay()
         MessageBox(this, "Select a row first", "Play", MB_OK);
         return;
     }
-    const long nTuneID = static_cast<long>(m_List->topLevelItem(m_nSel)->data(0, Qt::UserRole).toLongLong());
+    PlayRow(m_nSel);
+}
+
+void CMIDIView::OnRowActivated(int nRow)
+{
+    if (nRow >= 0)
+        PlayRow(nRow);
+}
+
+void CMIDIView::PlayRow(int nRow)
+{
+    const long nTuneID = static_cast<long>(m_List->topLevelItem(nRow)->data(0, Qt::UserRole).toLongLong());
     // The row shows only the file's name: the path comes from the tune itself.
     CTuneSet tune;
     tune.m_strFilter = "TuneID=" + std::to_string(nTuneID);
@@ -34,7 +65,7 @@ void CMIDIView::OnRecordPlay()
         return;
     }
     // A file that has gone, or is no MIDI file, is reported by the player.
-    CTunePlayer::Instance().Play(this, ToQString(strPath), 0);
+    CTunePlayer::Instance().Play(this, ToQString(strPath), 0, ToQString(strTitle), nTuneID);
 }
 
 void CMIDIView::OnRecordStop()

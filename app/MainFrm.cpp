@@ -6,10 +6,13 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
+#include <QStatusBar>
 
 #include "AppCommand.h"
 #include "MIDIApp.h"
 #include "MIDIView.h"
+#include "NowPlaying.h"
 #include "OptionsSoundFont.h"
 #include "resource.h"
 
@@ -22,6 +25,8 @@ CMainFrame::CMainFrame(CMIDIApp& app) : m_App(app), m_pView(new CMIDIView(this))
     setCentralWidget(m_pView);
     CreateMenu();
     CreateAccelerators();
+    // The status bar tells what plays.
+    statusBar()->addWidget(CreateNowPlayingLabel(statusBar()), 1);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -78,6 +83,7 @@ void CMainFrame::CreateMenu()
     pRecord->addAction(pPlay);
     QAction* pStop = viewCommand(ID_RECORD_STOP, "ID_RECORD_STOP", "&Stop", &CMIDIView::OnRecordStop);
     pStop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    EnableWhilePlaying(pStop);
     pRecord->addAction(pStop);
 
     QMenu* pSearch = menuBar()->addMenu("&Search");

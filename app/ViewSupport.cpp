@@ -18,6 +18,20 @@ QString ToCellText(const std::string& str)
     return text;
 }
 
+namespace {
+int s_nQuietCatalogueReports = 0;
+} // namespace
+
+CQuietCatalogueReports::CQuietCatalogueReports(bool bQuiet) : m_bQuiet(bQuiet)
+{
+    s_nQuietCatalogueReports += m_bQuiet ? 1 : 0;
+}
+
+CQuietCatalogueReports::~CQuietCatalogueReports()
+{
+    s_nQuietCatalogueReports -= m_bQuiet ? 1 : 0;
+}
+
 bool OpenOrReport(CRecordset& set)
 {
     try {
@@ -26,7 +40,8 @@ bool OpenOrReport(CRecordset& set)
     } catch (const CDBException& e) {
         if (set.IsOpen())
             set.Close();
-        e.ReportError();
+        if (s_nQuietCatalogueReports == 0)
+            e.ReportError();
         return false;
     }
 }

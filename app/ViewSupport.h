@@ -26,6 +26,18 @@ inline constexpr int kMaxTextLength = 255;
 // Opens a record set; a failure is reported in the standard box and leaves the
 // set closed. Returns whether the set is open.
 bool OpenOrReport(CRecordset& set);
+// While one with bQuiet lives, OpenOrReport shows no box: the catalogue's
+// trouble has been told once already.
+class CQuietCatalogueReports {
+public:
+    explicit CQuietCatalogueReports(bool bQuiet);
+    ~CQuietCatalogueReports();
+    CQuietCatalogueReports(const CQuietCatalogueReports&) = delete;
+    CQuietCatalogueReports& operator=(const CQuietCatalogueReports&) = delete;
+
+private:
+    bool m_bQuiet;
+};
 
 // The index of the first selected row of the list, or -1 when none is.
 int FirstSelected(const QTreeWidget* pList);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <utility>
 
 #include "Database.h"
@@ -41,22 +42,40 @@ std::string CImportSummary::Text() const
         text += "\n" + strLine;
     if (static_cast<std::size_t>(nUnreadable) > unreadable.size())
         text += "\n...";
+    if (nUnreadableFolders) {
+        text += "\n" + std::to_string(nUnreadableFolders) + (nUnreadableFolders == 1 ? " folder" : " folders")
+                + " could not be opened:";
+        for (const std::string& strLine : unreadableFolders)
+            text += "\n" + strLine;
+        if (static_cast<std::size_t>(nUnreadableFolders) > unreadableFolders.size())
+            text += "\n...";
+    }
     if (bCancelled)
         text += "\nThe import was cancelled.";
     return text;
 }
 
+void CImportSummary::AddUnreadableFolder(const std::string& strPath, int nError)
+{
+    ++nUnreadableFolders;
+    if (unreadableFolders.size() < kMaxNamed)
+        unreadableFolders.push_back(strPath + " (" + std::strerror(nError) + ")");
+}
+
 CFolderImport::CFolderImport(std::string strConnect) : m_strConnect(std::move(strConnect)) {}
 
-std::vector<std::string> CFolderImport::FindFiles(const std::vector<std::string>& folders,
-                                                  const std::function<bool()>& isCancelled)
+std::vector<std::string> CFolderImport::FindFiles(
+    const std::vector<std::string>& folders, const std::function<bool()>& isCancelled,
+    const std::function<void(const std::string& path, int nError)>& onFolderError)
 {
     std::vector<std::string> files;
     CMidiFileWalk walk([&](const std::string& path) { files.push_back(path); }, isCancelled);
+    walk.SetFolderErrorCallback(onFolderError);
     for (const std::string& folder : folders) {
         struct stat st {};
         if (::stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            files.push_back(folder);
+            if (walk.TakeFile(folder))
+                files.push_back(folder);
             continue;
         }
         if (!walk.Walk(folder))
@@ -142,10 +161,13 @@ void CFolderImport::WriteBatch(CDatabase& db, const std::vector<CNewTune>& batch
         nAdded = static_cast<long>(fresh.size());
         return true;
     };
+    m_bWriting = true;
     if (!db.RunTransaction(write)) {
         bLockCounters = true;
         db.RunTransaction(write);
     }
+    m_bWriting = false;
+    m_nAdded += nAdded;
     summary.nAdded += nAdded;
     summary.nAlready += nAlready;
 }
@@ -164,6 +186,8 @@ void CFolderImport::EnsureFileNameIndex(CDatabase& db)
 CImportSummary CFolderImport::Import(const std::vector<std::string>& files, const AfterFile& afterFile)
 {
     CImportSummary summary;
+    m_nAdded = 0;
+    m_bWriting = false;
     CDatabase db;
     db.OpenEx(m_strConnect);
     EnsureFileNameIndex(db);

@@ -28,7 +28,12 @@ struct CImportSummary {
     long nAlready = 0;      // files that were in the catalogue already
     long nUnreadable = 0;   // files that could not be read or are not Standard MIDI Files
     std::vector<std::string> unreadable;  // the first kMaxNamed of them, each with why
+    long nUnreadableFolders = 0;          // folders that could not be opened or listed
+    std::vector<std::string> unreadableFolders;  // the first kMaxNamed of them, each with why
     bool bCancelled = false;
+
+    // Counts a folder that could not be opened (nError: the errno saying why).
+    void AddUnreadableFolder(const std::string& strPath, int nError);
 
     // The summary as the user reads it, lines separated by "\n".
     std::string Text() const;
@@ -48,13 +53,23 @@ public:
 
     // Imports files (full paths; each taken once). Throws CDBException when
     // the catalogue cannot be read or written; the batches committed before
-    // stay.
+    // stay (see Added and IsWriting).
     CImportSummary Import(const std::vector<std::string>& files, const AfterFile& afterFile = {});
 
+    // The tunes the last Import added: all of them once it returned, those
+    // committed before the failure when it threw.
+    long Added() const { return m_nAdded; }
+    // True when the last Import threw while it wrote a batch, false when it
+    // threw while it read the catalogue.
+    bool IsWriting() const { return m_bWriting; }
+
     // The MIDI files under folders (a path that is a file is taken as it is),
-    // in walk order, each real file once. isCancelled is asked at each folder.
-    static std::vector<std::string> FindFiles(const std::vector<std::string>& folders,
-                                              const std::function<bool()>& isCancelled = {});
+    // in walk order, each real file once. isCancelled is asked at each folder;
+    // onFolderError, when given, gets each folder that cannot be opened or
+    // listed and the errno saying why.
+    static std::vector<std::string> FindFiles(
+        const std::vector<std::string>& folders, const std::function<bool()>& isCancelled = {},
+        const std::function<void(const std::string& path, int nError)>& onFolderError = {});
 
 private:
     struct CNewTune {
@@ -67,4 +82,6 @@ private:
     void WriteBatch(CDatabase& db, const std::vector<CNewTune>& batch, CImportSummary& summary);
 
     std::string m_strConnect;
+    long m_nAdded = 0;
+    bool m_bWriting = false;
 };

@@ -1,12 +1,17 @@
 #include "CatalogueSearch.h"
 
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "DBException.h"
+#include "ExitStatus.h"
 #include "HitOrder.h"
 #include "MelodySearch.h"
+#include "MessageBox.h"
 #include "MelodySearchCommand.h"
+#include "MelodyPosition.h"
+#include "OutputWriter.h"
 #include "SearchCache.h"
 #include "SearchFlags.h"
 #include "TuneSet.h"
@@ -38,7 +43,7 @@ public:
     int RunSearchDirectoryDialog(std::vector<std::string>*, std::vector<std::string>&) override { return IDOK; }
     int ShowMessageBox(const std::string& text, const std::string&, unsigned) override
     {
-        std::fprintf(m_err, "midisearch: %s\n", text.c_str());
+        std::fprintf(m_err, "midisearch: %s\n", EscapeControls(text, true).c_str());
         m_bDatabaseFailed = true;
         return IDOK;
     }
@@ -61,15 +66,36 @@ private:
     std::string m_strConnect;
 };
 
-} // namespace
+// While it lives, each box the run shows (a tune's file that cannot be read)
+// is a line on err and is counted.
+class CFileErrorCount {
+public:
+    explicit CFileErrorCount(std::FILE* err)
+        : m_previous(SetMessageBoxHandler([this, err](QWidget*, const std::string& text, const std::string&, unsigned) {
+              std::lock_guard lock(m_mutex);
+              ++m_nErrors;
+              std::fprintf(err, "midisearch: %s\n", EscapeControls(text).c_str());
+              return IDOK;
+          }))
+    {
+    }
+    ~CFileErrorCount() { SetMessageBoxHandler(m_previous); }
+    CFileErrorCount(const CFileErrorCount&) = delete;
+    CFileErrorCount& operator=(const CFileErrorCount&) = delete;
 
-std::string Field(std::string s)
-{
-    for (char& c : s)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return s;
-}
+    std::size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_nErrors;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::size_t m_nErrors = 0;
+    MessageBoxHandler m_previous;
+};
+
+} // namespace
 
 bool IsValidDataSourceName(const std::string& strDsn)
 {
@@ -95,7 +121,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::vector<int> wrongNotes;
     CMelodySearch search(&tuneIDs, &strMelodyText, false, &foundFiles, &host);
     if (search.ValidateEntryBoxes(boxes) >= 0 || !search.ValidateWrongNotes(options.nWrongNotes)) {
-        std::fprintf(err, "%s\n", host.m_strNoteMessage.c_str());
+        std::fprintf(err, "midisearch: %s\n", host.m_strNoteMessage.c_str());
         return 2;
     }
     search.m_nWrongNotes = options.nWrongNotes;
@@ -108,6 +134,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::multimap<long, std::pair<std::string, std::string>> records;
     std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
     search.SetCodeCache(pCache.get());
+    CFileErrorCount fileErrors(err);
     try {
         search.SearchCatalogue();
         search.SetCodeCache(nullptr);
@@ -125,40 +152,42 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         return 3;
     }
 
-    // Each hit's line in the run's order; with --wrong-notes they are printed
-    // ranked, each after its number of wrong notes.
-    std::vector<std::string> lines;
+    // Each hit's record in the run's order; with --wrong-notes they are
+    // printed ranked, each after its number of wrong notes.
+    const bool bRanked = options.bWrongNotesGiven;
+    std::vector<COutputRecord> hits;
     std::map<long, int> seen;
     const std::string& strMelodyCode = search.m_strMelodyCode;
-    for (const long nTuneID : tuneIDs) {
+    for (std::size_t i = 0; i < tuneIDs.size(); ++i) {
+        const long nTuneID = tuneIDs[i];
         auto [first, last] = records.equal_range(nTuneID);
         for (int k = seen[nTuneID]++; k > 0 && first != last; --k)
             ++first;
-        std::string line = std::to_string(nTuneID) + "\t";
-        if (first != last)
-            line += Field(first->second.first) + "\t" + Field(first->second.second);
-        else
-            line += "\t";
-        // The hit's position: its file read once more.
-        if (options.bWhere) {
-            line += "\t";
-            if (first != last)
-                line += WhereFields(first->second.second, strMelodyCode, options.bEveryKey, options.bIgnoreHarmony,
-                                    options.nWrongNotes);
-            else
-                line += "\t\t\t";
-        }
-        lines.push_back(std::move(line));
-    }
-    const bool bRanked = options.bWrongNotesGiven;
-    for (const std::size_t i : RankedOrder(lines.size(), bRanked ? wrongNotes : std::vector<int>{})) {
+        const bool bKnown = first != last;
+        COutputRecord record;
         if (bRanked)
-            std::fprintf(out, "%d\t", wrongNotes[i]);
-        std::fwrite(lines[i].data(), 1, lines[i].size(), out);
-        std::fputc('\n', out);
+            record.push_back(NumberField("distance", i < wrongNotes.size() ? wrongNotes[i] : 0));
+        record.push_back(NumberField("tune_id", nTuneID));
+        record.push_back(TextField("title", bKnown ? first->second.first : std::string()));
+        record.push_back(TextField("path", bKnown ? first->second.second : std::string()));
+        // The hit's position: its file read once more.
+        if (options.bWhere)
+            AppendPositionFields(record, bKnown ? FindMelodyPositionInFile(first->second.second, strMelodyCode,
+                                                                           options.bEveryKey, options.bIgnoreHarmony,
+                                                                           options.nWrongNotes)
+                                                : std::nullopt);
+        hits.push_back(std::move(record));
     }
-    std::fflush(out);
-    if (g_bSearchCancelled)
-        return 130;
-    return tuneIDs.empty() ? 1 : 0;
+    COutputWriter writer(out, options.format, "midisearch");
+    for (const std::size_t i : RankedOrder(hits.size(), bRanked ? wrongNotes : std::vector<int>{}))
+        writer.Write(hits[i]);
+    // A write cut short by the signal that stopped the run is no failure.
+    if (g_bSearchCancelled) {
+        writer.Flush();
+        return kExitInterrupted;
+    }
+    const bool bWriteFailed = writer.ReportFailure(err);
+    if (bWriteFailed || fileErrors.Count())
+        return kExitTrouble;
+    return tuneIDs.empty() ? kExitNothing : kExitDone;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // midisearch --catalogue: the catalogue run over the files that the Tune table
-// of a data source names, printing TuneID<TAB>TuneTitle<TAB>FileName per hit
-// in the run's order or, with --wrong-notes, each line after the hit's number
-// of wrong notes and a tab, fewest wrong notes first.
+// of a data source names, printing TuneID, TuneTitle and FileName per hit in
+// the run's order or, with --wrong-notes, after the hit's number of wrong
+// notes, fewest wrong notes first.
 
 #include <cstdio>
 #include <string>
@@ -13,10 +13,6 @@
 // and free of the characters that would end or extend the attribute
 // (';', '{', '}', '=').
 bool IsValidDataSourceName(const std::string& strDsn);
-
-// A field of an output line: a tab or line break inside it would split the
-// line's columns, so each becomes a blank.
-std::string Field(std::string s);
 
 // Checks the data source name and the melody (the rules of the note boxes),
 // and the wrong notes allowed against it, then searches. Exit status: 0 hits,

@@ -4,17 +4,23 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstring>
+#include <string_view>
 #include <cwctype>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "CatalogueSearch.h"
+#include "CatalogueSetup.h"
+#include "ExitStatus.h"
+#include "OutputWriter.h"
 #include "DBException.h"
 #include "Database.h"
 #include "FolderImport.h"
 #include "GenreSet.h"
 #include "MidiFileInfo.h"
+#include "MidiVersion.h"
 #include "ProgressLine.h"
 #include "StyleSet.h"
 #include "TuneSet.h"
@@ -25,14 +31,8 @@ namespace {
 
 struct CTuneLine {
     long nTuneID = 0;
-    std::string strTitle, strComposer, strGenre, strStyle, strFileName;
+    std::string strTitle, strComposer, strGenre, strStyle, strFileName, strComments;
 };
-
-void PrintField(std::FILE* out, const std::string& s)
-{
-    const std::string field = Field(s);
-    std::fwrite(field.data(), 1, field.size(), out);
-}
 
 // The part of a path after its last "/", as the list's file column shows it.
 std::string StripPath(const std::string& strPath)
@@ -90,12 +90,12 @@ std::vector<CTuneLine> ReadTunes(const std::string& strConnect)
     tunes.Open();
     for (; !tunes.IsEOF(); tunes.MoveNext())
         lines.push_back({tunes.m_TuneID, tunes.m_TuneTitle, tunes.m_Composer, nameOf(genreNames, tunes.m_GenreID),
-                         nameOf(styleNames, tunes.m_StyleID), tunes.m_FileName});
+                         nameOf(styleNames, tunes.m_StyleID), tunes.m_FileName, tunes.m_Comments});
     tunes.Close();
     return lines;
 }
 
-int RunList(const std::string& strConnect, const std::string& strSort, std::FILE* out)
+int RunList(const std::string& strConnect, const std::string& strSort, COutputWriter& writer)
 {
     std::vector<CTuneLine> lines = ReadTunes(strConnect);
     if (!strSort.empty()) {
@@ -122,18 +122,19 @@ int RunList(const std::string& strConnect, const std::string& strSort, std::FILE
         lines = std::move(sorted);
     }
     for (const CTuneLine& line : lines) {
-        std::fprintf(out, "%ld", line.nTuneID);
-        for (const std::string* pField :
-             {&line.strTitle, &line.strComposer, &line.strGenre, &line.strStyle, &line.strFileName}) {
-            std::fputc('\t', out);
-            PrintField(out, *pField);
-        }
-        std::fputc('\n', out);
+        COutputRecord record{NumberField("tune_id", line.nTuneID), TextField("title", line.strTitle),
+                             TextField("composer", line.strComposer), TextField("genre", line.strGenre),
+                             TextField("style", line.strStyle), TextField("path", line.strFileName)};
+        // The comments go with JSON only: the lines keep their columns.
+        record.push_back({"comments", line.strComments, COutputField::Kind::Text, COutputField::In::Json});
+        writer.Write(record);
+        if (writer.Failed())
+            break;
     }
-    return 0;
+    return kExitDone;
 }
 
-int RunCheck(const std::string& strConnect, std::FILE* out)
+int RunCheck(const std::string& strConnect, COutputWriter& writer)
 {
     const std::vector<CTuneLine> lines = ReadTunes(strConnect);
     bool bAny = false;
@@ -147,39 +148,83 @@ int RunCheck(const std::string& strConnect, std::FILE* out)
         if (info.state == MidiFileState::ok && !bRelative)
             continue;
         bAny = true;
-        std::fprintf(out, "%ld\t%s\t", line.nTuneID, bRelative ? "relative" : MidiFileStateText(info.state));
-        PrintField(out, line.strFileName);
-        std::fputc('\n', out);
+        const char* szProblem = bRelative ? "relative" : MidiFileStateText(info.state);
+        writer.Write({NumberField("tune_id", line.nTuneID), TextField("problem", szProblem),
+                      TextField("path", line.strFileName)});
+        if (writer.Failed())
+            break;
     }
-    return bAny ? 1 : 0;
+    return bAny ? kExitNothing : kExitDone;
 }
 
 int RunImport(const std::string& strConnect, const std::vector<std::string>& folders, std::FILE* err)
 {
-    const std::vector<std::string> files =
-        CFolderImport::FindFiles(folders, [] { return g_bImportStopRequested.load(); });
+    CImportSummary folderErrors;
     CProgressLine progress(err);
+    const std::vector<std::string> files = CFolderImport::FindFiles(
+        folders, [] { return g_bImportStopRequested.load(); },
+        [&](const std::string& strFolder, int nError) {
+            folderErrors.AddUnreadableFolder(strFolder, nError);
+            progress.Clear();
+            std::fprintf(err, "midicatalogue: %s: %s\n", QuoteField(strFolder).c_str(), std::strerror(nError));
+        });
     CFolderImport import(strConnect);
-    const CImportSummary summary =
-        import.Import(files, [&](std::size_t nDone, std::size_t nTotal) {
-            progress.Update(nDone, nTotal, 0);
+    CImportSummary summary;
+    try {
+        summary = import.Import(files, [&](std::size_t nDone, std::size_t nTotal) {
+            progress.Update(nDone, nTotal);
             return g_bImportStopRequested.load();
         });
+    } catch (const CDBException& e) {
+        progress.Clear();
+        const long nAdded = import.Added();
+        std::fprintf(err, "midicatalogue: the import stopped: the catalogue could not be %s: %s\n"
+                          "midicatalogue: %ld %s added before the error.\n",
+                     import.IsWriting() ? "written" : "read", e.what(), nAdded, nAdded == 1 ? "tune was" : "tunes were");
+        return kExitCatalogue;
+    }
     progress.Clear();
-    std::fprintf(err, "%s\n", summary.Text().c_str());
-    return g_bImportStopRequested ? 130 : 0;
+    summary.nUnreadableFolders = folderErrors.nUnreadableFolders;
+    summary.unreadableFolders = std::move(folderErrors.unreadableFolders);
+    // The summary's paths as they are, but nothing in them that acts on a terminal.
+    std::fprintf(err, "%s\n", EscapeControls(summary.Text(), true).c_str());
+    if (g_bImportStopRequested)
+        return kExitInterrupted;
+    return summary.nUnreadable || summary.nUnreadableFolders ? kExitTrouble : kExitDone;
+}
+
+// The subcommand's name the command line gives (its first word that is no
+// option nor the value of --dsn), empty when there is none.
+std::string SubcommandWord(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--dsn") {
+            ++i;
+            continue;
+        }
+        if (arg == "--")
+            return i + 1 < argc ? argv[i + 1] : std::string();
+        if (!arg.starts_with("-"))
+            return std::string(arg);
+    }
+    return {};
 }
 
 } // namespace
 
 int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
 {
-    CLI::App app{"midicatalogue: the MIDI tune catalogue on the command line.\n"
-                 "Exit status: 0 done, 1 check found problems, 2 usage error, 3 the catalogue could not be read, "
-                 "130 import stopped by Ctrl-C.",
-                 "midicatalogue"};
-    std::string strDsn = "midi";
+    CLI::App app{"midicatalogue: the MIDI tune catalogue on the command line.", "midicatalogue"};
+    app.footer(std::string("Output: fields are separated by tabs; a field holding a control character, a backslash\n"
+                           "or a double quote (or bytes that are not UTF-8) is printed in double quotes with C\n"
+                           "escapes (\"a\\nb.mid\"). -0 ends every field with a NUL byte and prints it raw; --json\n"
+                           "prints one JSON object per line, a text that is not UTF-8 as {\"bytes\": \"BASE64\"}.\n\n")
+               + kExitStatusHelp);
+    std::string strDsn = kDefaultDataSource;
     app.add_option("--dsn", strDsn, "the ODBC data source of the catalogue (default midi)")->type_name("NAME");
+    app.set_help_all_flag("--help-all", "print the help of every subcommand too and exit");
+    app.set_version_flag("--version", std::string("midicatalogue ") + MidiVersion(), "print the version and exit");
     app.require_subcommand(1);
 
     std::vector<std::string> folders;
@@ -188,47 +233,92 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
         ->required()
         ->check(CLI::ExistingPath);
 
+    bool bNull = false;
+    bool bJson = false;
+    auto addFormatFlags = [&](CLI::App* pCommand) {
+        pCommand->add_flag("-0,--null", bNull, "end every field with a NUL byte, fields raw");
+        pCommand->add_flag("--json", bJson, "one JSON object per line");
+    };
     std::string strSort;
     CLI::App* pList = app.add_subcommand(
-        "list", "one tune a line: TuneID, title, composer, genre, style, file name, separated by tabs");
+        "list", "one tune a line: TuneID, title, composer, genre, style, file name, separated by tabs "
+                "(--json: every field of the tune, comments too)");
     pList->add_option("--sort", strSort, "sort as the list view sorts")
         ->check(CLI::IsMember({"title", "composer", "genre", "style", "file"}));
+    addFormatFlags(pList);
 
-    app.add_subcommand("check", "tunes whose file is missing, unreadable, not a Standard MIDI File or stored "
-                                "with a relative name: "
-                                "TuneID, problem, file name; exit 1 when there is any");
+    CLI::App* pInit = app.add_subcommand(
+        "init", "make the catalogue: a new data source on an SQLite file when it does not exist, or the tables "
+                "in the empty database it names (SQLite or PostgreSQL)");
+
+    CLI::App* pCheck = app.add_subcommand("check", "tunes whose file is missing, unreadable, not a Standard MIDI "
+                                                   "File or stored with a relative name: TuneID, problem, file "
+                                                   "name; exit 1 when there is any");
+    addFormatFlags(pCheck);
     // Options of the tool may also follow the subcommand's name.
-    app.fallthrough();
+    for (CLI::App* pCommand : {pImport, pList, pCheck, pInit})
+        pCommand->fallthrough();
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        std::fputs(app.help().c_str(), out);
-        return 0;
+        COutputWriter writer(out, OutputFormat::Plain, "midicatalogue");
+        writer.WriteText(app.help());
+        return writer.ReportFailure(err) ? kExitTrouble : kExitDone;
+    } catch (const CLI::CallForVersion& e) {
+        std::fprintf(out, "%s\n", e.what());
+        return kExitDone;
     } catch (const CLI::CallForAllHelp& e) {
-        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), out);
-        return 0;
+        COutputWriter writer(out, OutputFormat::Plain, "midicatalogue");
+        writer.WriteText(app.help("", CLI::AppFormatMode::All));
+        return writer.ReportFailure(err) ? kExitTrouble : kExitDone;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(err, "midicatalogue: %s\nTry 'midicatalogue --help'.\n", e.what());
-        return 2;
+        const std::string strWord = SubcommandWord(argc, argv);
+        const bool bUnknown = !strWord.empty() && strWord != "import" && strWord != "list" && strWord != "check" &&
+                              strWord != "init";
+        if (bUnknown)
+            std::fprintf(err, "midicatalogue: unknown subcommand '%s'\n", strWord.c_str());
+        else if (strWord.empty() && std::string_view(e.what()).find("subcommand") != std::string_view::npos)
+            std::fprintf(err, "midicatalogue: a subcommand is required: init, import, list or check\n");
+        else
+            std::fprintf(err, "midicatalogue: %s\n", e.what());
+        std::fprintf(err, "Try 'midicatalogue --help'.\n");
+        return kExitTrouble;
+    }
+    if (bNull && bJson) {
+        std::fprintf(err, "midicatalogue: -0 and --json cannot be given together\nTry 'midicatalogue --help'.\n");
+        return kExitTrouble;
     }
 
     if (!IsValidDataSourceName(strDsn)) {
         std::fprintf(err, "midicatalogue: invalid data source name \"%s\": it must not be empty or contain ';', "
                           "'{', '}' or '='\n",
                      strDsn.c_str());
-        return 2;
+        return kExitTrouble;
     }
     const std::string strConnect = "ODBC;DSN=" + strDsn;
+    COutputWriter writer(out, bJson ? OutputFormat::Json : bNull ? OutputFormat::Null : OutputFormat::Plain,
+                         "midicatalogue");
+    int nStatus = kExitDone;
     try {
+        if (pInit->parsed()) {
+            const CCatalogueSetup setup = InitCatalogue(strDsn);
+            if (!setup.strMessage.empty())
+                std::fprintf(err, "midicatalogue: %s\n", setup.strMessage.c_str());
+            return kExitDone;
+        }
+        if (const std::string strMessage = PrepareCatalogueForTool(strDsn); !strMessage.empty())
+            std::fprintf(err, "midicatalogue: %s\n", strMessage.c_str());
         if (pImport->parsed())
             return RunImport(strConnect, folders, err);
-        if (pList->parsed())
-            return RunList(strConnect, strSort, out);
-        return RunCheck(strConnect, out);
+        nStatus = pList->parsed() ? RunList(strConnect, strSort, writer) : RunCheck(strConnect, writer);
     } catch (const CDBException& e) {
-        std::fflush(out);
+        writer.Flush();
         std::fprintf(err, "midicatalogue: the catalogue could not be read: %s\n", e.what());
-        return 3;
+        return kExitCatalogue;
+    } catch (const CCatalogueSetupError& e) {
+        std::fprintf(err, "midicatalogue: %s\n", e.what());
+        return kExitCatalogue;
     }
+    return writer.ReportFailure(err) ? kExitTrouble : nStatus;
 }

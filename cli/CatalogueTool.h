@@ -2,12 +2,14 @@
 // midicatalogue: the catalogue on the command line.
 //
 //     midicatalogue [--dsn NAME] import FOLDER...
-//     midicatalogue [--dsn NAME] list [--sort title|composer|genre|style|file]
-//     midicatalogue [--dsn NAME] check
+//     midicatalogue [--dsn NAME] list [--sort title|composer|genre|style|file] [-0|--json]
+//     midicatalogue [--dsn NAME] check [-0|--json]
+//     midicatalogue [--dsn NAME] init
 //
-// Exit status: 0 done (check: no problem found), 1 check found problems,
-// 2 usage error, 3 the catalogue could not be read or written, 130 an
-// import stopped by Ctrl-C (what was added stays).
+// Exit status (ExitStatus.h): 0 done (check: no problem found), 1 check
+// found problems, 2 usage error, a file or folder the import could not read,
+// the output not written, 3 the catalogue could not be read or written, 130
+// an import stopped by Ctrl-C (what was added stays).
 
 #include <atomic>
 #include <cstdio>

@@ -1,18 +1,21 @@
 #include "MelodySearchCommand.h"
 
+#include "ExitStatus.h"
 #include "HitOrder.h"
 #include "MelodyPosition.h"
 #include "MidiFileWalk.h"
+#include "NearClassMatcher.h"
 #include "NearMatcher.h"
 #include "NoteEntry.h"
+#include "OutputWriter.h"
 #include "ParallelReader.h"
-#include "PitchClassMatcher.h"
 #include "ProgressLine.h"
 #include "SearchCache.h"
 
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,13 +44,12 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void PrintLine(std::FILE* out, const std::string& a, const std::string& b = {}, bool bTab = false)
+// A message about a file or folder on err, after the output so far.
+void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progress, const std::string& strMessage)
 {
-    std::fwrite(a.data(), 1, a.size(), out);
-    if (bTab)
-        std::fputc('\t', out);
-    std::fwrite(b.data(), 1, b.size(), out);
-    std::fputc('\n', out);
+    progress.Clear();
+    writer.Flush();
+    std::fprintf(err, "midisearch: %s\n", EscapeControls(strMessage).c_str());
 }
 
 } // namespace
@@ -68,7 +70,7 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     std::string strMelodyText;
     CNoteEntry entry(&host, &strMelodyText);
     if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
-        std::fprintf(err, "%s\n", host.m_strMessage.c_str());
+        std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
         return 2;
     }
     const std::string strMelodyCode = entry.m_strMelodyCode;
@@ -79,21 +81,27 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     const bool bRanked = options.bWrongNotesGiven;
     std::vector<std::string> hits;
     std::vector<int> hitWrongNotes;
-    std::vector<std::string> hitWhere; // with --where
+    std::vector<std::optional<CMelodyPosition>> hitWhere; // with --where
+    COutputWriter writer(out, options.format, "midisearch");
+    std::size_t nErrors = 0; // files and folders that could not be read
+    auto stopped = [&writer] { return g_bStopRequested.load() || writer.Failed(); };
+    // A hit's record: its wrong notes when ranked, its path, where it is.
+    auto writeHit = [&](int nWrongNotes, const std::string& path, const std::optional<CMelodyPosition>& where) {
+        COutputRecord record;
+        if (bRanked)
+            record.push_back(NumberField("distance", nWrongNotes));
+        record.push_back(TextField("path", path));
+        if (options.bWhere)
+            AppendPositionFields(record, where);
+        writer.Write(record);
+    };
 
     auto match = [&strMelodyCode, bEveryKey, nAllowed](const std::string& code) {
         return MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
     };
-    // The cached codes come as pitch classes: an exact search matches them as
-    // they are, a near one in letters.
-    const CPitchClassMatcher classMatcher(strMelodyCode, bEveryKey);
-    auto matchClasses = [&](std::string_view classes) {
-        if (nAllowed == 0 && classMatcher.IsUsable())
-            return classMatcher.Find(classes) == std::string_view::npos ? -1 : 0;
-        thread_local std::string letters;
-        CPitchClassMatcher::ToLetters(classes, letters);
-        return match(letters);
-    };
+    // The cached codes come as pitch classes and are matched as they are.
+    const CNearClassMatcher classMatcher(strMelodyCode, bEveryKey, nAllowed);
+    auto matchClasses = [&](std::string_view classes) { return classMatcher.Match(classes); };
     std::vector<bool> isFolder;
     for (const std::string& path : options.paths)
         isFolder.push_back(IsFolder(path));
@@ -139,27 +147,27 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         options.bIgnoreHarmony, false, match,
         [&](CFileCodeResult& result) {
             if (!result.error.empty()) {
-                progress.Clear();
-                std::fflush(out);
-                std::fprintf(err, "%s\n", result.error.c_str());
+                ++nErrors;
+                PrintFileError(writer, err, progress, result.error);
             }
             if (!result.bMatch)
                 return;
             ++nFound;
             // The hit's position: its file read once more.
-            std::string strWhere;
+            std::optional<CMelodyPosition> where;
             if (options.bWhere)
-                strWhere = WhereFields(result.path, strMelodyCode, bEveryKey, options.bIgnoreHarmony, nAllowed);
+                where = FindMelodyPositionInFile(result.path, strMelodyCode, bEveryKey, options.bIgnoreHarmony,
+                                                 nAllowed);
             if (bRanked) {
                 hits.push_back(std::move(result.path));
                 hitWrongNotes.push_back(result.nWrongNotes);
-                hitWhere.push_back(std::move(strWhere));
+                hitWhere.push_back(std::move(where));
                 return;
             }
             progress.Clear();
-            PrintLine(out, result.path, strWhere, options.bWhere);
+            writeHit(0, result.path, where);
             if (progress.IsShown())
-                std::fflush(out);
+                writer.Flush();
         },
         0, 0, pCache.get());
     auto step = [&] { progress.Update(reader.Delivered(), reader.Added(), nFound); };
@@ -209,18 +217,22 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     // (inside the other, or through a symbolic link) is walked once.
     CMidiFileWalk walk(
         [&](const std::string& file) {
-            if (!g_bStopRequested)
+            if (!stopped())
                 addFile(file);
         },
-        [] { return g_bStopRequested.load(); });
+        stopped);
+    walk.SetFolderErrorCallback([&](const std::string& folder, int nError) {
+        ++nErrors;
+        PrintFileError(writer, err, progress, QuoteField(folder) + ": " + std::strerror(nError));
+    });
     for (std::size_t i = 0; i < options.paths.size(); ++i) {
         const std::string& path = options.paths[i];
-        if (g_bStopRequested)
+        if (stopped())
             break;
         if (isFolder[i]) {
-            if (walk.Walk(path) && !g_bStopRequested)
+            if (walk.Walk(path) && !stopped())
                 walkedFolders.push_back(path);
-        } else {
+        } else if (walk.TakeFile(path)) {
             addFile(path); // a file is searched as given, whatever its name
         }
     }
@@ -228,42 +240,52 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         takeMatches();
     reader.Finish();
     progress.Clear();
-    if (pCache && !g_bStopRequested) {
+    if (pCache && !stopped()) {
         for (const std::string& folder : walkedFolders)
             pCache->DropIfVanished(matches.Unseen(absolute(folder)));
     }
-    std::fflush(out);
+    writer.Flush();
     CloseSearchCache(pCache, err);
     if (bRanked) {
         for (const std::size_t i : FoundFileOrder(hits, hitWrongNotes))
-            PrintLine(out, std::to_string(hitWrongNotes[i]), options.bWhere ? hits[i] + "\t" + hitWhere[i] : hits[i],
-                      true);
+            writeHit(hitWrongNotes[i], hits[i], hitWhere[i]);
     }
-    std::fflush(out);
-    if (g_bStopRequested)
-        return 130;
-    return nFound ? 0 : 1;
+    // A write cut short by the signal that stopped the run is no failure.
+    if (g_bStopRequested) {
+        writer.Flush();
+        return kExitInterrupted;
+    }
+    const bool bWriteFailed = writer.ReportFailure(err);
+    if (bWriteFailed || nErrors)
+        return kExitTrouble;
+    return nFound ? kExitDone : kExitNothing;
 }
 
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
     CProgressLine progress(err);
+    COutputWriter writer(out, options.format, "midisearch");
+    std::size_t nErrors = 0;
     CParallelReader reader(options.bIgnoreHarmony, true, {}, [&](CFileCodeResult& result) {
         if (!result.error.empty()) {
-            progress.Clear();
-            std::fflush(out);
-            std::fprintf(err, "%s\n", result.error.c_str());
+            ++nErrors;
+            PrintFileError(writer, err, progress, result.error);
         }
-        PrintLine(out, result.code, result.path, true);
+        writer.Write({TextField("code", result.code), TextField("path", result.path)});
     });
     for (const std::string& path : options.paths) {
-        if (g_bStopRequested)
+        if (g_bStopRequested || writer.Failed())
             break;
         reader.Add(path);
-        progress.Update(reader.Delivered(), options.paths.size(), 0);
+        progress.Update(reader.Delivered(), options.paths.size());
     }
     reader.Finish();
     progress.Clear();
-    std::fflush(out);
-    return g_bStopRequested ? 130 : 0;
+    // A write cut short by the signal that stopped the run is no failure.
+    if (g_bStopRequested) {
+        writer.Flush();
+        return kExitInterrupted;
+    }
+    const bool bWriteFailed = writer.ReportFailure(err);
+    return bWriteFailed || nErrors ? kExitTrouble : kExitDone;
 }

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ExitStatus.h"
 #include "NearMatcher.h"
 
 namespace {
@@ -39,12 +40,16 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     CSearchOptions options;
     bool bCode = false;
     bool bHelp = false;
+    bool bVersion = false;
     bool bCatalogue = false;
     std::string strWrongNotes;
+    bool bNull = false;
+    bool bJson = false;
 
     CLI::App app{"midisearch"};
     app.set_help_flag(); // --help is an option like the others: see below
     app.add_flag("-h,--help", bHelp);
+    app.add_flag("--version", bVersion);
     app.add_flag("--every-key", options.bEveryKey);
     app.add_flag("--ignore-harmony", options.bIgnoreHarmony);
     app.add_flag("--code", bCode);
@@ -52,6 +57,8 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
     app.add_flag("--where", options.bWhere);
     app.add_flag("--no-cache", options.bNoCache);
     app.add_flag("--clear-cache", options.bClearCache);
+    app.add_flag("-0,--null", bNull);
+    app.add_flag("--json", bJson);
     // An option given twice takes its last value.
     const auto last = CLI::MultiOptionPolicy::TakeLast;
     app.add_option("--dsn", options.strDsn)->multi_option_policy(last);
@@ -78,6 +85,13 @@ CSearchOptions ParseOptions(int argc, const char* const* argv)
 
     if (bHelp) {
         options.mode = CSearchOptions::Mode::Help;
+        return options;
+    }
+    if (bNull && bJson)
+        throw CUsageError("-0 and --json cannot be given together");
+    options.format = bJson ? OutputFormat::Json : bNull ? OutputFormat::Null : OutputFormat::Plain;
+    if (bVersion) {
+        options.mode = CSearchOptions::Mode::Version;
         return options;
     }
     // --clear-cache alone only empties the cache; with a search or a listing
@@ -146,14 +160,11 @@ bool MelodyNoteBoxes(const std::string& strMelody, std::FILE* err, std::vector<s
 
 const char* UsageText()
 {
-    return R"(Usage:
-  midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where]
-             [--no-cache] [--clear-cache] --melody "NOTES" PATH...
-  midisearch --code [--ignore-harmony] FILE...
-  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K]
-             [--where] [--no-cache] [--clear-cache] --melody "NOTES"
-  midisearch --clear-cache
-  midisearch --help
+    static const std::string s_strText = std::string(R"(Usage: midisearch [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES" PATH...
+  or:  midisearch --code [--ignore-harmony] [-0|--json] FILE...
+  or:  midisearch --catalogue [--dsn NAME] [--every-key] [--ignore-harmony] [--wrong-notes K] [--where] [--no-cache] [--clear-cache] [-0|--json] --melody "NOTES"
+  or:  midisearch --clear-cache
+  or:  midisearch --help | --version
 
 Finds the Standard MIDI Files that contain a melody.
 
@@ -169,10 +180,11 @@ Each PATH is a .mid file, searched as given, or a folder: folders are walked
 recursively in the file system's listing order, taking every file whose name
 ends in ".mid" in any letter case. Symbolic links to folders and files are
 followed: each real folder is entered once however many paths lead to it, a
-file reached through links is printed once, and dangling links are skipped.
-Pseudo file systems such as /proc are not entered. The path of every
-matching file is printed on its own line, in walk order. A file that cannot
-be opened prints its message on standard error and the search goes on.
+file reached through links or named besides its folder is printed once, and
+dangling links are skipped. Pseudo file systems such as /proc are not
+entered. The path of every matching file is printed on its own line, in walk
+order. A file or folder that cannot be read prints its message on standard
+error and the search goes on.
 
 Options (all off by default):
   --melody "NOTES"   the melody to look for
@@ -211,7 +223,18 @@ Options (all off by default):
   --clear-cache      empty the cache of file codes; alone it does only
                      that, with a search or --code it empties the cache
                      first and then runs them
+  -0, --null         end every field with a NUL byte and print it raw, for
+                     xargs -0 and the like
+  --json             print one JSON object per line: "path", and "distance",
+                     "track", "channel", "bar", "beat", "seconds", "tune_id",
+                     "title", "code" where they apply; a text that is not
+                     UTF-8 is given as {"bytes": "BASE64"}
   -h, --help         print this text
+  --version          print the version
+
+Without -0 or --json, fields are separated by tabs and a field holding a
+control character, a backslash or a double quote (or bytes that are not
+UTF-8) is printed in double quotes with C escapes: "a\nb.mid".
 
 The searches keep each file's codes in a per-user cache,
 $XDG_CACHE_HOME/midi/codes.sqlite (~/.cache/midi/ when XDG_CACHE_HOME is not
@@ -223,9 +246,6 @@ A progress line is shown on standard error when it is a terminal. Ctrl-C
 stops the search cleanly: the lines printed so far are complete (with
 --wrong-notes, the hits found until then are printed, ranked).
 
-Exit status: 0 a match was found (--code: the codes were listed), 1 no
-match, 2 a usage error, a note that is not accepted or too many wrong notes
-for the melody, 3 the catalogue could not be read (--catalogue), 130
-interrupted, 4 the cache could not be emptied (--clear-cache alone).
-)";
+)") + kExitStatusHelp;
+    return s_strText.c_str();
 }

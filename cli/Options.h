@@ -2,6 +2,8 @@
 // The command line of midisearch, parsed into one struct so that further
 // options (and further modes) can be added in one place.
 
+#include "OutputWriter.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -9,7 +11,7 @@
 #include <vector>
 
 struct CSearchOptions {
-    enum class Mode { Search, Code, Help, Catalogue, ClearCache };
+    enum class Mode { Search, Code, Help, Version, Catalogue, ClearCache };
     Mode mode = Mode::Search;
     bool bEveryKey = false;      // --every-key: "Try in every key signature"
     bool bIgnoreHarmony = false; // --ignore-harmony: "Ignore harmony notes"
@@ -22,6 +24,7 @@ struct CSearchOptions {
     bool bWhere = false;         // --where: each hit's position after it
     bool bNoCache = false;       // --no-cache: read every file, leave the cache alone
     bool bClearCache = false;    // --clear-cache: empty the cache first
+    OutputFormat format = OutputFormat::Plain; // -0/--null, --json
 };
 
 // A command line that cannot be run; what() says why.

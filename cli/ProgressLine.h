@@ -1,6 +1,7 @@
 #pragma once
 // A one-line progress display on standard error, drawn only when standard
-// error is a terminal and at most a few times a second.
+// error is a terminal that can clear a line (not TERM=dumb) and at most a
+// few times a second.
 
 #include <chrono>
 #include <cstddef>
@@ -13,6 +14,8 @@ public:
 
     // nDone of nTotal files handled (nTotal may still grow), nFound hits.
     void Update(std::size_t nDone, std::size_t nTotal, std::size_t nFound);
+    // The same for a run that finds nothing (an import, a listing).
+    void Update(std::size_t nDone, std::size_t nTotal);
 
     // Removes the line, for example before a message is printed.
     void Clear();
@@ -20,6 +23,8 @@ public:
     bool IsShown() const { return m_bEnabled; }
 
 private:
+    void Draw(std::size_t nDone, std::size_t nTotal, const std::size_t* pFound);
+
     std::FILE* m_pOut;
     bool m_bEnabled;
     bool m_bDrawn = false;

@@ -3,9 +3,13 @@
 #include "MelodySearchCommand.h"
 #ifdef MIDI_HAVE_CATALOGUE
 #include "CatalogueSearch.h"
+#include "CatalogueSetup.h"
 #endif
+#include "ExitStatus.h"
 #include "MessageBox.h"
+#include "MidiVersion.h"
 #include "Options.h"
+#include "OutputWriter.h"
 #include "SearchCache.h"
 
 #include <csignal>
@@ -15,9 +19,35 @@
 
 namespace {
 
-extern "C" void OnInterrupt(int)
+// The signal that stopped the run: SIGINT exits 130, SIGTERM 143.
+volatile std::sig_atomic_t s_nStopSignal = 0;
+
+extern "C" void OnInterrupt(int nSignal)
 {
+    s_nStopSignal = nSignal;
     g_bStopRequested = true;
+}
+
+int Run(const CSearchOptions& options)
+{
+    if (options.mode == CSearchOptions::Mode::Catalogue) {
+#ifdef MIDI_HAVE_CATALOGUE
+        try {
+            if (const std::string strMessage = PrepareCatalogueForTool(options.strDsn); !strMessage.empty())
+                std::fprintf(stderr, "midisearch: %s\n", strMessage.c_str());
+        } catch (const CCatalogueSetupError& e) {
+            std::fprintf(stderr, "midisearch: %s\n", e.what());
+            return kExitCatalogue;
+        }
+        return RunCatalogueSearch(options, stdout, stderr);
+#else
+        std::fprintf(stderr, "midisearch: this build has no catalogue search\n");
+        return kExitTrouble;
+#endif
+    }
+    if (options.mode == CSearchOptions::Mode::Code)
+        return RunCodeListing(options, stdout, stderr);
+    return RunMelodySearch(options, stdout, stderr);
 }
 
 } // namespace
@@ -28,7 +58,7 @@ int main(int argc, char** argv)
     static std::mutex s_boxMutex;
     SetMessageBoxHandler([](QWidget*, const std::string& text, const std::string&, unsigned) {
         std::lock_guard lock(s_boxMutex);
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "midisearch: %s\n", EscapeControls(text, true).c_str());
         return IDOK;
     });
 
@@ -37,17 +67,22 @@ int main(int argc, char** argv)
         options = ParseOptions(argc, argv);
     } catch (const CUsageError& e) {
         std::fprintf(stderr, "midisearch: %s\nTry 'midisearch --help'.\n", e.what());
-        return 2;
+        return kExitTrouble;
     }
     if (options.mode == CSearchOptions::Mode::Help) {
-        std::fputs(UsageText(), stdout);
-        return 0;
+        COutputWriter writer(stdout, OutputFormat::Plain, "midisearch");
+        writer.WriteText(UsageText());
+        return writer.ReportFailure(stderr) ? kExitTrouble : kExitDone;
+    }
+    if (options.mode == CSearchOptions::Mode::Version) {
+        std::printf("midisearch %s\n", MidiVersion());
+        return kExitDone;
     }
 
     if (options.bClearCache && !ClearSearchCache(stderr) && options.mode == CSearchOptions::Mode::ClearCache)
-        return 4;
+        return kExitCacheFailed;
     if (options.mode == CSearchOptions::Mode::ClearCache)
-        return 0;
+        return kExitDone;
 
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
@@ -60,15 +95,6 @@ int main(int argc, char** argv)
     static std::vector<char> s_outBuffer(std::size_t{1} << 16);
     std::setvbuf(stdout, s_outBuffer.data(), _IOFBF, s_outBuffer.size());
 
-    if (options.mode == CSearchOptions::Mode::Catalogue) {
-#ifdef MIDI_HAVE_CATALOGUE
-        return RunCatalogueSearch(options, stdout, stderr);
-#else
-        std::fprintf(stderr, "midisearch: this build has no catalogue search\n");
-        return 2;
-#endif
-    }
-    if (options.mode == CSearchOptions::Mode::Code)
-        return RunCodeListing(options, stdout, stderr);
-    return RunMelodySearch(options, stdout, stderr);
+    const int nStatus = Run(options);
+    return nStatus == kExitInterrupted && s_nStopSignal == SIGTERM ? kExitTerminated : nStatus;
 }

@@ -6,12 +6,18 @@
 #include <string>
 
 #include "CatalogueTool.h"
+#include "ExitStatus.h"
 #include "MessageBox.h"
+#include "OutputWriter.h"
 
 namespace {
 
-extern "C" void OnInterrupt(int)
+// The signal that stopped the import: SIGINT exits 130, SIGTERM 143.
+volatile std::sig_atomic_t s_nStopSignal = 0;
+
+extern "C" void OnInterrupt(int nSignal)
 {
+    s_nStopSignal = nSignal;
     g_bImportStopRequested = true;
 }
 
@@ -26,7 +32,7 @@ int main(int argc, char** argv)
 
     // The record-set layer reports through message boxes: here they are lines on stderr.
     SetMessageBoxHandler([](QWidget*, const std::string& text, const std::string&, unsigned) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "midicatalogue: %s\n", EscapeControls(text, true).c_str());
         return IDOK;
     });
 
@@ -36,5 +42,6 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
-    return RunCatalogueTool(argc, argv, stdout, stderr);
+    const int nStatus = RunCatalogueTool(argc, argv, stdout, stderr);
+    return nStatus == kExitInterrupted && s_nStopSignal == SIGTERM ? kExitTerminated : nStatus;
 }

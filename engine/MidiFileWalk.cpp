@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -78,14 +79,16 @@ struct Entry {
 // time, whatever the depth of the tree; read straight from the kernel on fd
 // itself, which spares the duplicate descriptor and the checks a directory
 // stream makes on every folder.
-bool ReadListing(int fd, std::vector<char>& buffer, std::vector<Entry>& entries)
+bool ReadListing(int fd, std::vector<char>& buffer, std::vector<Entry>& entries, int& nError)
 {
     buffer.resize(32768); // room for many entries; one takes at most about 280 bytes
     bool bRead = false;
     for (;;) {
         const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
-        if (n < 0)
+        if (n < 0) {
+            nError = errno;
             return bRead; // what was read before an error counts, as with readdir
+        }
         if (n == 0)
             return true;
         bRead = true;
@@ -146,8 +149,10 @@ bool CMidiFileWalk::Walk(const std::string& folder)
     if (m_path.empty() || m_path.back() != '/')
         m_path += '/';
     const CFd fd(open(folder.empty() ? "." : folder.c_str(), kOpenFolder));
-    if (!fd)
+    if (!fd) {
+        ReportFolderError(errno, folder);
         return !(m_isCancelled && m_isCancelled());
+    }
     return WalkFolder(fd.get(), std::nullopt);
 }
 
@@ -162,7 +167,11 @@ bool CMidiFileWalk::WalkFolder(int fd, std::optional<std::uint64_t> parentDev)
     if (parentDev != IdOf(self).dev && IsPseudoFileSystem(fd))
         return true;
     std::vector<Entry> entries;
-    if (!ReadListing(fd, m_listing, entries))
+    int nError = 0;
+    const bool bListed = ReadListing(fd, m_listing, entries, nError);
+    if (nError != 0)
+        ReportFolderError(nError, m_path.size() > 1 ? m_path.substr(0, m_path.size() - 1) : m_path);
+    if (!bListed)
         return true;
     m_folders.insert(IdOf(self));
 
@@ -210,8 +219,13 @@ bool CMidiFileWalk::WalkFolder(int fd, std::optional<std::uint64_t> parentDev)
 bool CMidiFileWalk::EnterSubfolder(int parentFd, std::uint64_t parentDev, const std::string& name)
 {
     const CFd child(openat(parentFd, name.c_str(), kOpenFolder));
-    if (!child)
-        return true; // cannot be entered: skipped whole
+    if (!child) {
+        // Cannot be entered: skipped whole. One that went since the listing
+        // was never missed.
+        if (errno != ENOENT)
+            ReportFolderError(errno, m_path + name);
+        return true;
+    }
     const std::size_t len = m_path.size();
     m_path += name;
     m_path += '/';
@@ -227,15 +241,37 @@ void CMidiFileWalk::AddLinkedFile(const std::string& name, const CFileId& target
     const std::string path = m_path + name;
     // A file whose real folder this walk has entered is listed there under
     // its own name, when that name is a MIDI file's.
-    std::error_code ec;
-    const std::filesystem::path real = std::filesystem::canonical(path, ec);
-    if (!ec && IsMidiFileName(real.filename().native())) {
-        struct stat folder {};
-        if (stat(real.parent_path().c_str(), &folder) == 0 && m_folders.contains(IdOf(folder)))
-            return;
-    }
+    if (IsListedInEnteredFolder(path))
+        return;
     m_linkedFiles.insert(target);
     m_onFile(path);
+}
+
+bool CMidiFileWalk::IsListedInEnteredFolder(const std::string& path) const
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (ec || !IsMidiFileName(real.filename().native()))
+        return false;
+    struct stat folder {};
+    return stat(real.parent_path().c_str(), &folder) == 0 && m_folders.contains(IdOf(folder));
+}
+
+bool CMidiFileWalk::TakeFile(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return true;
+    if (m_linkedFiles.contains(IdOf(st)) || IsListedInEnteredFolder(path))
+        return false;
+    m_linkedFiles.insert(IdOf(st));
+    return true;
+}
+
+void CMidiFileWalk::ReportFolderError(int nError, const std::string& path) const
+{
+    if (m_onFolderError)
+        m_onFolderError(path, nError);
 }
 
 bool WalkMidiFiles(const std::string& folder,

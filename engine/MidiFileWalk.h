@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // True when the name is not empty and its last four characters (the whole name
@@ -39,12 +40,15 @@ struct CFileIdHash {
 // once, under the first path that reaches it (a link to a file the walk lists
 // under its own name adds nothing, nor does a second link to the same file).
 // A dangling link is passed over in silence. Pseudo file systems (proc,
-// sysfs, ...) are not entered; a folder that cannot be listed is skipped
-// without anything being listed under its name.
+// sysfs, ...) are not entered; a folder that cannot be opened or listed is
+// skipped without anything being listed under its name, and named to the
+// callback set with SetFolderErrorCallback.
 class CMidiFileWalk {
 public:
     using FileCallback = std::function<void(const std::string& path)>;
     using CancelCallback = std::function<bool()>;
+    // A folder that could not be opened or listed, and the errno saying why.
+    using FolderErrorCallback = std::function<void(const std::string& path, int nError)>;
 
     // isCancelled, when given, is asked on entering each folder; once it
     // answers true the walk stops.
@@ -54,15 +58,26 @@ public:
     // yet. Returns false when the walk was stopped by isCancelled.
     bool Walk(const std::string& folder);
 
+    void SetFolderErrorCallback(FolderErrorCallback onFolderError) { m_onFolderError = std::move(onFolderError); }
+
+    // For a file named on its own (not found by the walk): true the first
+    // time a real file is met, false when the walk has handed it out already
+    // or it was taken before; later walks then leave it out. A file that
+    // cannot be looked at is always taken (reading it reports why).
+    bool TakeFile(const std::string& path);
+
 private:
     // Walks the open folder fd; parentDev is the device of the folder it was
     // reached from, none for a folder the walk starts at.
     bool WalkFolder(int fd, std::optional<std::uint64_t> parentDev);
     bool EnterSubfolder(int parentFd, std::uint64_t parentDev, const std::string& name);
     void AddLinkedFile(const std::string& name, const CFileId& target);
+    bool IsListedInEnteredFolder(const std::string& path) const;
+    void ReportFolderError(int nError, const std::string& path) const;
 
     FileCallback m_onFile;
     CancelCallback m_isCancelled;
+    FolderErrorCallback m_onFolderError;
     std::string m_path;          // the folder being listed, ending in "/"
     std::vector<char> m_listing; // room for a folder's entries as the kernel gives them
     std::unordered_set<CFileId, CFileIdHash> m_folders;     // real folders entered so far

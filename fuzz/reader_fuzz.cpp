@@ -1,12 +1,16 @@
 // libFuzzer target for the MIDI file reader: any bytes, both harmony settings,
 // with and without the recording of where notes came from, and the position
-// of a melody taken from the code; and the import's reading of a file's
-// title.
+// of a melody taken from the code; the bytes as the pitch classes the cache
+// hands out, near matched as classes and as letters; and the import's
+// reading of a file's title.
 
 #include "MIDIFileReader.h"
 #include "MelodyPosition.h"
 #include "MidiFileInfo.h"
+#include "NearClassMatcher.h"
+#include "NearMatcher.h"
 #include "PackedCodes.h"
+#include "PitchClassMatcher.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 position->nChannel > 16 || !(position->dSeconds >= 0))
                 __builtin_trap();
         }
+    }
+    // The bytes as classes (0 to 11, as the cache hands them out): matched
+    // as classes they are what they are as letters.
+    if (plain.size() >= 4) {
+        std::string classes;
+        for (const std::uint8_t b : bytes)
+            classes += static_cast<char>(b % 12u);
+        std::string letters;
+        CPitchClassMatcher::ToLetters(classes, letters);
+        const std::string tune = plain.substr(plain.size() / 3, 9);
+        for (const bool bEveryKey : {false, true})
+            for (int nAllowed = 0; nAllowed <= MaxWrongNotes(tune.size()); ++nAllowed)
+                if (CNearClassMatcher(tune, bEveryKey, nAllowed).Match(classes) !=
+                    MatchWrongNotes(tune, letters, bEveryKey, nAllowed))
+                    __builtin_trap();
     }
     // The import's title: a file the melody reader takes for a Standard MIDI
     // File is one for the import too, and its title is valid UTF-8 without

@@ -51,11 +51,10 @@ void CMidiPlayer::Post(Request request)
     m_Wake.notify_one();
 }
 
-void CMidiPlayer::Notify(Event::Kind kind, std::uint64_t nPlayID, const std::string& strPath,
-                         std::exception_ptr pError)
+void CMidiPlayer::Notify(Event event)
 {
     if (m_Handler)
-        m_Handler(Event{kind, nPlayID, strPath, std::move(pError)});
+        m_Handler(event);
 }
 
 void CMidiPlayer::Run()
@@ -70,7 +69,7 @@ void CMidiPlayer::Run()
         const std::string strPath = pSession->Path();
         pSession.reset();
         m_bPlaying = false;
-        Notify(Event::Kind::ended, nCurrentID, strPath);
+        Notify(Event{Event::Kind::ended, nCurrentID, strPath, nullptr});
     };
     for (;;) {
         std::optional<Request> request;
@@ -100,9 +99,10 @@ void CMidiPlayer::Run()
                 pSession = std::move(pNew);
                 nCurrentID = request->nPlayID;
                 m_bPlaying = true;
-                Notify(Event::Kind::started, nCurrentID, request->strPath);
+                Notify(Event{Event::Kind::started, nCurrentID, request->strPath, nullptr, pSession->StartSeconds(),
+                             pSession->TotalSeconds()});
             } catch (...) {
-                Notify(Event::Kind::failed, request->nPlayID, request->strPath, std::current_exception());
+                Notify(Event{Event::Kind::failed, request->nPlayID, request->strPath, std::current_exception()});
             }
         } else if (pSession && pSession->IsDone()) {
             // FluidSynth's player reports the end once the last notes have

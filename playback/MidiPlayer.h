@@ -33,6 +33,10 @@ public:
         // For failed: a CPlaybackError for the five kinds of fault (see
         // PlaybackError.h); any other std::exception for the unexpected.
         std::exception_ptr pError;
+        // For started: where the tune starts and how long it lasts, in
+        // seconds from the file's start.
+        double dStartSeconds = 0.0;
+        double dTotalSeconds = 0.0;
     };
     using EventHandler = std::function<void(const Event&)>;
 
@@ -64,8 +68,7 @@ private:
     };
     void Run();
     void Post(Request request);
-    void Notify(Event::Kind kind, std::uint64_t nPlayID, const std::string& strPath,
-                std::exception_ptr pError = nullptr);
+    void Notify(Event event);
 
     EventHandler m_Handler;
     std::mutex m_Mutex;

@@ -1,11 +1,15 @@
 #include "TuneSession.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 
+#include "MidiTiming.h"
 #include "PlaybackError.h"
 
 #include <fcntl.h>
@@ -68,7 +72,22 @@ CTuneSession::CTuneSession(const std::string& strMidiPath, std::uint64_t nStartT
     for (const auto& setting : overrides)
         m_bDriverChosen = m_bDriverChosen || setting.first == "audio.driver";
     fluid::ClearLastError();
-    const std::vector<char> data = ReadMidiFile(strMidiPath);
+    std::vector<char> data = ReadMidiFile(strMidiPath);
+    const CMidiTiming timing =
+        ReadMidiTiming(std::span(reinterpret_cast<const unsigned char*>(data.data()), data.size()));
+    m_dStartSeconds = timing.Seconds(nStartTick);
+    m_dTotalSeconds = std::max(timing.TotalSeconds(), m_dStartSeconds);
+    // FluidSynth's player knows only metrical time: an SMPTE-timed file is
+    // handed over with a division and a fixed tempo that keep every tick at
+    // its time (its own set-tempo events have no say in SMPTE time).
+    CMetricalTime metrical;
+    if (timing.IsSmpte()) {
+        metrical = MetricalForSmpte(timing.nDivision);
+        if (metrical.nDivision == 0)
+            throw CPlaybackError::NotMidiFile(strMidiPath);
+        data[12] = static_cast<char>(metrical.nDivision >> 8);
+        data[13] = static_cast<char>(metrical.nDivision & 0xFF);
+    }
 
     SynthSettings settings{{"player.timing-source", "sample"}};
     settings.insert(settings.end(), overrides.begin(), overrides.end());
@@ -85,6 +104,9 @@ CTuneSession::CTuneSession(const std::string& strMidiPath, std::uint64_t nStartT
     if (fluid_player_add_mem(m_Player.get(), data.data(), data.size()) != FLUID_OK ||
         fluid_player_play(m_Player.get()) != FLUID_OK)
         throw CPlaybackError::NotMidiFile(strMidiPath);
+    if (metrical.nDivision != 0 &&
+        fluid_player_set_tempo(m_Player.get(), FLUID_PLAYER_TEMPO_EXTERNAL_MIDI, metrical.dMicroseconds) != FLUID_OK)
+        throw std::runtime_error("FluidSynth could not keep the time of " + strMidiPath + ".");
     if (nStartTick > 0) {
         // The player reads the file the first time it runs, and that forgets
         // any seek asked for before. Let it run for one block whose sound is

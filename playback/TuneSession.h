@@ -3,7 +3,8 @@
 // synthesizer with the SoundFont loaded, and a player started at a tick. The
 // player keeps time by the samples rendered, so nothing is played until audio
 // is pulled, from an audio driver (OpenAudio) or a file renderer; the start
-// tick is therefore in place before the first sound.
+// tick is therefore in place before the first sound. Files timed in SMPTE
+// frames play too.
 
 #include <cstdint>
 #include <string>
@@ -40,12 +41,18 @@ public:
     fluid_settings_t* Settings() const { return m_Settings.get(); }
     fluid_synth_t* Synth() const { return m_Synth.get(); }
     const std::string& Path() const { return m_strPath; }
+    // Where the tune starts (the start tick) and how long the whole tune
+    // lasts, in seconds from the file's start.
+    double StartSeconds() const { return m_dStartSeconds; }
+    double TotalSeconds() const { return m_dTotalSeconds; }
 
 private:
     // Destroyed bottom to top: the audio thread ends before the player and
     // the synthesizer it renders go.
     std::string m_strPath;
     bool m_bDriverChosen = false; // the overrides name the audio driver
+    double m_dStartSeconds = 0.0;
+    double m_dTotalSeconds = 0.0;
     fluid::Settings m_Settings;
     fluid::Synth m_Synth;
     fluid::Player m_Player;

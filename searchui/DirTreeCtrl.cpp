@@ -494,6 +494,8 @@ void CDirTreeCtrl::ScanFolders()
                            }
                            return false;
                        });
+    walk.SetFolderErrorCallback(
+        [this](const std::string& strFolder, int nError) { m_unreadableFolders.emplace_back(strFolder, nError); });
     // From the head: the folder collected last is walked first.
     const FolderNode* pNode = m_pFolderList.get();
     for (unsigned i = 1; i <= n && pNode; ++i, pNode = pNode->pNext.get()) {

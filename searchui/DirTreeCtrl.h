@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMouseEvent;
@@ -112,6 +113,8 @@ public:
     CDirTreeCtrl* m_pSourceTree = nullptr;
     std::string m_strCurrentFolder;
     std::vector<std::string> m_midiFiles;
+    // The folders the walks could not open or list, each with the errno why.
+    std::vector<std::pair<std::string, int>> m_unreadableFolders;
 
 protected:
     // The click rules replace the widget's own handling of the left button.

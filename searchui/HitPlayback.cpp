@@ -31,7 +31,8 @@ bool StartsLikeMidiFile(const std::string& strPath)
 
 } // namespace
 
-void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& query)
+void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& query, const QString& strTitle,
+             long nTuneID)
 {
     std::uint64_t nStartTick = 0;
     if (StartsLikeMidiFile(strPath)) {
@@ -46,5 +47,5 @@ void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& qu
         }
         nStartTick = position->dwPlayTick;
     }
-    CTunePlayer::Instance().Play(pOwner, QString::fromLocal8Bit(strPath), nStartTick);
+    CTunePlayer::Instance().Play(pOwner, QString::fromLocal8Bit(strPath), nStartTick, strTitle, nTuneID);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <QString>
+
 #include "MelodyPosition.h"
 
 class QWidget;
@@ -13,5 +15,7 @@ class QWidget;
 // file from that hit's bar through the application's player. A file that is
 // still a MIDI file but no longer holds the melody gives one box over pOwner
 // saying it changed since the search; a vanished file or one that is no MIDI
-// file is the player's to report, also over pOwner.
-void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& query);
+// file is the player's to report, also over pOwner. strTitle and nTuneID
+// name the tune for the now-playing line and marks (see CTunePlayer::Play).
+void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& query, const QString& strTitle = {},
+             long nTuneID = 0);

@@ -3,12 +3,14 @@
 #include <utility>
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include "DialogUnits.h"
 #include "HitPlayback.h"
 #include "MessageBox.h"
+#include "NowPlaying.h"
 #include "ResultList.h"
 #include "TunePlayer.h"
 #include "resource.h"
@@ -72,6 +74,11 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         connect(m_pPlay, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnPlay);
         m_pStop = AddButton(QStringLiteral("Stop"), QStringLiteral("IDC_STOP"), du.Rect(523, 223, 50, 16));
         connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnStop);
+        EnableWhilePlaying(m_pStop);
+        connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) { PlayRow(pRow); });
+        // The line of what plays, between Cancel and Play.
+        m_pNowPlaying = CreateNowPlayingLabel(this);
+        m_pNowPlaying->setGeometry(du.Rect(320, 227, 140, 8));
     }
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
@@ -89,6 +96,11 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         rows.append(pItem);
     }
     m_List->addTopLevelItems(rows);
+    if (bPositions)
+        FollowPlayingRows(m_List, [this](const QTreeWidgetItem* pRow) {
+            return QString::fromLocal8Bit(m_FoundFiles[HitOfRow(pRow, m_nPositionColumn)]) ==
+                   CTunePlayer::Instance().PlayingPath();
+        });
     return true;
 }
 
@@ -99,7 +111,12 @@ void CMelodySearchResultDirDlg::OnPlay()
         MessageBox(this, "Select a row first", "No Input", MB_OK);
         return;
     }
-    PlayHit(this, m_FoundFiles[HitOfRow(pSelected, m_nPositionColumn)], m_Query);
+    PlayRow(pSelected);
+}
+
+void CMelodySearchResultDirDlg::PlayRow(const QTreeWidgetItem* pRow)
+{
+    PlayHit(this, m_FoundFiles[HitOfRow(pRow, m_nPositionColumn)], m_Query);
 }
 
 void CMelodySearchResultDirDlg::OnStop()

@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CMelodySearchResultDirDlg : public CDialogBase {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
 
     // The Play button: plays the selected file from the start of the bar
     // holding the melody's first note. The Stop button stops it.
+    // Double-click or Enter on a row plays that row as Play does.
     void OnPlay();
     void OnStop();
 
@@ -49,6 +51,8 @@ public:
     void done(int nResult) override;
 
 private:
+    void PlayRow(const QTreeWidgetItem* pRow);
+
     int m_nPositionColumn = -1; // the position column, -1 when none
     std::vector<std::optional<CMelodyPosition>> m_Positions;
     CMelodyQuery m_Query;
@@ -56,4 +60,5 @@ private:
     QPushButton* m_pCancel;
     QPushButton* m_pPlay = nullptr;
     QPushButton* m_pStop = nullptr;
+    QLabel* m_pNowPlaying = nullptr;
 };

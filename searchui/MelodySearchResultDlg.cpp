@@ -13,6 +13,7 @@
 #include "DialogUnits.h"
 #include "HitPlayback.h"
 #include "MessageBox.h"
+#include "NowPlaying.h"
 #include "ResultList.h"
 #include "TuneSet.h"
 #include "TunePlayer.h"
@@ -189,6 +190,10 @@ bool CMelodySearchResultDlg::OnInitDialog()
         }
     }
     m_List->addTopLevelItems(rows);
+    if (bPositions)
+        FollowPlayingRows(m_List, [](const QTreeWidgetItem* pRow) {
+            return pRow->data(1, Qt::UserRole).toString() == CTunePlayer::Instance().PlayingPath();
+        });
     return true;
 }
 
@@ -199,6 +204,13 @@ void CMelodySearchResultDlg::AddPlayButtons()
     connect(m_pPlay, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnPlay);
     m_pStop = AddButton(QStringLiteral("Stop"), QStringLiteral("IDC_STOP"), du.Rect(295, 246, 50, 16));
     connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnStop);
+    EnableWhilePlaying(m_pStop);
+    connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) { PlayRow(pRow); });
+    // The line of what plays, under the buttons: the dialog grows by a row.
+    const QRect label = du.Rect(7, 266, 0, 8);
+    setFixedSize(width(), label.bottom() + du.Rect(0, 0, 0, 7).height());
+    m_pNowPlaying = CreateNowPlayingLabel(this);
+    m_pNowPlaying->setGeometry(label.x(), label.y(), width() - 2 * label.x(), label.height());
 }
 
 void CMelodySearchResultDlg::OnPlay()
@@ -208,12 +220,17 @@ void CMelodySearchResultDlg::OnPlay()
         MessageBox(this, "Select a row first", "No Input", MB_OK);
         return;
     }
-    const std::string strPath = pSelected->data(1, Qt::UserRole).toString().toLocal8Bit().toStdString();
+    PlayRow(pSelected);
+}
+
+void CMelodySearchResultDlg::PlayRow(const QTreeWidgetItem* pRow)
+{
+    const std::string strPath = pRow->data(1, Qt::UserRole).toString().toLocal8Bit().toStdString();
     if (strPath.empty()) {
         MessageBox(this, "No Path Information", "Data", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    PlayHit(this, strPath, m_Query);
+    PlayHit(this, strPath, m_Query, pRow->text(0), static_cast<long>(pRow->data(0, Qt::UserRole).toLongLong()));
 }
 
 void CMelodySearchResultDlg::OnStop()

@@ -18,6 +18,7 @@
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // Compares the tunes id1 and id2 by the key of column nColumn (0: title, 1: file
 // name after the last separator), case-insensitively, reading both rows from the
@@ -62,6 +63,7 @@ public:
 
     // The Play button: plays the selected hit's file from the start of the
     // bar holding the melody's first note. The Stop button stops it.
+    // Double-click or Enter on a row plays that row as Play does.
     void OnPlay();
     void OnStop();
 
@@ -70,6 +72,7 @@ public:
 
 private:
     void AddPlayButtons();
+    void PlayRow(const QTreeWidgetItem* pRow);
 
     int m_nWrongNotesColumn = -1; // the wrong-notes column, -1 when none
     int m_nPositionColumn = -1;   // the position column, -1 when none
@@ -80,4 +83,5 @@ private:
     QPushButton* m_pCancel;
     QPushButton* m_pPlay = nullptr;
     QPushButton* m_pStop = nullptr;
+    QLabel* m_pNowPlaying = nullptr;
 };

@@ -1,7 +1,11 @@
 #include "TunePlayer.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <algorithm>
+#include <cmath>
 
 #include "MessageBox.h"
 #include "SoundFont.h"
@@ -16,6 +20,8 @@ CTunePlayer& CTunePlayer::Instance()
 
 CTunePlayer::CTunePlayer(QObject* pParent) : QObject(pParent)
 {
+    m_Ticker.setInterval(250);
+    connect(&m_Ticker, &QTimer::timeout, this, &CTunePlayer::NowPlayingChanged);
     // The worker's events are queued to this object's (the GUI) thread; those
     // still queued when it goes are dropped with it.
     m_pPlayer = std::make_unique<CMidiPlayer>([this](const CMidiPlayer::Event& event) {
@@ -32,21 +38,29 @@ CTunePlayer::~CTunePlayer()
     m_pPlayer.reset();
 }
 
-void CTunePlayer::Play(QWidget* pOwner, const QString& strPath, std::uint64_t nStartTick)
+void CTunePlayer::Play(QWidget* pOwner, const QString& strPath, std::uint64_t nStartTick, const QString& strTitle,
+                       long nTuneID)
 {
-    const bool bWasPlaying = IsPlaying();
     m_nCurrentID = m_pPlayer->Play(strPath.toLocal8Bit().toStdString(), nStartTick,
                                    SoundFont().toLocal8Bit().toStdString(), m_Overrides);
     m_pOwner = pOwner;
     m_strPath = strPath;
-    if (!bWasPlaying)
-        emit PlayingChanged(true);
+    m_strTitle = strTitle.isEmpty() ? QFileInfo(strPath).fileName() : strTitle;
+    m_nTuneID = nTuneID;
+    m_strNews.clear();
+    // The clock waits for the sound; until then the time is where it starts.
+    m_bSounding = false;
+    m_dStartSeconds = 0.0;
+    m_dTotalSeconds = 0.0;
+    m_Ticker.stop();
+    emit PlayingChanged(true);
+    emit NowPlayingChanged();
 }
 
 void CTunePlayer::Stop()
 {
     m_pPlayer->Stop();
-    SetIdle();
+    SetIdle(QStringLiteral("Stopped"));
 }
 
 void CTunePlayer::StopFor(const QWidget* pOwner)
@@ -55,14 +69,43 @@ void CTunePlayer::StopFor(const QWidget* pOwner)
         Stop();
 }
 
-void CTunePlayer::SetIdle()
+void CTunePlayer::SetIdle(const QString& strNews)
 {
     if (!IsPlaying())
         return;
     m_nCurrentID = 0;
     m_pOwner = nullptr;
     m_strPath.clear();
+    m_nTuneID = 0;
+    m_strNews = strNews;
+    if (strNews.isEmpty())
+        m_strTitle.clear();
+    m_bSounding = false;
+    m_Ticker.stop();
     emit PlayingChanged(false);
+    emit NowPlayingChanged();
+}
+
+QString CTunePlayer::FormatTime(double dSeconds)
+{
+    const long long nSeconds = std::llround(std::max(0.0, std::floor(dSeconds)));
+    const long long nHours = nSeconds / 3600;
+    const QString strMinutesSeconds = QStringLiteral("%1:%2")
+                                          .arg(nHours > 0 ? QStringLiteral("%1").arg(nSeconds / 60 % 60, 2, 10, QChar('0'))
+                                                          : QString::number(nSeconds / 60))
+                                          .arg(nSeconds % 60, 2, 10, QChar('0'));
+    return nHours > 0 ? QString::number(nHours) + ':' + strMinutesSeconds : strMinutesSeconds;
+}
+
+QString CTunePlayer::NowPlayingText() const
+{
+    if (!IsPlaying())
+        return m_strNews.isEmpty() ? QString() : m_strNews + QStringLiteral(": ") + m_strTitle;
+    if (!m_bSounding)
+        return QStringLiteral("Starting: ") + m_strTitle;
+    const double dElapsed =
+        std::min(m_dStartSeconds + static_cast<double>(m_Clock.elapsed()) / 1000.0, m_dTotalSeconds);
+    return QStringLiteral("Playing: %1  %2 / %3").arg(m_strTitle, FormatTime(dElapsed), FormatTime(m_dTotalSeconds));
 }
 
 void CTunePlayer::OnPlayerEvent(const CMidiPlayer::Event& event)
@@ -71,11 +114,18 @@ void CTunePlayer::OnPlayerEvent(const CMidiPlayer::Event& event)
     if (event.nPlayID != m_nCurrentID)
         return;
     switch (event.kind) {
-    case CMidiPlayer::Event::Kind::started: break;
-    case CMidiPlayer::Event::Kind::ended: SetIdle(); break;
+    case CMidiPlayer::Event::Kind::started:
+        m_bSounding = true;
+        m_dStartSeconds = event.dStartSeconds;
+        m_dTotalSeconds = event.dTotalSeconds;
+        m_Clock.start();
+        m_Ticker.start();
+        emit NowPlayingChanged();
+        break;
+    case CMidiPlayer::Event::Kind::ended: SetIdle(QStringLiteral("Ended")); break;
     case CMidiPlayer::Event::Kind::failed: {
         QWidget* pOwner = m_pOwner.data();
-        SetIdle();
+        SetIdle(QString());
         std::string strText;
         try {
             std::rethrow_exception(event.pError);

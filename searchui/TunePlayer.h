@@ -9,9 +9,11 @@
 // The SoundFont comes from the settings ("Playback/SoundFont"); unset, it is
 // DefaultSoundFont() (the Debian General MIDI alternative, else TimGM6mb).
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -33,8 +35,11 @@ public:
     // Plays strPath from nStartTick (the file's own ticks; 0 = its start).
     // Returns at once. An error (file gone, not MIDI, SoundFont missing or
     // broken, no audio output) is shown later as one box whose parent is
-    // pOwner (or the active window when pOwner has gone meanwhile).
-    void Play(QWidget* pOwner, const QString& strPath, std::uint64_t nStartTick);
+    // pOwner (or the active window when pOwner has gone meanwhile). strTitle
+    // names the tune for people (its file name when empty); nTuneID is the
+    // catalogue's tune, 0 for a file outside it.
+    void Play(QWidget* pOwner, const QString& strPath, std::uint64_t nStartTick, const QString& strTitle = {},
+              long nTuneID = 0);
     // Stops whatever plays; returns at once.
     void Stop();
     // Stops only when what plays was started by pOwner (a dialog that closes
@@ -46,7 +51,15 @@ public:
     // The window that started what plays, and its file (null/empty when idle).
     QWidget* Owner() const { return IsPlaying() ? m_pOwner.data() : nullptr; }
     QString PlayingPath() const { return IsPlaying() ? m_strPath : QString(); }
+    long PlayingTuneID() const { return IsPlaying() ? m_nTuneID : 0; }
 
+    // What plays, for a status line: "Playing: Title  0:12 / 3:45" (the
+    // time from the file's start, counted while the tune sounds), then
+    // "Ended: Title" or "Stopped: Title"; empty before the first tune and
+    // after one failed (its box says why).
+    QString NowPlayingText() const;
+    // Minutes and seconds ("3:05"), with hours from an hour on ("1:02:03").
+    static QString FormatTime(double dSeconds);
     // The SoundFont setting, or the default when it is unset.
     static QString SoundFont();
     static void SetSoundFont(const QString& strPath);
@@ -62,19 +75,32 @@ public:
     static constexpr const char* kSoundFontKey = "Playback/SoundFont";
 
 signals:
-    // A tune began (true) or is over (false): played to its end, stopped or failed.
+    // A tune began (true; also one that replaces the tune playing) or is over
+    // (false): played to its end, stopped or failed.
     void PlayingChanged(bool bPlaying);
+    // NowPlayingText changed: a tune began, ended, or a second more of it played.
+    void NowPlayingChanged();
 
 private:
     explicit CTunePlayer(QObject* pParent);
     // On the GUI thread: the worker's news of one tune.
     void OnPlayerEvent(const CMidiPlayer::Event& event);
-    void SetIdle();
+    // Forgets what plays; strNews ("Ended", "Stopped", or empty) is what the
+    // status line says of it from now on.
+    void SetIdle(const QString& strNews);
 
     std::atomic<bool> m_bClosing{false}; // the destructor runs: the worker posts nothing
     std::unique_ptr<CMidiPlayer> m_pPlayer;
     std::uint64_t m_nCurrentID = 0; // the tune asked for last; 0 when idle
     QPointer<QWidget> m_pOwner;
     QString m_strPath;
+    QString m_strTitle;
+    long m_nTuneID = 0;
+    QString m_strNews; // "Ended" or "Stopped" once idle; empty otherwise
+    bool m_bSounding = false; // the audio output is open: the clock runs
+    double m_dStartSeconds = 0.0;
+    double m_dTotalSeconds = 0.0;
+    QElapsedTimer m_Clock; // since the tune began to sound
+    QTimer m_Ticker;       // the status line's seconds while a tune sounds
     SynthSettings m_Overrides;
 };

@@ -17,6 +17,7 @@
 #include "MIDIView.h"
 #include "MainFrm.h"
 #include "MidiWriter.h"
+#include "UnreadableFolder.h"
 #include "SearchUiTestSupport.h"
 #include "TestCatalogue.h"
 #include "resource.h"
@@ -36,6 +37,8 @@ TEST(ImportFolders, TickedFolderIsImportedAndSummedUp)
     miditest::WriteFile(temp.Path("vol/Music/old/j\xE9t\xE9.mid"), miditest::BuildFile({miditest::Melody({60})}));
     miditest::WriteFile(temp.Path("vol/Music/broken.mid"), miditest::Bytes{'R', 'I', 'F', 'F'});
     temp.File("vol/Other/elsewhere.mid");
+    // A folder the import cannot open is named in the summary.
+    miditest::UnreadableFolder locked(temp.Path("vol/Music/locked"));
     db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (7, 'Known', '" + temp.Path("vol/Music/old/j\xE9t\xE9.mid")
             + "')");
     VolumeScope volumes({vol});
@@ -66,6 +69,10 @@ TEST(ImportFolders, TickedFolderIsImportedAndSummedUp)
     EXPECT_TRUE(text.starts_with("1 tune added.\n1 file was already in the catalogue.\n1 file could not be read:\n"
                          + temp.Path("vol/Music/broken.mid")))
         << text;
+    if (locked.IsUnreadable()) {
+        EXPECT_TRUE(text.ends_with("\n1 folder could not be opened:\n" + locked.Path() + " (Permission denied)"))
+            << text;
+    }
     EXPECT_EQ(db.Scalar("SELECT TuneTitle FROM Tune WHERE FileName = '" + temp.Path("vol/Music/waltz.mid") + "'"),
               "Blue Waltz");
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM Tune"), "2");

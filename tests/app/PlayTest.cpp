@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStatusBar>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,6 +30,7 @@
 #include "SoundFont.h"
 #include "TestCatalogue.h"
 #include "TunePlayer.h"
+#include "resource.h"
 
 using namespace midi::test;
 
@@ -155,6 +158,57 @@ INSTANTIATE_TEST_SUITE_P(Play, PlayUnplayable,
                          ::testing::Values(UnplayableCase{"FileGone", "@/gone.mid", "@/gone.mid"},
                                            UnplayableCase{"NoFileName", "", "\"Kesh Jig\" has no file name"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Double-click or Enter on a row plays its tune; while it plays the status bar
+// names it with its time, Record > Stop is enabled and the row is marked.
+// FluidSynth's file output plays in real time, as a sound card does.
+TEST_F(PlayTest, DoubleClickOrEnterPlaysARowWhichTheWindowShowsUntilItEnds)
+{
+    const auto folder = m_pDb->Folder();
+    // 192 ticks a second: about 1.5 s, and ten minutes.
+    miditest::WriteFile(folder / "short.mid", miditest::BuildFile({{miditest::NoteOn(0, 60), miditest::NoteOff(288, 60)}}));
+    miditest::WriteFile(folder / "long.mid", miditest::BuildFile({{miditest::NoteOn(0, 60), miditest::NoteOff(192 * 600, 60)}}));
+    m_pDb->Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (1, 'Kesh Jig', '" + (folder / "short.mid").string() + "')");
+    m_pDb->Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (2, 'Morrison', '" + (folder / "long.mid").string() + "')");
+    CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "file"}, {"audio.file.name", (folder / "out.raw").string()}});
+    Start();
+    QMainWindow* pWindow = m_pApp->GetMainWnd();
+    QAction* pStop = static_cast<CMainFrame*>(pWindow)->FindCommand(ID_RECORD_STOP);
+    auto* pLine = pWindow->statusBar()->findChild<QLabel*>("IDC_NOW_PLAYING");
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_TRUE(pLine->isVisible());
+    EXPECT_FALSE(pStop->isEnabled());
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+            if (!List()->topLevelItem(i)->icon(0).isNull())
+                rows.push_back(i);
+        return rows;
+    };
+    ASSERT_EQ(List()->topLevelItem(1)->text(0), "Morrison");
+
+    miditest::DoubleClickRow(List(), 1);
+    EXPECT_EQ(CTunePlayer::Instance().PlayingTuneID(), 2);
+    EXPECT_TRUE(pStop->isEnabled());
+    EXPECT_EQ(marked(), std::vector<int>{1});
+    ASSERT_TRUE(miditest::RunUntil([&] {
+        return pLine->text().startsWith("Playing: Morrison  0:0") && pLine->text().endsWith(" / 10:00");
+    }))
+        << pLine->text().toStdString();
+
+    // Up, then Enter on the list, which the double-click gave the focus.
+    ASSERT_EQ(QApplication::focusWidget(), List());
+    Press(Qt::Key_Up, Qt::NoModifier);
+    Press(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(CTunePlayer::Instance().PlayingTuneID(), 1);
+    EXPECT_EQ(marked(), std::vector<int>{0});
+    ASSERT_TRUE(miditest::RunUntil([&] { return pLine->text() == "Playing: Kesh Jig  0:01 / 0:01"; }))
+        << pLine->text().toStdString();
+    ASSERT_TRUE(miditest::RunUntil([&] { return !CTunePlayer::Instance().IsPlaying(); }));
+    EXPECT_EQ(pLine->text(), "Ended: Kesh Jig");
+    EXPECT_FALSE(pStop->isEnabled());
+    EXPECT_TRUE(marked().empty());
+}
 
 // Picks strPath in the file dialog that the next modal loop shows: the path
 // goes into the dialog's file name box at once, as when pasted (typed a key at

@@ -22,6 +22,7 @@
 #include "MIDIApp.h"
 #include "MIDIView.h"
 #include "MainFrm.h"
+#include "MidiVersion.h"
 #include "TestCatalogue.h"
 #include "resource.h"
 
@@ -313,7 +314,8 @@ TEST(AboutBox, ShowsVersionIconAndOk)
     QStringList texts;
     for (const QLabel* pLabel : dlg.findChildren<QLabel*>())
         texts << pLabel->text();
-    EXPECT_TRUE(texts.contains("Version 1.20"));
+    EXPECT_TRUE(texts.contains(QString("Version ") + MidiVersion())) << texts.join("|").toStdString();
+    EXPECT_TRUE(QString(MidiVersion()).startsWith("1.20"));
     const QLabel* pIcon = dlg.findChild<QLabel*>("IDR_MAINFRAME");
     ASSERT_NE(pIcon, nullptr);
     EXPECT_FALSE(pIcon->pixmap().isNull()) << "the application icon is in the resources";
@@ -327,7 +329,9 @@ TEST(AboutBox, ShowsVersionIconAndOk)
 
 // The data source is missing before the process's first open (each test case
 // runs in a process of its own).
-TEST(MissingDataSource, StartReportsTheErrorThenShowsAnEmptyWorkingWindow)
+// The first start of a new user: the data source and its catalogue are made,
+// silently, and the window shows the empty list.
+TEST(MissingDataSource, FirstStartMakesTheCatalogue)
 {
     QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).clear();
     TestCatalogue db;
@@ -335,13 +339,38 @@ TEST(MissingDataSource, StartReportsTheErrorThenShowsAnEmptyWorkingWindow)
     BoxRecorder boxes;
     CMIDIApp app;
     ASSERT_TRUE(app.InitInstance({}));
-    ASSERT_FALSE(boxes.boxes.empty());
-    // The standard error box: caption "MIDI", an exclamation icon, OK.
-    for (const auto& box : boxes.boxes) {
-        EXPECT_EQ(box.caption, "MIDI");
-        EXPECT_NE(box.text, "");
-        EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
-    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    const std::filesystem::path catalogue = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "midi" / "catalogue.db";
+    EXPECT_GT(std::filesystem::file_size(catalogue), 0u);
+    std::ifstream ini(std::getenv("ODBCINI"));
+    const std::string strIni((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_NE(strIni.find("[midi]\nDescription=MIDI tune catalogue\nDriver=SQLite3\nDatabase=" + catalogue.string()),
+              std::string::npos)
+        << strIni;
+    QTreeWidget* pList = app.GetView()->GetListCtrl();
+    EXPECT_EQ(pList->topLevelItemCount(), 0);
+    EXPECT_EQ(pList->columnCount(), 6);
+}
+
+// A catalogue that cannot be made (here: no folder to put it in) is said in
+// one box; the window still opens, empty, and keeps working.
+TEST(MissingDataSource, StartReportsTheErrorThenShowsAnEmptyWorkingWindow)
+{
+    QSettings(CMIDIApp::kRegistryKey, CMIDIApp::kAppName).clear();
+    TestCatalogue db;
+    db.RemoveDataSource();
+    const std::string strDataHome = std::getenv("XDG_DATA_HOME");
+    ::setenv("XDG_DATA_HOME", "/proc/midi-test-no-data", 1);
+    BoxRecorder boxes;
+    CMIDIApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    ::setenv("XDG_DATA_HOME", strDataHome.c_str(), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "MIDI");
+    EXPECT_NE(boxes.boxes[0].text.find("The catalogue cannot be created: /proc/midi-test-no-data"), std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find("set XDG_DATA_HOME"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_EQ(boxes.boxes[0].style, MB_OK | MB_ICONSTOP);
     QTreeWidget* pList = app.GetView()->GetListCtrl();
     EXPECT_EQ(pList->topLevelItemCount(), 0);
     EXPECT_EQ(pList->columnCount(), 6);

@@ -1,18 +1,23 @@
 // midicatalogue against a throw-away catalogue on SQLite and PostgreSQL:
 // list (sorted as the list view sorts, genre and style by name), check (the
 // tunes whose file is missing, unreadable or not MIDI), import, and the exit
-// statuses of usage errors and an unreadable catalogue.
+// statuses of usage errors and an unreadable catalogue; the default data
+// source made on first use.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CatalogueTool.h"
 #include "MidiWriter.h"
+#include "OutputParsing.h"
+#include "UnreadableFolder.h"
 #include "TestCatalogue.h"
 
 using midi::test::CatalogueTest;
@@ -41,7 +46,8 @@ struct RunResult {
     std::string err;
 };
 
-RunResult RunTool(std::vector<std::string> args)
+// Runs midicatalogue writing its output to out (a temporary file when none).
+RunResult RunTool(std::vector<std::string> args, std::FILE* pOut = nullptr)
 {
     args.insert(args.begin(), "midicatalogue");
     std::vector<char*> argv;
@@ -49,7 +55,8 @@ RunResult RunTool(std::vector<std::string> args)
         argv.push_back(arg.data());
     std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile());
     std::unique_ptr<std::FILE, FileCloser> err(std::tmpfile());
-    const int status = RunCatalogueTool(static_cast<int>(argv.size()), argv.data(), out.get(), err.get());
+    const int status =
+        RunCatalogueTool(static_cast<int>(argv.size()), argv.data(), pOut ? pOut : out.get(), err.get());
     return {status, ReadAll(out.get()), ReadAll(err.get())};
 }
 
@@ -116,7 +123,7 @@ TEST_P(Midicatalogue, ImportAddsOnceAndSumsUpOnStderr)
     miditest::WriteFile(dir.path() / "a.mid", miditest::BuildFile({{miditest::Meta(0, 3, "Tune A")}}));
     miditest::WriteFile(dir.path() / "b.mid", miditest::Bytes{'x'});
     const RunResult first = RunTool({"import", dir.path().string()});
-    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.status, 2); // a file could not be read
     EXPECT_EQ(first.out, "");
     EXPECT_TRUE(first.err.starts_with("1 tune added.\n0 files were already in the catalogue.\n1 file could not be read:\n"
                               + Path("b.mid")))
@@ -167,12 +174,17 @@ TEST_P(Midicatalogue, ExitStatuses)
     for (const Case& c : std::vector<Case>{
              {{}, 2},
              {{"frobnicate"}, 2},
+             {{"--dsn", "midi", "frobnicate", "--sort", "title"}, 2},
+             {{"list", "--dsn", "midi"}, 0}, // the tool's options after the subcommand too
+             {{"list", "-0", "--json"}, 2},
              {{"import"}, 2},
              {{"list", "--sort", "size"}, 2},
              {{"--dsn", "midi;Driver=x", "list"}, 2},
              {{"--dsn", "", "check"}, 2},
              {{"--help"}, 0},
+             {{"--version"}, 0},
              {{"--dsn", "nosuchsource", "list"}, 3},
+             {{"--dsn", "nosuchsource", "init", "x"}, 2},
              {{"--dsn", "nosuchsource", "check"}, 3},
              {{"--dsn", "nosuchsource", "import", Path("")}, 3},
              {{"import", "/nonexistent"}, 2}, // a folder that is not there is named, nothing imported
@@ -187,6 +199,149 @@ TEST_P(Midicatalogue, ExitStatuses)
         }
     }
     EXPECT_NE(RunTool({"--help"}).out.find("import"), std::string::npos);
+    EXPECT_NE(RunTool({"--help"}).out.find("143"), std::string::npos); // the table of exit statuses
+    EXPECT_EQ(RunTool({"--dsn", "x", "frobnicate"}).err,
+              "midicatalogue: unknown subcommand 'frobnicate'\nTry 'midicatalogue --help'.\n");
+}
+
+// Names that would break lines, shift columns or reach the terminal, in file
+// names and titles: imported, then listed and checked in every form and read
+// back. A name the catalogue cannot hold is reported and fails the import.
+TEST_P(Midicatalogue, HostileNamesAndTitlesReadBackInEveryForm)
+{
+    const std::vector<std::string> names = {
+        "new\nline.mid", "tab\there.mid", "esc\x1b[31mred.mid", "back\\slash.mid", "quote\"d.mid",
+        "-dash.mid",     "plain \xc3\xa9t\xc3\xa9.mid"};
+    const std::vector<std::string> refused = {std::string(251, 'x') + ".mid", "caf\xe9.mid"};
+    std::map<std::string, std::string> expected; // path -> title
+    for (const std::string& name : names) {
+        const std::string title = "T\t" + name.substr(0, name.size() - 4) + "\x1b!";
+        miditest::WriteFile(dir.path() / name, miditest::BuildFile({{miditest::Meta(0, 3, title)}}));
+        expected[Path(name)] = title;
+    }
+    for (const std::string& name : refused)
+        miditest::WriteFile(dir.path() / name, miditest::BuildFile({miditest::Melody({60})}));
+    const RunResult import = RunTool({"import", dir.path().string()});
+    EXPECT_EQ(import.status, 2) << import.err;
+    EXPECT_NE(import.err.find(std::to_string(names.size()) + " tunes added."), std::string::npos) << import.err;
+    // The summary names the refused file without bytes a terminal would act on.
+    EXPECT_NE(import.err.find("caf\\351.mid (the path is not valid UTF-8)"), std::string::npos) << import.err;
+
+    for (const char* szFormat : {"", "-0", "--json"}) {
+        std::vector<std::string> args{"list"};
+        if (*szFormat)
+            args.push_back(szFormat);
+        const RunResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << szFormat << r.err;
+        std::map<std::string, std::string> listed;
+        if (std::string(szFormat) == "--json") {
+            for (const auto& record : miditest::ParseJsonLines(r.out)) {
+                listed[record.at("path")] = record.at("title");
+                EXPECT_EQ(record.at("comments"), "");
+                EXPECT_EQ(record.count("tune_id"), 1u);
+            }
+        } else {
+            const auto records = *szFormat ? miditest::ParseNull(r.out, 6) : miditest::ParsePlain(r.out);
+            for (const auto& record : records) {
+                ASSERT_EQ(record.size(), 6u) << szFormat << r.out;
+                listed[record[5]] = record[1];
+            }
+        }
+        EXPECT_EQ(listed, expected) << szFormat;
+    }
+
+    // check: every file gone, each named with its problem.
+    for (const std::string& name : names)
+        std::filesystem::remove(dir.path() / name);
+    const RunResult plain = RunTool({"check"});
+    EXPECT_EQ(plain.status, 1);
+    const RunResult json = RunTool({"check", "--json"});
+    std::set<std::string> missing;
+    for (const auto& record : miditest::ParseJsonLines(json.out)) {
+        EXPECT_EQ(record.at("problem"), "missing");
+        missing.insert(record.at("path"));
+    }
+    std::set<std::string> plainMissing;
+    for (const auto& record : miditest::ParsePlain(plain.out))
+        plainMissing.insert(record.at(2));
+    EXPECT_EQ(missing.size(), names.size());
+    EXPECT_EQ(plainMissing, missing);
+}
+
+// list and check end with 2 and the reason when their output cannot be written.
+TEST_P(Midicatalogue, FailedWriteOfTheOutputIsReported)
+{
+    Fill();
+    for (const char* szCommand : {"list", "check"}) {
+        std::unique_ptr<std::FILE, FileCloser> full(std::fopen("/dev/full", "w"));
+        ASSERT_TRUE(full);
+        const RunResult r = RunTool({szCommand}, full.get());
+        EXPECT_EQ(r.status, 2) << szCommand;
+        EXPECT_EQ(r.err, "midicatalogue: cannot write the output: No space left on device\n") << szCommand;
+    }
+}
+
+// A folder that cannot be opened is named on stderr and in the summary; the
+// files found elsewhere are imported and the run ends with 2.
+TEST_P(Midicatalogue, ImportNamesUnreadableFolders)
+{
+    miditest::WriteFile(dir.path() / "a.mid", miditest::BuildFile({miditest::Melody({60})}));
+    miditest::UnreadableFolder locked(dir.path() / "locked");
+    if (!locked.IsUnreadable())
+        GTEST_SKIP() << "the folder can be opened all the same here";
+    const RunResult r = RunTool({"import", dir.path().string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "midicatalogue: " + locked.Path() + ": Permission denied\n1 tune added.\n"
+                     "0 files were already in the catalogue.\n0 files could not be read.\n"
+                     "1 folder could not be opened:\n" + locked.Path() + " (Permission denied)\n");
+}
+
+// An import stopped by a database error says so as a failed write, with the
+// tunes it added before (the batches committed so far).
+TEST_P(Midicatalogue, ImportStoppedByTheDatabaseSaysWhatItAdded)
+{
+    for (int i = 0; i < 300; ++i) // more than one batch of 250
+        miditest::WriteFile(dir.path() / (std::to_string(i) + ".mid"), miditest::BuildFile({miditest::Melody({60})}));
+    // Inserts fail once 250 tunes are in: the second batch cannot be written.
+    if (GetParam() == midi::test::Backend::SQLite) {
+        db().Query("CREATE TRIGGER Full BEFORE INSERT ON Tune WHEN (SELECT COUNT(*) FROM Tune) >= 250 "
+                   "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    } else {
+        db().Query("CREATE FUNCTION full_disk() RETURNS trigger AS $$ BEGIN IF (SELECT COUNT(*) FROM tune) >= 250 "
+                   "THEN RAISE EXCEPTION 'the disk is full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        db().Query("CREATE TRIGGER full_disk BEFORE INSERT ON tune FOR EACH ROW EXECUTE FUNCTION full_disk()");
+    }
+    const RunResult r = RunTool({"import", dir.path().string()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.rfind("midicatalogue: the import stopped: the catalogue could not be written: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nmidicatalogue: 250 tunes were added before the error.\n")) << r.err;
+    EXPECT_EQ(db().Scalar("SELECT COUNT(*) FROM Tune"), "250");
+}
+
+// A new user: the first command makes the default data source and its
+// catalogue, says so once, and works on it; other names are never made
+// unasked.
+TEST(MidicatalogueFirstUse, TheDefaultDataSourceIsMadeOnFirstUse)
+{
+    midi::test::TestCatalogue db;
+    db.RemoveDataSource();
+    RunResult r = RunTool({"list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("midicatalogue: created data source midi on ", 0), 0u) << r.err;
+    miditest::TempDir dir;
+    miditest::WriteFile(dir.path() / "air.mid", miditest::BuildFile({miditest::Melody({60})}));
+    r = RunTool({"import", dir.path().string()});
+    EXPECT_EQ(r.err.rfind("1 tune added.", 0), 0u) << r.err;
+    r = RunTool({"init"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(RunTool({"list"}).out, "1\tair\t\t\t\t" + (dir.path() / "air.mid").string() + "\n");
+
+    r = RunTool({"--dsn", "other", "list"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("midicatalogue --dsn other init"), std::string::npos) << r.err;
 }
 
 MIDI_INSTANTIATE_BACKENDS(Midicatalogue);

@@ -1,11 +1,14 @@
 #include "MidiFileWalk.h"
 #include "MidiWriter.h"
+#include "UnreadableFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -147,15 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkRun{"the folder through a link to it", {"root/sub/up"}},
                       LinkRun{"the folder twice", {"root", "root/"}}));
 
-TEST_F(Walk, UnreadableFolderIsSkipped)
+TEST_F(Walk, UnreadableFolderIsSkippedAndNamed)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
     Touch("open/a.mid");
     Touch("closed/b.mid");
-    fs::permissions(m_dir.path() / "closed", fs::perms::none);
-    const std::vector<std::string> files = WalkAll(m_dir.path().string());
-    EXPECT_EQ(files, std::vector<std::string>{m_dir.path().string() + "/open/a.mid"});
+    miditest::UnreadableFolder closed(m_dir.path() / "closed");
+    if (!closed.IsUnreadable())
+        GTEST_SKIP() << "the folder can be opened all the same here";
+    // As a folder met in the walk and as the folder the walk starts at.
+    for (const std::string& start : {m_dir.path().string(), closed.Path()}) {
+        std::vector<std::string> files;
+        std::vector<std::pair<std::string, int>> errors;
+        CMidiFileWalk walk([&](const std::string& p) { files.push_back(p); });
+        walk.SetFolderErrorCallback([&](const std::string& p, int nError) { errors.emplace_back(p, nError); });
+        EXPECT_TRUE(walk.Walk(start));
+        EXPECT_EQ(files, start == closed.Path() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{m_dir.path().string() + "/open/a.mid"});
+        EXPECT_EQ(errors, (std::vector<std::pair<std::string, int>>{{closed.Path(), EACCES}})) << start;
+    }
 }
 
 TEST_F(Walk, CancelStopsTheWalk)

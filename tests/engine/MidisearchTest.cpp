@@ -2,13 +2,23 @@
 #include "MelodySearchCommand.h"
 #include "MidiFileWalk.h"
 #include "MidiWriter.h"
+#include "OutputParsing.h"
+#include "UnreadableFolder.h"
 #include "Options.h"
 #include "ParallelReader.h"
+#include "ProgressLine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -55,6 +65,20 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+// Runs midisearch writing its output to out.
+int RunToolTo(std::FILE* out, std::FILE* err, std::vector<const char*> args)
+{
+    args.insert(args.begin(), "midisearch");
+    try {
+        const CSearchOptions options = ParseOptions(static_cast<int>(args.size()), args.data());
+        return options.mode == CSearchOptions::Mode::Code ? RunCodeListing(options, out, err)
+                                                          : RunMelodySearch(options, out, err);
+    } catch (const CUsageError& e) {
+        std::fprintf(err, "%s\n", e.what());
+        return 2;
+    }
+}
 
 RunResult RunTool(std::vector<const char*> args)
 {
@@ -242,9 +266,9 @@ TEST_F(Midisearch, FilesAreSearchedAsGivenAndMissingOnesReported)
     const std::string missing = Root() + "/missing.mid";
     const std::string a = Root() + "/a.mid";
     const RunResult r = RunTool({"--melody", "c d e", txt.c_str(), missing.c_str(), a.c_str()});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2); // the hits are printed, and the missing file makes the run fail
     EXPECT_EQ(r.out, txt + "\n" + a + "\n");
-    EXPECT_EQ(r.err, missing + " was not found.\n");
+    EXPECT_EQ(r.err, "midisearch: " + missing + " was not found.\n");
 }
 
 // A file deeper than PATH_MAX is read as the walk finds it (relative to its
@@ -287,7 +311,7 @@ TEST(MidisearchFiles, LongPathsAreReadAndOddFilesNamed)
         if (*szCache)
             args.insert(args.begin(), szCache);
         const RunResult r = RunTool(args);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 2) << r.err; // the pipe could not be read
         EXPECT_EQ(r.out, deep + "\n") << szCache;
         EXPECT_NE(r.err.find(pipe + " is not a regular file.\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("invalid path"), std::string::npos) << r.err;
@@ -301,12 +325,12 @@ TEST_F(Midisearch, BadNotesPrintTheBoxMessage)
         const char* melody;
         const char* message;
     } cases[] = {
-        {"C H", "Invalid Note\n"},
-        {"C \xc3\xa9#", "Invalid Note\n"}, // two characters, three bytes
-        {"C##", "Only Two Characters Allowed\n"},
-        {"C D E F G A B c DB", "Invalid Note\n"},
-        {"", "Enter a Melody\n"},
-        {"   ", "Enter a Melody\n"},
+        {"C H", "midisearch: Invalid Note\n"},
+        {"C \xc3\xa9#", "midisearch: Invalid Note\n"}, // two characters, three bytes
+        {"C##", "midisearch: Only Two Characters Allowed\n"},
+        {"C D E F G A B c DB", "midisearch: Invalid Note\n"},
+        {"", "midisearch: Enter a Melody\n"},
+        {"   ", "midisearch: Enter a Melody\n"},
         {"c d e f g a b c d e f g a", "midisearch: a melody has at most twelve notes; 13 were given\n"},
     };
     for (const auto& c : cases) {
@@ -348,7 +372,7 @@ TEST(MidisearchWrongNotes, HitsRankedFewestWrongNotesFirstThenByPath)
     // Five notes allow two wrong notes, not three.
     r = RunTool({"--wrong-notes", "3", "--melody", "C D E F G", root.c_str()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "Too many wrong notes for a melody of 5 notes\n");
+    EXPECT_EQ(r.err, "midisearch: Too many wrong notes for a melody of 5 notes\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -419,11 +443,153 @@ TEST_F(Midisearch, CodeListingKeepsArgumentOrder)
     const std::string chord = Root() + "/chord.mid";
     const std::string missing = Root() + "/missing.mid";
     RunResult r = RunTool({"--code", chord.c_str(), missing.c_str(), a.c_str()});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "cgde\t" + chord + "\n\t" + missing + "\ncde\t" + a + "\n");
-    EXPECT_EQ(r.err, missing + " was not found.\n");
+    EXPECT_EQ(r.err, "midisearch: " + missing + " was not found.\n");
     r = RunTool({"--code", "--ignore-harmony", chord.c_str()});
     EXPECT_EQ(r.out, "cde\t" + chord + "\n");
+}
+
+// File names that would break lines, shift columns or reach the terminal:
+// each output form read back gives the real paths.
+TEST(MidisearchOutput, HostileNamesReadBackInEveryForm)
+{
+    TempDir dir;
+    const std::vector<std::string> names = {
+        "new\nline.mid", "tab\there.mid", "esc\x1b[31mred.mid", "bell\a.mid", "back\\slash.mid",
+        "quote\"d.mid", "-dash.mid", std::string(251, 'x') + ".mid", "caf\xe9.mid", "csi\xc2\x9b" "2J.mid",
+        "plain \xc3\xa9t\xc3\xa9.mid"};
+    std::vector<std::string> expected;
+    for (const std::string& name : names) {
+        WriteFile(dir.path() / name, BuildFile({Melody({60, 62, 64})}));
+        expected.push_back(dir / name);
+    }
+    std::sort(expected.begin(), expected.end());
+    const std::string root = dir.path().string();
+    struct Case {
+        const char* szFormat; // nullptr: the plain lines
+        std::size_t nFields;
+    };
+    for (const Case& c : {Case{nullptr, 5}, Case{"-0", 5}, Case{"--json", 0}}) {
+        std::vector<const char*> args{"--no-cache", "--where", "--melody", "C D E", root.c_str()};
+        if (c.szFormat)
+            args.insert(args.begin(), c.szFormat);
+        const RunResult r = RunTool(args);
+        const std::string label = c.szFormat ? c.szFormat : "plain";
+        ASSERT_EQ(r.status, 0) << label << r.err;
+        std::vector<std::string> paths;
+        if (c.szFormat && std::string(c.szFormat) == "--json") {
+            for (const auto& record : ParseJsonLines(r.out)) {
+                paths.push_back(record.at("path"));
+                EXPECT_EQ(record.at("track"), "1");
+                EXPECT_EQ(record.at("bar"), "1");
+                EXPECT_EQ(record.at("seconds"), "0.000");
+            }
+        } else {
+            const auto records = c.szFormat ? ParseNull(r.out, c.nFields) : ParsePlain(r.out);
+            for (const auto& record : records) {
+                ASSERT_EQ(record.size(), c.nFields) << label << r.out;
+                paths.push_back(record[0]);
+                EXPECT_EQ(record[3], "1:1");
+            }
+        }
+        if (!c.szFormat || std::string(c.szFormat) != "-0") {
+            // Nothing a terminal acts on: no control characters but the separators.
+            for (const char ch : r.out) {
+                const auto u = static_cast<unsigned char>(ch);
+                EXPECT_TRUE(ch == '\n' || ch == '\t' || (u >= 0x20 && u != 0x7F)) << label << " byte " << int(u);
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths, expected) << label;
+    }
+    // The quoting as git writes it: C escapes, octal for bytes that are not UTF-8.
+    const std::string a = dir / "new\nline.mid";
+    const std::string b = dir / "caf\xe9.mid";
+    const RunResult codes = RunTool({"--code", a.c_str(), b.c_str()});
+    EXPECT_EQ(codes.out, "cde\t\"" + root + "/new\\nline.mid\"\ncde\t\"" + root + "/caf\\351.mid\"\n");
+    const RunResult json = RunTool({"--json", "--code", b.c_str()});
+    EXPECT_NE(json.out.find("\"path\":{\"bytes\":\""), std::string::npos) << json.out;
+}
+
+// A failed write ends the run with the reason and status 2.
+TEST_F(Midisearch, FailedWriteOfTheOutputIsReported)
+{
+    const std::string root = Root();
+    struct Case {
+        const char* szWhat;
+        std::function<std::FILE*()> open;
+        const char* szReason;
+    };
+    const Case cases[] = {
+        {"a full disk", [] { return std::fopen("/dev/full", "w"); }, "No space left on device"},
+        {"an output not open for writing",
+         [] {
+             std::FILE* f = std::fopen("/dev/null", "w");
+             const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); // as a closed stdout reopened by another
+             ::dup2(fd, ::fileno(f));
+             ::close(fd);
+             return f;
+         },
+         "Bad file descriptor"},
+    };
+    const std::string a = root + "/a.mid";
+    const std::vector<std::vector<const char*>> runs = {
+        {"--melody", "C D E", root.c_str()},
+        {"--wrong-notes", "1", "--melody", "C D E F", root.c_str()},
+        {"--code", a.c_str()},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<const char*>& args : runs) {
+            std::FILE* out = c.open();
+            ASSERT_NE(out, nullptr);
+            Capture err;
+            EXPECT_EQ(RunToolTo(out, err.get(), args), 2) << c.szWhat;
+            EXPECT_EQ(err.Text(), std::string("midisearch: cannot write the output: ") + c.szReason + "\n") << c.szWhat;
+            std::fclose(out);
+        }
+    }
+}
+
+// A folder that cannot be opened is named with the reason; what was found is
+// printed and the run ends with 2.
+TEST_F(Midisearch, UnreadableFolderIsNamedAndFailsTheRun)
+{
+    UnreadableFolder locked(m_dir.path() / "locked");
+    if (!locked.IsUnreadable())
+        GTEST_SKIP() << "the folder can be opened all the same here";
+    const std::string root = Root();
+    const RunResult r = RunTool({"--no-cache", "--melody", "C D E", root.c_str()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, root + "/a.mid\n");
+    EXPECT_EQ(r.err, "midisearch: " + locked.Path() + ": Permission denied\n");
+}
+
+// A file named on the command line and also lying in a folder named there is
+// searched and printed once, whichever comes first and however it is spelt.
+TEST_F(Midisearch, FileNamedBesideItsFolderIsPrintedOnce)
+{
+    const std::string root = Root();
+    const std::string a = root + "/a.mid";
+    const std::string dotted = root + "/./sub/../a.mid";
+    const std::string upper = root + "/sub/B.MID";
+    const std::vector<std::vector<const char*>> runs = {
+        {root.c_str(), a.c_str()},     {a.c_str(), root.c_str()},          {a.c_str(), dotted.c_str()},
+        {dotted.c_str(), root.c_str()}, {root.c_str(), upper.c_str(), a.c_str()},
+    };
+    for (const auto& paths : runs) {
+        std::vector<const char*> args{"--no-cache", "--every-key", "--melody", "C D E"};
+        args.insert(args.end(), paths.begin(), paths.end());
+        const RunResult r = RunTool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::map<std::string, int> seen;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            ++seen[std::filesystem::canonical(line).string()];
+        for (const auto& [path, n] : seen)
+            EXPECT_EQ(n, 1) << path << " in\n" << r.out;
+        EXPECT_EQ(seen.count(std::filesystem::canonical(a).string()), 1u) << r.out;
+    }
 }
 
 TEST_F(Midisearch, StopRequestEndsWith130)
@@ -523,3 +689,88 @@ TEST(ParallelReader, KnownResultsKeepTheirPlaces)
 }
 
 } // namespace
+
+namespace {
+
+// The progress line as a terminal of the given TERM receives it.
+std::string ProgressOnTerminal(const char* szTerm, bool bFound)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return "no terminal";
+    std::FILE* terminal = std::fopen(::ptsname(master), "w");
+    const std::string strOldTerm = std::getenv("TERM") ? std::getenv("TERM") : "";
+    ::setenv("TERM", szTerm, 1);
+    {
+        CProgressLine progress(terminal);
+        if (bFound)
+            progress.Update(1, 2, 1);
+        else
+            progress.Update(1, 2);
+    }
+    ::setenv("TERM", strOldTerm.c_str(), 1);
+    std::fclose(terminal);
+    std::string text;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buf[256];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(master);
+    return text;
+}
+
+} // namespace
+
+// A terminal that cannot clear a line gets no progress at all; a run that
+// finds nothing (an import) shows no count of hits.
+TEST(ProgressLine, DrawsOnlyWhereItCanAndCountsHitsOnlyForSearches)
+{
+    const std::string dumb = ProgressOnTerminal("dumb", true);
+    if (dumb == "no terminal")
+        GTEST_SKIP() << "no pseudo-terminal here";
+    EXPECT_EQ(dumb, "");
+    const std::string search = ProgressOnTerminal("xterm", true);
+    EXPECT_NE(search.find("\033[K"), std::string::npos) << search;
+    EXPECT_NE(search.find("1/2 files, 1 found"), std::string::npos) << search;
+    const std::string import = ProgressOnTerminal("xterm", false);
+    EXPECT_NE(import.find("1/2 files"), std::string::npos) << import;
+    EXPECT_EQ(import.find("found"), std::string::npos) << import;
+}
+
+// SIGINT ends a run with 130, SIGTERM with 143, each after the files in hand.
+TEST(MidisearchSignals, StatusTellsWhichSignalStoppedTheRun)
+{
+    TempDir dir;
+    // More hits than a pipe holds: the program waits on its output until the
+    // signal comes.
+    const std::string name(200, 'n');
+    for (int i = 0; i < 1000; ++i)
+        WriteFile(dir.path() / (name + std::to_string(i) + ".mid"), BuildFile({Melody({60, 62, 64})}));
+    const std::string root = dir.path().string();
+    for (const auto& [nSignal, nStatus] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execl(MIDISEARCH_PROGRAM, "midisearch", "--no-cache", "--melody", "C D E", root.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char c;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1); // the program runs, its handlers set
+        ::kill(pid, nSignal);
+        char buf[4096];
+        while (::read(fds[0], buf, sizeof buf) > 0) {
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << nSignal;
+        EXPECT_EQ(WEXITSTATUS(status), nStatus) << nSignal;
+    }
+}

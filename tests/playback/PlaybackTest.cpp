@@ -1,6 +1,8 @@
 #include "MidiPlayer.h"
 #include "MidiRenderer.h"
+#include "MidiTiming.h"
 #include "MidiWriter.h"
+#include "RawAudio.h"
 #include "PlaybackError.h"
 #include "SoundFont.h"
 
@@ -16,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +28,7 @@ using namespace miditest;
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = kRawRate;
 // Division 96 at the default 120 beats a minute: 192 ticks a second.
 constexpr std::uint16_t kDivision = 96;
 
@@ -37,33 +40,14 @@ Event Tempo(std::uint32_t delta, std::uint32_t microseconds)
 }
 
 // Silence for nSilence ticks, then one loud note held for nHeld ticks.
-Bytes SilenceThenNote(std::uint32_t nSilence, std::uint32_t nHeld, std::vector<Event> lead = {})
+Bytes SilenceThenNote(std::uint32_t nSilence, std::uint32_t nHeld, std::vector<Event> lead = {},
+                      std::uint16_t nDivision = kDivision)
 {
     std::vector<Event> track = std::move(lead);
     track.push_back(NoteOn(nSilence, 60, 127));
     track.push_back(NoteOff(nHeld, 60));
     track.push_back(EndOfTrack());
-    return Concat({Header(0, 1, kDivision), Chunk("MTrk", TrackData(track))});
-}
-
-std::vector<std::int16_t> ReadSamples(const std::string& strPath)
-{
-    std::ifstream file(strPath, std::ios::binary);
-    std::vector<std::int16_t> samples;
-    std::int16_t n = 0;
-    while (file.read(reinterpret_cast<char*>(&n), sizeof n))
-        samples.push_back(n);
-    return samples;
-}
-
-// Seconds to the first stereo frame that is clearly audible, or -1.
-double FirstSound(const std::vector<std::int16_t>& samples)
-{
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) > 500)
-            return static_cast<double>(i / 2) / kRate;
-    }
-    return -1.0;
+    return Concat({Header(0, 1, nDivision), Chunk("MTrk", TrackData(track))});
 }
 
 struct StartCase {
@@ -71,7 +55,14 @@ struct StartCase {
     std::vector<Event> lead; // events before the note (tempo)
     std::uint64_t nStartTick;
     double dExpected; // seconds into the rendering where the note sounds
+    std::uint16_t nDivision = kDivision;
+    std::uint32_t nSilence = 384; // ticks before the note
 };
+
+// SMPTE divisions: 25 frames of 40 ticks (1000 ticks a second) and 29.97
+// frames of 100 ticks (2997 ticks a second).
+constexpr std::uint16_t kSmpte25 = 0xE728;
+constexpr std::uint16_t kSmpte2997 = 0xE364;
 
 void PrintTo(const StartCase& c, std::ostream* pOut)
 {
@@ -84,11 +75,11 @@ TEST_P(RenderStart, SoundStartsWhereTheNoteIsAfterTheStartTick)
 {
     const StartCase& c = GetParam();
     TempDir dir;
-    WriteFile(dir / "tune.mid", SilenceThenNote(384, 96, c.lead));
+    WriteFile(dir / "tune.mid", SilenceThenNote(c.nSilence, 96, c.lead, c.nDivision));
     const CRenderResult result =
         RenderMidiFile(dir / "tune.mid", c.nStartTick, DefaultSoundFont(), dir / "out.raw");
     EXPECT_FALSE(result.bStopped);
-    const std::vector<std::int16_t> samples = ReadSamples(dir / "out.raw");
+    const std::vector<std::int16_t> samples = ReadRawSamples(dir / "out.raw");
     EXPECT_EQ(samples.size(), result.nFrames * 2);
     EXPECT_NEAR(FirstSound(samples), c.dExpected, 0.03) << c.name;
 }
@@ -102,7 +93,68 @@ INSTANTIATE_TEST_SUITE_P(
         // At 60 beats a minute (96 ticks a second) the silence lasts 4 s; the
         // tempo set before the start tick still holds after the seek.
         StartCase{"slower tempo, from the start", {Tempo(0, 1000000)}, 0, 4.0},
-        StartCase{"slower tempo, from a later tick", {Tempo(0, 1000000)}, 192, 2.0}),
+        StartCase{"slower tempo, from a later tick", {Tempo(0, 1000000)}, 192, 2.0},
+        // SMPTE time: ticks are fixed fractions of a second, set-tempo events
+        // change nothing; from a hit, one second before its note.
+        StartCase{"SMPTE 25, from the start", {Tempo(0, 250000)}, 0, 3.0, kSmpte25, 3000},
+        StartCase{"SMPTE 25, from a hit", {Tempo(0, 250000)}, 2000, 1.0, kSmpte25, 3000},
+        // A minute of 29.97 frames: at 30 the note would come 60 ms early.
+        StartCase{"SMPTE 29.97, from the start", {}, 0, 60.0, kSmpte2997, 2997 * 60},
+        StartCase{"SMPTE 29.97, from a hit", {Tempo(0, 250000)}, 2997 * 59, 1.0, kSmpte2997, 2997 * 60}),
+    [](const auto& info) {
+        std::string strName = info.param.name;
+        for (char& ch : strName)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return strName;
+    });
+
+struct TimingCase {
+    const char* name;
+    Bytes file;
+    std::uint64_t nTick;
+    double dSeconds; // of nTick
+    double dTotal;   // of the whole tune
+};
+
+void PrintTo(const TimingCase& c, std::ostream* pOut)
+{
+    *pOut << c.name;
+}
+
+class Timing : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(Timing, TicksBecomeSecondsThroughTheTempoOfEveryTrack)
+{
+    const TimingCase& c = GetParam();
+    const CMidiTiming timing = ReadMidiTiming(std::span(reinterpret_cast<const unsigned char*>(c.file.data()),
+                                                        c.file.size()));
+    EXPECT_NEAR(timing.Seconds(c.nTick), c.dSeconds, 1e-9);
+    EXPECT_NEAR(timing.TotalSeconds(), c.dTotal, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playback, Timing,
+    ::testing::Values(
+        // 96 ticks at 120, then 192 at 60 set in the second track: the
+        // note-off at 288 is 0.5 + 2 s in; the later End of Track at 384 ends it.
+        TimingCase{"tempo set in another track",
+                   BuildFile({{NoteOn(0, 60), NoteOff(288, 60)}, {Tempo(96, 1000000), EndOfTrack(288)}}), 288,
+                   2.5, 3.5},
+        // Running status, a system exclusive message (F0, length, data) and a
+        // text event are stepped over; the tempo after them counts.
+        TimingCase{"running status and system exclusive",
+                   BuildFile({{NoteOn(0, 60), Raw(96, {62, 64}), Raw(0, {0xF0, 3, 1, 2, 0xF7}), Meta(0, 0x01, "text"),
+                               Tempo(0, 250000), NoteOff(192, 60)}}),
+                   288, 0.5 + 0.5, 1.0},
+        // A track whose length says more than the file holds: what is there counts.
+        TimingCase{"track cut short",
+                   Concat({Header(0, 1), ChunkWithLength("MTrk", 1000, TrackData({NoteOn(0, 60), NoteOff(192, 60)}))}),
+                   192, 1.0, 1.0},
+        TimingCase{"SMPTE 29.97 ignores tempo",
+                   Concat({Header(0, 1, kSmpte2997), Chunk("MTrk", TrackData({Tempo(0, 250000), NoteOn(0, 60),
+                                                                              NoteOff(5994, 60), EndOfTrack()}))}),
+                   2997, 1.0, 2.0},
+        TimingCase{"no header", Bytes{'R', 'I', 'F', 'F'}, 100, 0.0, 0.0}),
     [](const auto& info) {
         std::string strName = info.param.name;
         for (char& ch : strName)
@@ -180,6 +232,7 @@ TEST_P(PlayFault, FailsWithItsKindAndAMessageNamingTheFile)
     WriteFile(dir / "broken.sf2", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 4, 's', 'f', 'b', 'k'});
     std::filesystem::create_directory(dir / "folder.mid");
     ASSERT_EQ(::mkfifo((dir / "pipe.mid").c_str(), 0600), 0);
+    WriteFile(dir / "noticks.mid", SilenceThenNote(0, 96, {}, 0xE700)); // 25 frames of no ticks
     const std::string strSoundFont = c.soundFont ? dir / c.soundFont : DefaultSoundFont();
 
     EventLog log;
@@ -221,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"not a MIDI file", PlaybackFault::notMidiFile, "text.mid", nullptr, {}, "text.mid"},
         // Not waited on, and said to be no regular file.
         FaultCase{"a folder", PlaybackFault::notMidiFile, "folder.mid", nullptr, {}, "folder.mid"},
-        FaultCase{"a pipe", PlaybackFault::notMidiFile, "pipe.mid", nullptr, {}, "pipe.mid"}),
+        FaultCase{"a pipe", PlaybackFault::notMidiFile, "pipe.mid", nullptr, {}, "pipe.mid"},
+        FaultCase{"SMPTE time without ticks", PlaybackFault::notMidiFile, "noticks.mid", nullptr, {}, "noticks.mid"}),
     [](const auto& info) {
         std::string strName = info.param.name;
         for (char& ch : strName)
@@ -267,6 +321,10 @@ TEST(Player, AnotherTuneStopsTheFirstAndStopEndsIt)
     using Kind = CMidiPlayer::Event::Kind;
     ASSERT_EQ(events.size(), 4u);
     EXPECT_TRUE(events[0].kind == Kind::started && events[0].nPlayID == nFirst);
+    // 600 beats at 120 a minute; the second tune starts 1 s in.
+    EXPECT_DOUBLE_EQ(events[0].dStartSeconds, 0.0);
+    EXPECT_DOUBLE_EQ(events[0].dTotalSeconds, 600.0);
+    EXPECT_DOUBLE_EQ(events[2].dStartSeconds, 1.0);
     EXPECT_TRUE(events[1].kind == Kind::ended && events[1].nPlayID == nFirst);
     EXPECT_TRUE(events[2].kind == Kind::started && events[2].nPlayID == nSecond);
     EXPECT_TRUE(events[3].kind == Kind::ended && events[3].nPlayID == nSecond);

@@ -66,7 +66,7 @@ TEST(CatalogueSearchCli, PrintsHitsInRecordOrderWithTitleAndFile)
 
     r = RunCli({"--catalogue", "--melody", "C H"});
     EXPECT_EQ(r.nStatus, 2);
-    EXPECT_EQ(r.err, "Invalid Note\n");
+    EXPECT_EQ(r.err, "midisearch: Invalid Note\n");
 
     r = RunCli({"--catalogue", "--dsn", "nosuchsource", "--melody", "C"});
     EXPECT_EQ(r.nStatus, 3);
@@ -91,7 +91,7 @@ TEST(CatalogueSearchCli, WrongNotesRankTheHitsAfterTheirNumber)
 
     r = RunCli({"--catalogue", "--wrong-notes", "2", "--melody", "C D E F"});
     EXPECT_EQ(r.nStatus, 2);
-    EXPECT_EQ(r.err, "Too many wrong notes for a melody of 4 notes\n");
+    EXPECT_EQ(r.err, "midisearch: Too many wrong notes for a melody of 4 notes\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -116,6 +116,45 @@ TEST(CatalogueSearchCli, WhereAddsThePositionAfterTheFileName)
 
     r = RunCli({"--catalogue", "--melody", "C Eb g"}); // without --where, as ever
     EXPECT_EQ(r.out, "7\tSeven\t" + late + "\n");
+}
+
+// The hits as JSON Lines and as NUL-ended fields; a title with a tab and an
+// escape is quoted in the plain lines.
+TEST(CatalogueSearchCli, HitsInEveryOutputForm)
+{
+    midi::test::TestCatalogue db;
+    miditest::TempDir dir;
+    const std::string late = dir / "late.mid";
+    miditest::WriteFile(late, miditest::BuildFile({miditest::Melody({55, 60, 63, 67})})); // on beat 2
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (7, 'Se' || char(9) || 'ven' || char(27), '" + late
+            + "')");
+
+    Output r = RunCli({"--catalogue", "--where", "--wrong-notes", "1", "--melody", "C Eb g g"});
+    EXPECT_EQ(r.out, "1\t7\t\"Se\\tven\\033\"\t" + late + "\t1\t1\t1:2\t0.500\n");
+    r = RunCli({"--json", "--catalogue", "--where", "--wrong-notes", "1", "--melody", "C Eb g g"});
+    EXPECT_EQ(r.out, "{\"distance\":1,\"tune_id\":7,\"title\":\"Se\\tven\\u001b\",\"path\":\"" + late
+                         + "\",\"track\":1,\"channel\":1,\"bar\":1,\"beat\":2,\"seconds\":0.500}\n");
+    r = RunCli({"-0", "--catalogue", "--melody", "C Eb g"});
+    EXPECT_EQ(r.out, std::string("7\0Se\tven\x1b\0", 10) + late + std::string(1, '\0'));
+}
+
+// A tune whose file cannot be read is named on stderr; the hits are printed
+// and the run ends with 2.
+TEST(CatalogueSearchCli, UnreadableFileIsNamedAndFailsTheRun)
+{
+    midi::test::TestCatalogue db;
+    miditest::TempDir dir;
+    const std::string hit = dir / "hit.mid";
+    const std::string gone = dir / "gone.mid";
+    miditest::WriteFile(hit, miditest::BuildFile({miditest::Melody({60, 63, 67})}));
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (1, 'Gone', '" + gone + "')");
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (2, 'Hit', '" + hit + "')");
+    for (const char* szCache : {"--no-cache", "--clear-cache"}) {
+        const Output r = RunCli({szCache, "--catalogue", "--melody", "C Eb g"});
+        EXPECT_EQ(r.nStatus, 2) << szCache;
+        EXPECT_EQ(r.out, "2\tHit\t" + hit + "\n");
+        EXPECT_EQ(r.err, "midisearch: " + gone + " was not found.\n") << szCache;
+    }
 }
 
 TEST(CatalogueSearchCli, RefusesDataSourceNamesThatWouldChangeTheConnectString)

@@ -30,6 +30,7 @@
 #include "MelodySearchResultDlg.h"
 #include "MidiWriter.h"
 #include "ModalScript.h"
+#include "RawAudio.h"
 #include "SearchFlags.h"
 #include "TestCatalogue.h"
 #include "TunePlayer.h"
@@ -743,6 +744,38 @@ TEST_F(DirectorySearchTest, PlayPlaysTheSelectedFileAndEscapeStopsIt)
     CTunePlayer::Instance().SetSynthOverrides({});
 }
 
+TEST_F(DirectorySearchTest, DoubleClickPlaysARowWhichTheDialogMarksAndNames)
+{
+    CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "file"}, {"audio.file.name", dir / "out.raw"}});
+    script.Then("IDD_SEARCH_MELODY", SearchCDE)
+        .Then("IDD_SEARCH_DIRECTORY", TickMusicAndSearch)
+        .Then("IDD_RESULTS_DIRECTORY", [&](QWidget* pDlg) {
+            auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+            auto* pStop = Child<QPushButton>(pDlg, "IDC_STOP");
+            auto* pLine = Child<QLabel>(pDlg, "IDC_NOW_PLAYING");
+            EXPECT_FALSE(pStop->isEnabled());
+            miditest::DoubleClickRow(pList, 1);
+            EXPECT_EQ(CTunePlayer::Instance().PlayingPath().toStdString(), dir / "vol/music/deep/a.mid");
+            EXPECT_TRUE(pStop->isEnabled());
+            EXPECT_TRUE(pList->topLevelItem(0)->icon(0).isNull());
+            EXPECT_FALSE(pList->topLevelItem(1)->icon(0).isNull());
+            // Named by its file; the line sits beside Play and Stop, clear of them.
+            EXPECT_TRUE(pLine->text().endsWith(": a.mid") || pLine->text().startsWith("Playing: a.mid"))
+                << pLine->text().toStdString();
+            EXPECT_TRUE(pLine->isVisible());
+            for (const char* button : {"IDC_PLAY", "IDC_STOP", "IDCANCEL"})
+                EXPECT_FALSE(pLine->geometry().intersects(Child<QPushButton>(pDlg, button)->geometry())) << button;
+            QTest::keyClick(pDlg->focusWidget(), Qt::Key_Escape);
+        });
+
+    view.OnSearchMelodyDirectory();
+
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.boxes.empty());
+    EXPECT_FALSE(CTunePlayer::Instance().IsPlaying());
+    CTunePlayer::Instance().SetSynthOverrides({});
+}
+
 TEST_F(DirectorySearchTest, SearchAgainUsesTheCacheAndSeesChangedAndRemovedFiles)
 {
     UseCacheIn(dir / "cache");
@@ -900,6 +933,77 @@ TEST_F(PlayHitTest, PlayChecksTheHitAndClosingTheDialogStopsIt)
     EXPECT_TRUE(script.Done());
     EXPECT_FALSE(CTunePlayer::Instance().IsPlaying());
     EXPECT_EQ(script.boxes.size(), 3u);
+}
+
+// Hits in files timed in SMPTE frames (25, and 29.97 a second) play from one
+// second before the melody, started by a double-click or Enter on the row; the
+// dialog says what plays, enables Stop only then, and marks the row. The
+// dialog shows the hits of a real search, without a modal loop, so that it
+// can listen for seconds.
+TEST_F(PlayHitTest, SmpteTimedHitsPlayFromASecondBeforeTheMelodyByDoubleClickOrEnter)
+{
+    struct SmpteHit {
+        const char* title;
+        std::uint16_t nDivision;
+        std::uint32_t nTicksPerSecond;
+        bool bEnter; // Enter on the focused list, else a double-click
+    };
+    const SmpteHit hits[] = {{"smpte25", 0xE728, 1000, false}, {"smpte2997", 0xE364, 2997, true}};
+    long nTuneID = 0;
+    for (const SmpteHit& hit : hits) {
+        // F for half a second, then C D E from 5 s, half a second each.
+        const std::uint32_t n = hit.nTicksPerSecond;
+        using namespace miditest;
+        const std::vector<Event> track = {NoteOn(0, 65, 127),      NoteOff(n / 2, 65), NoteOn(n * 9 / 2, 60, 127),
+                                          NoteOff(n / 2, 60),      NoteOn(0, 62, 127), NoteOff(n / 2, 62),
+                                          NoteOn(0, 64, 127),      NoteOff(n / 2, 64), EndOfTrack()};
+        const std::string path = dir / (std::string(hit.title) + ".mid");
+        WriteFile(path, Concat({miditest::Header(0, 1, hit.nDivision), Chunk("MTrk", TrackData(track))}));
+        AddTune(++nTuneID, hit.title, path);
+    }
+    script.Then("IDD_SEARCH_MELODY", SearchCDE).Then("IDD_RESULTS_DATABASE", [](QWidget* pDlg) {
+        Click(pDlg, "IDCANCEL");
+    });
+    view.OnSearchMelodyDatabase();
+    ASSERT_TRUE(script.Done());
+
+    CMelodySearchResultDlg dlg(view.m_TuneIDs, view.m_strMelodyText);
+    dlg.SetPositions(view.m_Positions, view.m_Query);
+    dlg.show();
+    auto* pList = Child<QTreeWidget>(&dlg, "IDC_RESULT_LIST");
+    auto* pStop = Child<QPushButton>(&dlg, "IDC_STOP");
+    auto* pLine = Child<QLabel>(&dlg, "IDC_NOW_PLAYING");
+    EXPECT_FALSE(pStop->isEnabled());
+    EXPECT_FALSE(pLine->text().startsWith("Playing")) << pLine->text().toStdString();
+    const std::filesystem::path out = dir / "out.raw";
+    for (const SmpteHit& hit : hits) {
+        const int nRow = RowOf(&dlg, hit.title);
+        EXPECT_EQ(Positions(&dlg)[static_cast<size_t>(nRow)], "0:05.0 \u00B7 track 1 ch 1");
+        std::filesystem::remove(out);
+        if (hit.bEnter) {
+            miditest::ClickRow(pList, nRow);
+            ASSERT_EQ(dlg.focusWidget(), pList);
+            QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+        } else {
+            miditest::DoubleClickRow(pList, nRow);
+        }
+        EXPECT_EQ(CTunePlayer::Instance().PlayingPath().toStdString(), dir / (std::string(hit.title) + ".mid"));
+        EXPECT_TRUE(pStop->isEnabled());
+        EXPECT_FALSE(pList->topLevelItem(nRow)->icon(0).isNull());
+        // A second and a half of sound, then Stop with the mouse.
+        std::error_code ec;
+        ASSERT_TRUE(miditest::RunUntil(
+            [&] { return std::filesystem::file_size(out, ec) >= 3u * miditest::kRawRate * 2 && !ec; }));
+        EXPECT_TRUE(pLine->text().startsWith(QString("Playing: ") + hit.title + "  0:0")) << pLine->text().toStdString();
+        EXPECT_TRUE(pLine->text().endsWith(" / 0:06")) << pLine->text().toStdString();
+        QTest::mouseClick(pStop, Qt::LeftButton, Qt::NoModifier, pStop->rect().center());
+        EXPECT_FALSE(pStop->isEnabled());
+        EXPECT_TRUE(pList->topLevelItem(nRow)->icon(0).isNull());
+        EXPECT_EQ(pLine->text(), QString("Stopped: ") + hit.title);
+        EXPECT_NEAR(miditest::FirstSound(miditest::ReadRawSamples(out)), 1.0, 0.05) << hit.title;
+    }
+    dlg.close();
+    EXPECT_TRUE(script.boxes.empty());
 }
 
 // --- Results dialogs on their own -----------------------------------------

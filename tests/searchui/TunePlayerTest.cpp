@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <string>
+#include <utility>
 
 #include "BoxRecorder.h"
 #include "MessageBox.h"
@@ -101,6 +102,49 @@ TEST_F(TunePlayerTest, AWindowStopsOnlyItsOwnTuneAndAStoppedTuneGivesNoBox)
     ASSERT_TRUE(RunUntil([&] { return !boxes.boxes.empty(); }));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].parent, &mainWindow);
+}
+
+TEST_F(TunePlayerTest, NowPlayingNamesTheTuneCountsItsTimeAndSaysHowItEnded)
+{
+    // Two seconds of silence, then two of a held note (192 ticks a second).
+    WriteFile(m_Dir / "tune.mid", BuildFile({{NoteOn(384, 60, 100), NoteOff(384, 60)}}));
+    Player().SetSynthOverrides({{"audio.driver", "file"}, {"audio.file.name", m_Dir / "out.raw"}});
+    QWidget window;
+    const QString strTune = QString::fromStdString(m_Dir / "tune.mid");
+    EXPECT_EQ(Player().NowPlayingText(), "");
+
+    // From tick 192 (1 s in); the clock starts once the sound does.
+    Player().Play(&window, strTune, 192, "Kesh Jig", 7);
+    EXPECT_EQ(Player().PlayingTuneID(), 7);
+    EXPECT_TRUE(Player().NowPlayingText() == "Starting: Kesh Jig" ||
+                Player().NowPlayingText().startsWith("Playing: Kesh Jig  0:01 / 0:04"))
+        << Player().NowPlayingText().toStdString();
+    ASSERT_TRUE(RunUntil([&] { return Player().NowPlayingText() == "Playing: Kesh Jig  0:02 / 0:04"; }))
+        << Player().NowPlayingText().toStdString();
+    Player().Stop();
+    EXPECT_EQ(Player().NowPlayingText(), "Stopped: Kesh Jig");
+    EXPECT_EQ(Player().PlayingTuneID(), 0);
+
+    // Played to its end, from its last second; without a title the file's name.
+    QSignalSpy changes(&Player(), &CTunePlayer::NowPlayingChanged);
+    Player().Play(&window, strTune, 576);
+    ASSERT_TRUE(RunUntil([&] { return !Player().IsPlaying(); }));
+    EXPECT_EQ(Player().NowPlayingText(), "Ended: tune.mid");
+    EXPECT_GE(changes.size(), 3); // starting, playing, ended
+
+    // A tune that cannot play leaves no line: its box says why.
+    BoxRecorder boxes;
+    Player().Play(&window, QString::fromStdString(m_Dir / "gone.mid"), 0, "Gone");
+    ASSERT_TRUE(RunUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(Player().NowPlayingText(), "");
+}
+
+TEST(TunePlayerTime, MinutesAndSecondsWithHoursFromAnHourOn)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0:00"}, {59.99, "0:59"}, {65.2, "1:05"}, {3599.5, "59:59"}, {3723.0, "1:02:03"}, {-1.0, "0:00"}};
+    for (const auto& [dSeconds, szText] : cases)
+        EXPECT_EQ(CTunePlayer::FormatTime(dSeconds), szText) << dSeconds;
 }
 
 TEST_F(TunePlayerTest, TheSoundFontSettingFallsBackToTheDefault)

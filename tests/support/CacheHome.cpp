@@ -1,7 +1,9 @@
 // Linked into every test program: each test process gets a cache folder of
 // its own ($XDG_CACHE_HOME, made before main and removed at exit), so that no
 // test reads or writes the user's cache of file codes and no two tests see
-// each other's entries. Child processes started by a test inherit it.
+// each other's entries; and a data folder inside it ($XDG_DATA_HOME), where a
+// catalogue made on first start goes instead of the user's. Child processes
+// started by a test inherit both.
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,9 +23,11 @@ public:
         if (::mkdtemp(folder.data())) {
             m_folder = folder;
             ::setenv("XDG_CACHE_HOME", m_folder.c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (m_folder + "/data").c_str(), 1);
         } else {
-            // No folder of its own: a cache path that cannot be made, never the user's.
+            // No folder of its own: paths that cannot be made, never the user's.
             ::setenv("XDG_CACHE_HOME", "/proc/midi-test-no-cache", 1);
+            ::setenv("XDG_DATA_HOME", "/proc/midi-test-no-data", 1);
         }
     }
     ~CTestCacheHome()

@@ -20,6 +20,20 @@ void ClickRow(QTreeWidget* pList, int nRow, Qt::KeyboardModifiers modifiers)
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
+void DoubleClickRow(QTreeWidget* pList, int nRow)
+{
+    QTreeWidgetItem* pItem = pList->topLevelItem(nRow);
+    if (!pItem)
+        return;
+    pList->scrollToItem(pItem);
+    const QPoint center = pList->visualItemRect(pItem).center();
+    // The first click of the two, then the second press, which the window
+    // system reports as a double-click, and its release.
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+    QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+    QTest::mouseRelease(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+}
+
 void ClickHeader(QTreeWidget* pList, int nColumn)
 {
     QHeaderView* pHeader = pList->header();

@@ -17,6 +17,9 @@ namespace miditest {
 // Clicks the middle of row nRow's first cell (the row must be on screen).
 void ClickRow(QTreeWidget* pList, int nRow, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Double-clicks the middle of row nRow's first cell.
+void DoubleClickRow(QTreeWidget* pList, int nRow);
+
 // Clicks the middle of the header section of column nColumn.
 void ClickHeader(QTreeWidget* pList, int nColumn);
 

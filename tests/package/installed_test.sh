@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The MIDI authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+# The Debian package installed into a scratch root (dpkg -x) and used by a new
+# user (a fresh HOME, no data source): --version, midicatalogue init, import
+# and list, and the window under Xvfb showing its list with no box (a
+# screenshot goes to $MIDI_PACKAGE_SCREENSHOT when set). Then the package's
+# metadata checks. Usage: installed_test.sh PACKAGE.deb
+set -euo pipefail
+deb=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+root=$work/root
+dpkg -x "$deb" "$root"
+bin=$root/usr/bin
+export HOME=$work/home
+mkdir -p "$HOME"
+export ODBCINI=$HOME/.odbc.ini XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+unset ODBCSYSINI
+
+for program in midi midisearch midicatalogue; do
+  [[ -x $bin/$program ]] || fail "$program not installed"
+  version=$("$bin/$program" --version) || fail "$program --version"
+  [[ $version =~ ^$program\ [0-9]+\.[0-9]+ ]] || fail "$program --version: $version"
+  [[ -s $root/usr/share/man/man1/$program.1.gz ]] || fail "no man page of $program"
+  for f in bash-completion/completions/$program zsh/vendor-completions/_$program fish/vendor_completions.d/$program.fish; do
+    [[ -s $root/usr/share/$f ]] || fail "no $f"
+  done
+done
+# Every option of --help is in the man page.
+man_text=$(zcat "$root/usr/share/man/man1/midisearch.1.gz" | sed 's/\\-/-/g')
+for option in $("$bin/midisearch" --help | grep -oE '^ +(-h, )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
+  [[ $man_text == *"$option"* ]] || fail "man midisearch lacks $option"
+done
+[[ $man_text == *"Exit status"* ]] || fail "man midisearch lacks the exit status"
+
+# A new user: init makes the data source and the catalogue.
+"$bin/midicatalogue" init 2>"$work/err" || fail "init: $(cat "$work/err")"
+grep -q "created data source midi" "$work/err" || fail "init said: $(cat "$work/err")"
+[[ -s $XDG_DATA_HOME/midi/catalogue.db ]] || fail "no catalogue file"
+
+# A Standard MIDI File with a track name and the notes C D E (escapes for
+# printf: a shell variable cannot hold the zero bytes).
+mkdir -p "$work/tunes"
+track='\x00\xff\x03\x05Scale'
+for note in 3c 3e 40; do track+="\\x00\\x90\\x$note\\x40\\x60\\x80\\x$note\\x00"; done
+track+='\x00\xff\x2f\x00'
+length=$(printf "$track" | wc -c)
+printf "MThd\\x00\\x00\\x00\\x06\\x00\\x00\\x00\\x01\\x00\\x60MTrk\\x00\\x00\\x00\\x$(printf %02x "$length")$track" >"$work/tunes/scale.mid"
+"$bin/midicatalogue" import "$work/tunes" 2>"$work/err" || fail "import: $(cat "$work/err")"
+[[ $("$bin/midicatalogue" list) == $'1\tScale\t\t\t\t'"$work/tunes/scale.mid" ]] || fail "list: $("$bin/midicatalogue" list)"
+[[ $("$bin/midisearch" --catalogue --melody "C D E") == *Scale* ]] || fail "midisearch --catalogue"
+
+# The window: its list, no box.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
+  cat >"$work/window.sh" <<'EOS'
+set -u
+"$1" &
+pid=$!
+for _ in $(seq 50); do
+  sleep 0.2
+  xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
+done
+sleep 1
+for w in $(xdotool search --onlyvisible --pid "$pid"); do
+  echo "$(xdotool getwindowname "$w") $(xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -o 'TYPE_[A-Z]*' | head -n 1)"
+done
+[[ -n ${2:-} ]] && import -window root "$2"
+kill "$pid"
+EOS
+  windows=$(xvfb-run -a bash "$work/window.sh" "$bin/midi" "${MIDI_PACKAGE_SCREENSHOT:-}" 2>/dev/null)
+  # The main window alone, no box (a dialog window).
+  [[ $windows == "MIDI TYPE_NORMAL" ]] || fail "windows shown: $windows"
+else
+  echo "SKIPPED: the window (xvfb-run, xdotool or xprop missing)" >&2
+fi
+
+# The metadata as distributions check it.
+appstreamcli validate --no-net "$root/usr/share/metainfo/"*.metainfo.xml >/dev/null || fail "appstreamcli validate"
+desktop-file-validate "$root/usr/share/applications/midi.desktop" || fail "desktop-file-validate"
+[[ -s $root/usr/share/doc/midi/copyright && -s $root/usr/share/doc/midi/changelog.gz ]] || fail "no copyright or changelog"
+depends=$(dpkg-deb -f "$deb" Depends)
+for need in libsqliteodbc odbcinst libqt6svg6 "timgm6mb-soundfont | fluid-soundfont-gm" libqt6widgets6; do
+  [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
+done
+
+if [[ $failures -gt 0 ]]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "the installed package works"
