@@ -1,4 +1,5 @@
 #include "Add.h"
+#include "File.h"
 
 #include <algorithm>
 
@@ -294,7 +295,8 @@ void CAdd::OnBnClickedOk()
     m_TuneSet.Edit();
     const std::string strTitle = ToStd(m_pTitle->text());
     const std::string strComposer = ToStd(m_pComposer->text());
-    const std::string strFileName = ToStd(m_pPathEdit->text());
+    // Stored absolute and normalised: the same file has one name.
+    const std::string strFileName = AbsoluteNormalPath(ToStd(m_pPathEdit->text()));
     const std::string strComments = ToStd(m_pComments->toPlainText());
     m_TuneSet.m_TuneTitle = strTitle;
     m_TuneSet.m_Composer = strComposer;
@@ -361,7 +363,7 @@ void CAdd::AddTune()
     m_TuneSet.AddNew();
     const long nNewID = m_TuneSet.AssignNewID();
     m_TuneSet.m_TuneTitle = strTitle.empty() ? std::string("none") : strTitle;
-    m_TuneSet.m_FileName = strPath;
+    m_TuneSet.m_FileName = AbsoluteNormalPath(strPath);
     m_TuneSet.m_Comments = strComments;
     m_TuneSet.m_Composer = strComposer;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Database.h"
+#include "File.h"
 #include "MidiFileInfo.h"
 #include "MidiFileWalk.h"
 #include "OdbcConnection.h"
@@ -92,8 +93,14 @@ std::unordered_set<std::string> CFolderImport::ReadFileNames(CDatabase& db)
         stmt.Execute(db.GetConnection()->TranslateBrackets("SELECT [FileName] FROM [Tune]"));
         while (stmt.Fetch()) {
             CDBValue v = stmt.GetText(1);
-            if (!v.isNull)
+            // A name stored in another spelling (relative, with "." or
+            // "..") names the same file as its normal form.
+            if (!v.isNull) {
+                std::string normal = AbsoluteNormalPath(v.s);
+                if (normal != v.s)
+                    names.insert(std::move(normal));
                 names.insert(std::move(v.s));
+            }
         }
     });
     return names;
@@ -165,6 +172,17 @@ void CFolderImport::WriteBatch(CDatabase& db, const std::vector<CNewTune>& batch
     summary.nAlready += nAlready;
 }
 
+void CFolderImport::EnsureFileNameIndex(CDatabase& db)
+{
+    // Catalogues made before the index existed get it now; one that cannot
+    // be changed (read-only, or another program making the index at this
+    // moment) is imported into without it.
+    try {
+        db.ExecuteSQL("CREATE INDEX IF NOT EXISTS TuneFileName ON [Tune] ([FileName])");
+    } catch (const std::exception&) {
+    }
+}
+
 CImportSummary CFolderImport::Import(const std::vector<std::string>& files, const AfterFile& afterFile)
 {
     CImportSummary summary;
@@ -172,6 +190,7 @@ CImportSummary CFolderImport::Import(const std::vector<std::string>& files, cons
     m_bWriting = false;
     CDatabase db;
     db.OpenEx(m_strConnect);
+    EnsureFileNameIndex(db);
     std::unordered_set<std::string> known = ReadFileNames(db);
 
     auto noteUnreadable = [&](const std::string& strPath, const std::string& strWhy) {
@@ -183,7 +202,8 @@ CImportSummary CFolderImport::Import(const std::vector<std::string>& files, cons
     std::vector<CNewTune> batch;
     batch.reserve(m_nBatchSize);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& strPath = files[i];
+        // Stored absolute and normalised, whatever folder the walk began in.
+        const std::string strPath = AbsoluteNormalPath(files[i]);
         if (known.contains(strPath)) {
             ++summary.nAlready;
         } else {

@@ -76,6 +76,8 @@ private:
         std::string strPath;
         std::string strTitle;
     };
+    // Makes the index on Tune's FileName when the catalogue lacks it.
+    static void EnsureFileNameIndex(CDatabase& db);
     std::unordered_set<std::string> ReadFileNames(CDatabase& db);
     void WriteBatch(CDatabase& db, const std::vector<CNewTune>& batch, CImportSummary& summary);
 

@@ -38,10 +38,13 @@ int ChannelDataBytes(unsigned char status)
 
 // The raw text of the first meta event 3 in the track data [begin, end).
 // Empty when the track has none; stops at the end of the track or data.
-std::string FirstTrackName(std::span<const unsigned char> data, std::size_t pos, std::size_t end)
+std::string FirstTrackName(std::span<const unsigned char> data, std::size_t pos, std::size_t end,
+                           CFileMapping* pMapping)
 {
     unsigned char running = 0;
     while (pos < end) {
+        if (pMapping)
+            pMapping->ReleaseBefore(data.data() + pos);
         std::uint32_t delta = 0;
         if (!ReadVarLen(data, pos, delta) || pos >= end)
             break;
@@ -97,6 +100,29 @@ std::string TrimBlanks(const std::string& text)
     while (last > first && IsBlank(static_cast<unsigned char>(text[last - 1])))
         --last;
     return text.substr(first, last - first);
+}
+
+// False when data is no Standard MIDI File; else the raw text of its first
+// track's name into strName (empty when none). The first track is the first
+// "MTrk" after the header, found as the melody reader finds it. With a
+// mapping, the pages passed are given back.
+bool FindFirstTrackName(std::span<const unsigned char> data, std::string& strName, CFileMapping* pMapping)
+{
+    const unsigned char* p = data.data();
+    if (data.size() < 14 || std::memcmp(p, "MThd", 4) != 0 || BigEndian32(p + 4) != 6)
+        return false;
+    for (std::size_t pos = 14; pos + 8 <= data.size(); ++pos) {
+        if (pMapping)
+            pMapping->ReleaseBefore(p + pos);
+        if (std::memcmp(p + pos, "MTrk", 4) != 0)
+            continue;
+        const std::uint32_t length = BigEndian32(p + pos + 4);
+        const std::size_t begin = pos + 8;
+        const std::size_t end = begin + std::min<std::size_t>(length, data.size() - begin);
+        strName = FirstTrackName(data, begin, end, pMapping);
+        break;
+    }
+    return true;
 }
 
 } // namespace
@@ -195,44 +221,41 @@ std::string TruncateUtf8(const std::string& text, std::size_t nMax)
 CMidiFileInfo ParseMidiFileInfo(std::span<const unsigned char> data)
 {
     CMidiFileInfo info;
-    const unsigned char* p = data.data();
-    if (data.size() < 14 || std::memcmp(p, "MThd", 4) != 0 || BigEndian32(p + 4) != 6) {
+    std::string strName;
+    if (!FindFirstTrackName(data, strName, nullptr))
         info.state = MidiFileState::notMidi;
-        return info;
-    }
-    // The first track is the first "MTrk" after the header, found as the
-    // melody reader finds it.
-    for (std::size_t pos = 14; pos + 8 <= data.size(); ++pos) {
-        if (std::memcmp(p + pos, "MTrk", 4) != 0)
-            continue;
-        const std::uint32_t length = BigEndian32(p + pos + 4);
-        const std::size_t begin = pos + 8;
-        const std::size_t end = begin + std::min<std::size_t>(length, data.size() - begin);
-        info.strTrackName = TrimBlanks(TextToUtf8(FirstTrackName(data, begin, end)));
-        break;
-    }
+    else
+        info.strTrackName = TrimBlanks(TextToUtf8(strName));
     return info;
 }
 
 CMidiFileInfo ReadMidiFileInfo(const std::string& strPath)
 {
     CMidiFileInfo info;
-    std::vector<unsigned char> data;
+    // Mapped, not copied: a large file costs only the pages its first track
+    // name is looked for in, given back as the walk passes them.
+    CFileMapping mapping;
     try {
         CFile file(strPath);
-        const std::uint64_t nLength = file.GetLength();
-        data.resize(static_cast<std::size_t>(nLength));
-        data.resize(file.Read(data.data(), data.size()));
+        mapping.Map(file, file.GetLength());
     } catch (const CFileException& e) {
         info.state = e.m_cause == CFileException::fileNotFound ? MidiFileState::missing : MidiFileState::unreadable;
         info.strError = e.GetErrorMessage();
         return info;
-    } catch (const std::bad_alloc&) {
+    }
+    std::string strName;
+    bool bMidi = false;
+    const bool bWhole = mapping.Guarded([&] { bMidi = FindFirstTrackName(mapping.Data(), strName, &mapping); });
+    if (!bWhole) {
         info.state = MidiFileState::unreadable;
-        info.strError = "Not enough memory to read " + strPath + ".";
+        info.strError = CFileException(CFileException::endOfFile, 0, strPath).GetErrorMessage();
         return info;
     }
-    return ParseMidiFileInfo(data);
+    if (!bMidi)
+        info.state = MidiFileState::notMidi;
+    else
+        info.strTrackName = TrimBlanks(TextToUtf8(strName));
+    return info;
 }
 
 std::string ImportTitle(const CMidiFileInfo& info, const std::string& strPath)

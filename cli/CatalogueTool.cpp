@@ -139,12 +139,17 @@ int RunCheck(const std::string& strConnect, COutputWriter& writer)
     const std::vector<CTuneLine> lines = ReadTunes(strConnect);
     bool bAny = false;
     for (const CTuneLine& line : lines) {
+        // A relative name depends on the folder the catalogue is used from:
+        // said so, to be mended (Record > Edit), rather than looked for.
+        const bool bRelative = !line.strFileName.empty() && line.strFileName[0] != '/';
         const CMidiFileInfo info = line.strFileName.empty() ? CMidiFileInfo{MidiFileState::missing, {}, {}}
+                                   : bRelative              ? CMidiFileInfo{}
                                                             : ReadMidiFileInfo(line.strFileName);
-        if (info.state == MidiFileState::ok)
+        if (info.state == MidiFileState::ok && !bRelative)
             continue;
         bAny = true;
-        writer.Write({NumberField("tune_id", line.nTuneID), TextField("problem", MidiFileStateText(info.state)),
+        const char* szProblem = bRelative ? "relative" : MidiFileStateText(info.state);
+        writer.Write({NumberField("tune_id", line.nTuneID), TextField("problem", szProblem),
                       TextField("path", line.strFileName)});
         if (writer.Failed())
             break;
@@ -246,8 +251,9 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
         "init", "make the catalogue: a new data source on an SQLite file when it does not exist, or the tables "
                 "in the empty database it names (SQLite or PostgreSQL)");
 
-    CLI::App* pCheck = app.add_subcommand("check", "tunes whose file is missing, unreadable or not a Standard MIDI "
-                                                   "File: TuneID, problem, file name; exit 1 when there is any");
+    CLI::App* pCheck = app.add_subcommand("check", "tunes whose file is missing, unreadable, not a Standard MIDI "
+                                                   "File or stored with a relative name: TuneID, problem, file "
+                                                   "name; exit 1 when there is any");
     addFormatFlags(pCheck);
     // Options of the tool may also follow the subcommand's name.
     for (CLI::App* pCommand : {pImport, pList, pCheck, pInit})

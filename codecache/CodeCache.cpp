@@ -84,6 +84,8 @@ const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS file_codes ("
                                  " size INTEGER NOT NULL,"
                                  " mtime_ns INTEGER NOT NULL,"
                                  " inode INTEGER NOT NULL,"
+                                 " device INTEGER NOT NULL,"
+                                 " ctime_ns INTEGER NOT NULL,"
                                  " notes INTEGER NOT NULL,"
                                  " codes BLOB NOT NULL)";
 
@@ -156,6 +158,13 @@ CCodeCache::~CCodeCache()
     m_changed.notify_all();
     if (m_writer.joinable())
         m_writer.join();
+    if (m_pDb && m_bWrote) {
+        // A writer leaves no WAL behind: its pages go into the database and
+        // the WAL is cut to nothing, unless another program is reading
+        // (its WAL is then its to clear; the next writer tries again).
+        sqlite3_busy_timeout(m_pDb, m_bClearing ? 2000 : 0);
+        Exec(m_pDb, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
     sqlite3_close_v2(m_pDb);
 }
 
@@ -297,7 +306,7 @@ void CCodeCache::Load(bool bLoadEntries)
         std::size_t nPathUsed = 0;
         std::size_t nCodeUsed = 0;
 
-        Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes FROM file_codes");
+        Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes, device, ctime_ns FROM file_codes");
         sqlite3_stmt* const s = stmt.get();
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -316,6 +325,8 @@ void CCodeCache::Load(bool bLoadEntries)
             entry.stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
             entry.stamp.nMtimeNs = sqlite3_column_int64(s, 2);
             entry.stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+            entry.stamp.nDevice = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
+            entry.stamp.nCtimeNs = sqlite3_column_int64(s, 7);
             entry.nNotes = static_cast<std::uint32_t>(nNotes);
             entry.nOffset = nCodeUsed;
             if (nCodes)
@@ -466,7 +477,7 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
     sqlite3* const pDb = m_pDb;
     try {
         ExecOrThrow(pDb, "BEGIN", "reading the cache");
-        Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes FROM file_codes");
+        Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes, device, ctime_ns FROM file_codes");
         sqlite3_stmt* const s = stmt.get();
         std::string classes; // keeps its memory from entry to entry
         int rc;
@@ -489,6 +500,8 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
             stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
             stamp.nMtimeNs = sqlite3_column_int64(s, 2);
             stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+            stamp.nDevice = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
+            stamp.nCtimeNs = sqlite3_column_int64(s, 7);
             const std::size_t nClasses = UnpackClasses(std::string_view(pCodes ? pCodes : "", nCodes),
                                                        static_cast<std::size_t>(nNotes), bIgnoreHarmony, classes);
             matches.Add(path, stamp, match(std::string_view(classes.data(), nClasses)));
@@ -560,7 +573,7 @@ void CCodeCache::WriteBatch(const std::vector<CPending>& pending, const std::vec
             ThrowSqlite(pDb, rc, "writing the cache");
         if (!pending.empty()) {
             Statement insert = Prepare(pDb, "INSERT OR REPLACE INTO file_codes (path, size, mtime_ns, inode, notes, "
-                                            "codes) VALUES (?, ?, ?, ?, ?, ?)");
+                                            "codes, device, ctime_ns) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
             sqlite3_stmt* const s = insert.get();
             for (const CPending& p : pending) {
                 sqlite3_reset(s);
@@ -571,6 +584,8 @@ void CCodeCache::WriteBatch(const std::vector<CPending>& pending, const std::vec
                 sqlite3_bind_int64(s, 5, p.codes.nNotes);
                 sqlite3_bind_blob(s, 6, p.codes.packed.data(), static_cast<int>(p.codes.packed.size()),
                                   SQLITE_STATIC);
+                sqlite3_bind_int64(s, 7, static_cast<sqlite3_int64>(p.stamp.nDevice));
+                sqlite3_bind_int64(s, 8, p.stamp.nCtimeNs);
                 rc = sqlite3_step(s);
                 if (rc != SQLITE_DONE)
                     ThrowSqlite(pDb, rc, "writing the cache");
@@ -594,6 +609,7 @@ void CCodeCache::WriteBatch(const std::vector<CPending>& pending, const std::vec
         }
         if (rc != SQLITE_OK)
             ThrowSqlite(pDb, rc, "writing the cache");
+        m_bWrote = true;
     } catch (const CCacheError& e) {
         Exec(pDb, "ROLLBACK");
         // A full disk, a read-only file or a damaged one: this search writes
@@ -612,8 +628,11 @@ bool CCodeCache::Clear(const std::string& strFile, std::string& strProblem)
     if (std::unique_ptr<CCodeCache> pCache = Open(strFile, strOpenProblem)) {
         const int rc = Exec(pCache->m_pDb, "DELETE FROM file_codes");
         if (rc == SQLITE_OK) {
-            // Gives the pages back to the file system when no one else reads.
+            // Gives the pages back to the file system when no one else reads;
+            // closing the cache then moves the WAL into the file and cuts it.
             Exec(pCache->m_pDb, "VACUUM");
+            pCache->m_bWrote = true;
+            pCache->m_bClearing = true;
             return true;
         }
         strOpenProblem = std::string("emptying the cache: ") + sqlite3_errmsg(pCache->m_pDb);

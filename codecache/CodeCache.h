@@ -2,8 +2,9 @@
 // The per-user cache of file codes: an SQLite database file (by default
 // $XDG_CACHE_HOME/midi/codes.sqlite, ~/.cache/midi when the variable is not
 // set) with one entry per file read by a melody search: its absolute path,
-// size, modification time in nanoseconds, inode and its two codes packed. An
-// entry counts only while the file's stamp is unchanged.
+// size, modification and change times in nanoseconds, device, inode and its
+// two codes packed. An entry counts only while the file's stamp is unchanged
+// and the file can be read (see StatFileStamp).
 //
 // A search opens the cache once: every entry is loaded with one SELECT and
 // held packed in memory, so that looking a file up costs no database access
@@ -43,7 +44,7 @@ struct sqlite3;
 class CCodeCache {
 public:
     // The layout this program writes, kept in the file's PRAGMA user_version.
-    static constexpr int kLayoutVersion = 1;
+    static constexpr int kLayoutVersion = 2;
 
     struct COpenOptions {
         // Open the file read-only, as SQLite does when it or its folder cannot
@@ -193,4 +194,8 @@ private:
     mutable std::mutex m_dbMutex; // the database, m_bWritable and m_strProblem
     bool m_bWritable = true;
     std::string m_strProblem;
+    // Something was written: the WAL is checkpointed and cut when closing,
+    // waiting a little for readers when the cache was emptied.
+    bool m_bWrote = false;
+    bool m_bClearing = false;
 };

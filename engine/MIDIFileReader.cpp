@@ -58,8 +58,11 @@ inline bool ReadVarLen(const unsigned char*& p, const unsigned char* pEnd, std::
     return true;
 }
 
-// A read buffer larger than this is given back after the file it was made for.
-constexpr std::size_t kKeptBufferSize = std::size_t{16} << 20;
+// Room for notes larger than this is given back after the file it was made for.
+constexpr std::size_t kKeptRoom = std::size_t{16} << 20;
+
+// FindTrackHeader looks this far at a time between giving pages back.
+constexpr std::size_t kScanStep = std::size_t{1} << 20;
 
 } // namespace
 
@@ -74,26 +77,24 @@ std::string CMIDIFileReader::ReadNotes(const std::string& strPath, bool bIgnoreH
     }
 }
 
-std::size_t CMIDIFileReader::ReadWholeFile(const std::string& strPath)
+void CMIDIFileReader::MapOpenFile()
 {
-    const std::uint64_t nLength = GetLength();
-    if (nLength > SIZE_MAX - 1)
-        throw CFileException(CFileException::genericException, 0, strPath);
-    const auto nSize = static_cast<std::size_t>(nLength);
-    if (!m_pBuffer || m_nBufferSize < nSize) {
-        m_pBuffer.reset();
-        m_nBufferSize = 0;
-        try {
-            m_pBuffer = std::make_unique_for_overwrite<unsigned char[]>(nSize ? nSize : 1);
-        } catch (const std::bad_alloc&) {
-            Close();
-            throw CFileException(CFileException::genericException, ENOMEM, strPath);
-        }
-        m_nBufferSize = nSize;
+    try {
+        m_mapping.Map(*this, GetLength());
+    } catch (const CFileException&) {
+        Close();
+        throw;
     }
-    const std::size_t nRead = Read(m_pBuffer.get(), nSize);
-    Close();
-    return nRead;
+    Close(); // the mapping stays without the descriptor
+}
+
+void CMIDIFileReader::ParseMapped(const std::string& strPath)
+{
+    const bool bWhole = m_mapping.Guarded([this] { ParseFile(); });
+    m_mapping.Unmap();
+    m_data = {};
+    if (!bWhole)
+        throw CFileException(CFileException::endOfFile, EIO, strPath); // cut short while it was read
 }
 
 std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony)
@@ -116,13 +117,18 @@ std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgno
                                           CFileRecording* pRecording)
 {
     Open(strPath);
-    const std::size_t nRead = ReadWholeFile(strPath);
-    Reset({m_pBuffer.get(), nRead}, bIgnoreHarmony);
+    MapOpenFile();
+    Reset(m_mapping.Data(), bIgnoreHarmony);
     m_pRecording = pRecording;
-    ParseFile();
+    try {
+        ParseMapped(strPath);
+    } catch (...) {
+        m_pRecording = nullptr;
+        ReleaseLargeRoom();
+        throw;
+    }
     m_pRecording = nullptr;
-    ReleaseLargeBuffer();
-    m_data = {};
+    ReleaseLargeRoom();
     return std::move(m_strNotes);
 }
 
@@ -136,16 +142,28 @@ void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnore
         Close();
         throw;
     }
-    const std::size_t nRead = ReadWholeFile(strPath);
-    ParseCodeAndPacked({m_pBuffer.get(), nRead}, bIgnoreHarmony, code, packed);
-    ReleaseLargeBuffer();
+    MapOpenFile();
+    try {
+        ParseCodeAndPacked(m_mapping.Data(), bIgnoreHarmony, code, packed);
+    } catch (...) {
+        m_mapping.Unmap();
+        ReleaseLargeRoom();
+        throw;
+    }
+    m_mapping.Unmap();
+    ReleaseLargeRoom();
 }
 
-void CMIDIFileReader::ReleaseLargeBuffer()
+void CMIDIFileReader::ReleaseLargeRoom()
 {
-    if (m_nBufferSize > kKeptBufferSize) {
-        m_pBuffer.reset();
-        m_nBufferSize = 0;
+    // The room of a large file's notes is not kept for the next file.
+    if (m_notes.capacity() * sizeof(NoteEvent) > kKeptRoom)
+        decltype(m_notes)().swap(m_notes);
+    if (m_strNotes.capacity() > kKeptRoom)
+        std::string().swap(m_strNotes);
+    if (m_packClasses.capacity() > kKeptRoom) {
+        decltype(m_packClasses)().swap(m_packClasses);
+        decltype(m_packHarmony)().swap(m_packHarmony);
     }
 }
 
@@ -159,7 +177,17 @@ void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bo
     m_bCodeWithHarmony = !bIgnoreHarmony;
     m_packClasses.clear();
     m_packHarmony.clear();
-    ParseFile();
+    if (m_mapping.Data().data() == data.data() && !data.empty()) {
+        try {
+            ParseMapped(m_strFileName);
+        } catch (...) {
+            m_bPacking = false;
+            m_bCodeWithHarmony = false;
+            throw;
+        }
+    } else {
+        ParseFile();
+    }
     m_bPacking = false;
     m_bCodeWithHarmony = false;
     m_data = {};
@@ -254,9 +282,13 @@ bool CMIDIFileReader::FindTrackHeader()
     const std::size_t nSize = m_data.size();
     std::size_t i = m_nPos;
     while (nSize >= 4 && i <= nSize - 4) {
-        const void* pM = std::memchr(base + i, 'M', nSize - 3 - i);
-        if (!pM)
-            break;
+        const std::size_t nChunk = std::min(nSize - 3 - i, kScanStep);
+        const void* pM = std::memchr(base + i, 'M', nChunk);
+        if (!pM) {
+            i += nChunk;
+            m_mapping.ReleaseBefore(base + i);
+            continue;
+        }
         i = static_cast<std::size_t>(static_cast<const unsigned char*>(pM) - base);
         if (std::memcmp(base + i + 1, "Trk", 3) == 0) {
             if (nSize - i < 8)
@@ -309,15 +341,24 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
     // With harmony marking the notes are written through a plain pointer into
     // room made for as many as the track's bytes can hold: a note-on takes at
     // least three (its delta time, key and velocity).
+    // The room grows as the notes come, never past what the rest of the
+    // track can hold.
     std::size_t nNotes = 0;
+    std::size_t nRoom = 0;
     NoteEvent* pNotes = nullptr;
+    auto makeRoom = [&] {
+        const std::size_t nMost = static_cast<std::size_t>(std::max(pTrackEnd - p, std::ptrdiff_t{0})) / 3 + 1;
+        nRoom = nNotes + std::min(nMost, std::max<std::size_t>(nNotes, 4096));
+        m_notes.resize(nRoom);
+        pNotes = m_notes.data();
+    };
     if constexpr (kHarmony) {
         nNotes = m_notes.size();
-        m_notes.resize(nNotes + static_cast<std::size_t>(std::max(pTrackEnd - p, std::ptrdiff_t{0})) / 3 + 1);
-        pNotes = m_notes.data();
+        makeRoom();
     }
 
     while (p < pTrackEnd) {
+        m_mapping.ReleaseBefore(p);
         // The delta time before the event.
         std::uint32_t dwDelta;
         if (!ReadVarLen(p, pDataEnd, dwDelta))
@@ -393,6 +434,8 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
         const unsigned nVelocity = *p++;
         if ((nStatus & 0xF0u) == 0x90u && nVelocity != 0) {
             if constexpr (kHarmony) {
+                if (nNotes == nRoom)
+                    makeRoom();
                 m_lastNote[nKey] = static_cast<std::uint32_t>(nNotes);
                 pNotes[nNotes++] =
                     NoteEvent{dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nStatus & 0x0Fu)};

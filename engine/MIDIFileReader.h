@@ -2,8 +2,9 @@
 // Reads a Standard MIDI File into its file code: the pitch-letter code of every
 // note, track after track, optionally without the notes judged to be harmony.
 //
-// The reader holds the file's bytes once (one read of the whole file) and
-// parses them from memory. Every loop stops at the end of the data and every
+// The reader maps the file's bytes (no copy) and parses them from memory,
+// giving back the pages it has passed: a file of any size costs a few
+// megabytes of its bytes, plus what its code needs. Every loop stops at the end of the data and every
 // step is linear in the size of the data, whatever the bytes are: declared
 // lengths are only ever used to bound a walk, never to allocate.
 
@@ -161,10 +162,13 @@ private:
     void ReadTrackEvents(std::uint64_t nEnd);
     void ReadTrackRecording(std::uint64_t nEnd);
     void EmitRecordedNotes();
-    // Reads the whole open file into m_pBuffer; returns the number of bytes read.
-    std::size_t ReadWholeFile(const std::string& strPath);
-    // Gives back a read buffer grown past what is kept from file to file.
-    void ReleaseLargeBuffer();
+    // Maps the open file (closing its descriptor) into m_mapping.
+    void MapOpenFile();
+    // Runs ParseFile over the mapping; a file cut short meanwhile throws
+    // CFileException. The mapping is gone afterwards.
+    void ParseMapped(const std::string& strPath);
+    // Gives back room grown past what is kept from file to file.
+    void ReleaseLargeRoom();
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
     // Reads the file into the kept buffer and parses it, recording when
     // pRecording is set.
@@ -176,8 +180,7 @@ private:
     std::size_t m_nPos = 0;
     // Index in m_notes of the latest note of each key (kNoNote when none).
     std::array<std::uint32_t, 256> m_lastNote{};
-    std::unique_ptr<unsigned char[]> m_pBuffer;
-    std::size_t m_nBufferSize = 0;
+    CFileMapping m_mapping;
     // Set only while a recording is asked for.
     CFileRecording* m_pRecording = nullptr;
     std::uint16_t m_nTrackNumber = 0;

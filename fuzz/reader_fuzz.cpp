@@ -1,10 +1,12 @@
 // libFuzzer target for the MIDI file reader: any bytes, both harmony settings,
 // with and without the recording of where notes came from, and the position
 // of a melody taken from the code; the bytes as the pitch classes the cache
-// hands out, near matched as classes and as letters.
+// hands out, near matched as classes and as letters; and the import's
+// reading of a file's title.
 
 #include "MIDIFileReader.h"
 #include "MelodyPosition.h"
+#include "MidiFileInfo.h"
 #include "NearClassMatcher.h"
 #include "NearMatcher.h"
 #include "PackedCodes.h"
@@ -73,5 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     MatchWrongNotes(tune, letters, bEveryKey, nAllowed))
                     __builtin_trap();
     }
+    // The import's title: a file the melody reader takes for a Standard MIDI
+    // File is one for the import too, and its title is valid UTF-8 without
+    // blanks at either end.
+    const CMidiFileInfo info = ParseMidiFileInfo(bytes);
+    if ((info.state == MidiFileState::ok) != (size >= 14 && std::string_view(reinterpret_cast<const char*>(data), 4) ==
+                                                                   "MThd" && data[4] == 0 && data[5] == 0 &&
+                                               data[6] == 0 && data[7] == 6))
+        __builtin_trap();
+    if (!IsValidUtf8(info.strTrackName) || !IsValidUtf8(ImportTitle(info, "/m/x.mid")))
+        __builtin_trap();
+    if (!info.strTrackName.empty() &&
+        (info.strTrackName.front() == ' ' || info.strTrackName.back() == ' ' || info.strTrackName.back() == '\0'))
+        __builtin_trap();
     return 0;
 }

@@ -2,7 +2,11 @@
 // A read-only file and the exception that reports why a file operation failed,
 // with the standard texts the user sees ("/home/u/x.mid was not found.").
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +29,8 @@ public:
         lockViolation,
         diskFull,
         endOfFile,
+        notRegularFile, // a folder, pipe, socket or device where a file was wanted
+        fileTooLarge,   // larger than any file of its kind: not read
     };
 
     CFileException(Cause cause, int nOsError, std::string strFileName);
@@ -45,19 +51,30 @@ public:
 };
 
 // What tells one version of a file from another without reading it: its size,
-// modification time in nanoseconds and inode number. A file rewritten in place
-// keeps its inode; its time or size change unless it was rewritten to the same
-// size within the time stamp's resolution.
+// modification and change times in nanoseconds, device and inode number. A
+// file rewritten in place keeps its device and inode; its change time moves
+// with every write and every change of its times, owner or mode, even when
+// the modification time is put back.
 struct CFileStamp {
     std::uint64_t nSize = 0;
     std::int64_t nMtimeNs = 0;
     std::uint64_t nInode = 0;
+    std::uint64_t nDevice = 0;
+    std::int64_t nCtimeNs = 0;
     bool operator==(const CFileStamp&) const = default;
 };
 
 // The stamp of the file strPath leads to (symbolic links followed); false when
-// it cannot be looked at or is no regular file.
+// it cannot be looked at, is no regular file or cannot be read by this
+// process (judged from its mode and owner against the process's user and
+// groups, without opening it).
 bool StatFileStamp(const std::string& strPath, CFileStamp& stamp);
+
+// path made absolute (against the current folder) with "." and ".." taken
+// out and repeated or trailing "/" dropped, by its spelling alone: symbolic
+// links are kept as given. The form in which the catalogue stores a file's
+// name; "" stays "".
+std::string AbsoluteNormalPath(const std::string& path);
 
 // A file opened for reading only. Open throws CFileException; so do GetLength
 // and Read when the system reports an error. The destructor closes the file.
@@ -70,10 +87,12 @@ public:
     virtual ~CFile();
 
     // Opens a regular file for reading. Folders, devices, pipes and sockets are
-    // refused with accessDenied: reading them could block or never end.
+    // refused with notRegularFile: reading them could block or never end.
     void Open(const std::string& strFileName);
 
     bool IsOpen() const { return m_hFile >= 0; }
+    // The open file's descriptor (-1 when closed), for mapping it.
+    int GetHandle() const { return m_hFile; }
     const std::string& GetFilePath() const { return m_strFileName; }
 
     std::uint64_t GetLength() const;
@@ -93,4 +112,50 @@ protected:
 
     int m_hFile = -1;
     std::string m_strFileName;
+};
+
+// The bytes of an open file mapped for reading, so that a large file is read
+// without being copied into memory. A small file is read into a buffer
+// instead (kept from file to file): mapping and unmapping cost more than
+// reading a few kilobytes, most of all in a program with several threads. Pages already parsed can be given back
+// (ReleaseBefore): reading a file forward then holds only a few megabytes of
+// it at a time, however large it is. Unmapped by the destructor.
+class CFileMapping {
+public:
+    CFileMapping() = default;
+    CFileMapping(const CFileMapping&) = delete;
+    CFileMapping& operator=(const CFileMapping&) = delete;
+    ~CFileMapping() { Unmap(); }
+
+    // Maps (or reads) the first nLength bytes of file, from its current
+    // position for a small file. Throws CFileException.
+    void Map(CFile& file, std::uint64_t nLength);
+    void Unmap() noexcept;
+
+    std::span<const unsigned char> Data() const { return {m_pData, m_nSize}; }
+
+    // Gives back the whole pages before p (inside the mapping) once p has
+    // moved some megabytes past what was last given back; cheap otherwise.
+    void ReleaseBefore(const unsigned char* p) noexcept
+    {
+        if (reinterpret_cast<std::uintptr_t>(p) >= m_nNextRelease)
+            ReleaseNow(p);
+    }
+
+    // Runs parse over the mapping. A file cut short by another program while
+    // it is mapped makes reading past its new end fault (a bus error): parse
+    // is then abandoned and false returned. parse must hold nothing that
+    // needs destroying when it is abandoned (plain loops over the bytes).
+    bool Guarded(const std::function<void()>& parse) const;
+
+private:
+    void ReleaseNow(const unsigned char* p) noexcept;
+
+    const unsigned char* m_pData = nullptr;
+    std::size_t m_nSize = 0;
+    bool m_bMapped = false;
+    std::unique_ptr<unsigned char[]> m_pBuffer; // for a small file
+    std::size_t m_nBufferSize = 0;
+    const unsigned char* m_pReleased = nullptr;   // pages before it given back
+    std::uintptr_t m_nNextRelease = UINTPTR_MAX; // where the next ReleaseBefore acts
 };

@@ -68,6 +68,14 @@ CPlaybackError CPlaybackError::MidiFileMissing(const std::string& strMidiPath, i
     return {PlaybackFault::midiFileMissing, strMidiPath, strText};
 }
 
+CPlaybackError CPlaybackError::NotRegularFile(const std::string& strMidiPath)
+{
+    return {PlaybackFault::notMidiFile, strMidiPath,
+            "Cannot play " + strMidiPath +
+                ": it is not a regular file (a folder, a pipe or a device).\nChoose a MIDI file (.mid) or search "
+                "again."};
+}
+
 CPlaybackError CPlaybackError::NotMidiFile(const std::string& strMidiPath)
 {
     return {PlaybackFault::notMidiFile, strMidiPath,

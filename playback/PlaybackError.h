@@ -27,6 +27,8 @@ public:
     static CPlaybackError SoundFontBroken(const std::string& strSoundFont, const std::string& strMidiPath);
     // nErrno: the cause of the failed open (ENOENT, EACCES, ...); 0 for an empty path.
     static CPlaybackError MidiFileMissing(const std::string& strMidiPath, int nErrno);
+    // A folder, pipe, socket or device where the tune's file was wanted.
+    static CPlaybackError NotRegularFile(const std::string& strMidiPath);
     static CPlaybackError NotMidiFile(const std::string& strMidiPath);
 
     PlaybackFault Fault() const { return m_Fault; }

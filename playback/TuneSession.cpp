@@ -12,17 +12,40 @@
 #include "MidiTiming.h"
 #include "PlaybackError.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 std::vector<char> ReadMidiFile(const std::string& strPath)
 {
     if (strPath.empty())
         throw CPlaybackError::MidiFileMissing(strPath, 0);
-    errno = 0;
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
+    // Opened without waiting (a named pipe would wait for a writer) and
+    // read only when it is a regular file.
+    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
         throw CPlaybackError::MidiFileMissing(strPath, errno);
-    std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    struct CCloser {
+        int fd;
+        ~CCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
         throw CPlaybackError::MidiFileMissing(strPath, errno ? errno : EIO);
+    if (!S_ISREG(st.st_mode))
+        throw CPlaybackError::NotRegularFile(strPath);
+    std::vector<char> data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CPlaybackError::MidiFileMissing(strPath, errno ? errno : EIO);
+        if (n == 0)
+            break;
+        data.insert(data.end(), buffer, buffer + n);
+    }
     // A header chunk "MThd" of at least six bytes (format, tracks, division).
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
     if (data.size() < 14 || std::memcmp(data.data(), "MThd", 4) != 0)

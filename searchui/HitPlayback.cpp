@@ -1,7 +1,10 @@
 #include "HitPlayback.h"
 
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QString>
 
@@ -10,12 +13,20 @@
 
 namespace {
 
-// True when the file opens and starts like a Standard MIDI File.
+// True when the file is a regular file that starts like a Standard MIDI File.
+// A pipe is not waited on: the player says what it is.
 bool StartsLikeMidiFile(const std::string& strPath)
 {
-    std::ifstream in(strPath, std::ios::binary);
+    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
     char header[4] = {};
-    return in.read(header, sizeof header) && std::memcmp(header, "MThd", sizeof header) == 0;
+    const bool bMidi = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+                       std::memcmp(header, "MThd", sizeof header) == 0;
+    ::close(fd);
+    return bMidi;
 }
 
 } // namespace

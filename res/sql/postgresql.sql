@@ -17,6 +17,9 @@ CREATE TABLE Tune (
   StyleID integer
 );
 
+-- Files are looked up by name (the import skips the files already catalogued).
+CREATE INDEX TuneFileName ON Tune (FileName);
+
 CREATE TABLE Genre (
   GenreID integer PRIMARY KEY,
   Genre varchar(255)

@@ -18,6 +18,9 @@ CREATE TABLE Tune (
   StyleID INTEGER
 );
 
+-- Files are looked up by name (the import skips the files already catalogued).
+CREATE INDEX TuneFileName ON Tune (FileName);
+
 CREATE TABLE Genre (
   GenreID INTEGER NOT NULL UNIQUE,
   Genre TEXT CHECK (length(Genre) <= 255)

@@ -97,6 +97,31 @@ TEST_P(AddTest, AddWithOnlyAPathStoresATuneNamedNone)
     EXPECT_EQ(RowIDs(List()).back(), 42);
 }
 
+// The file is stored under its absolute, normal name, whatever spelling was
+// chosen: the same file always has the same name in the catalogue.
+TEST_P(AddTest, AddStoresTheAbsoluteNormalPath)
+{
+    const std::string strCurrent = std::filesystem::current_path().string();
+    const struct {
+        const char* szChosen;
+        std::string stored;
+    } cases[] = {
+        {"/music/./jigs/../jigs//kesh.mid", "/music/jigs/kesh.mid"},
+        {"jigs/kesh.mid", strCurrent + "/jigs/kesh.mid"},
+    };
+    for (const auto& c : cases) {
+        CAdd::s_browse = [&](QWidget*) { return std::string(c.szChosen); };
+        Run(true, [](CAdd& dlg) {
+            Click(dlg, "IDC_BROWSE");
+            Click(dlg, "IDOK");
+        });
+        CAdd::s_browse = nullptr;
+        const auto rows = db().Query("SELECT FileName FROM Tune ORDER BY TuneID DESC");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0][0], c.stored) << c.szChosen;
+    }
+}
+
 TEST_P(AddTest, AddFindsExistingGenresExactlyAndAddsNewOnesAfterTheTune)
 {
     struct Case {

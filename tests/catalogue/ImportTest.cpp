@@ -20,6 +20,7 @@
 #include "TestCatalogue.h"
 
 using midi::test::CatalogueTest;
+using midi::test::Schema;
 using namespace miditest;
 
 namespace {
@@ -160,5 +161,43 @@ TEST_P(Import, IdentifierBlocksFollowOtherIssues)
 }
 
 MIDI_INSTANTIATE_BACKENDS(Import);
+
+// Files are looked up by name: the index on FileName is in a new catalogue,
+// and an older catalogue without it gets it with its first import.
+class ImportIndex : public Import {
+protected:
+    Schema GetSchema() const override { return m_schema; }
+    Schema m_schema = Schema::Legacy;
+    bool HasFileNameIndex()
+    {
+        return Scalar(GetParam() == midi::test::Backend::SQLite
+                          ? "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Tune' AND "
+                            "sql LIKE '%FileName%'"
+                          : "SELECT count(*) FROM pg_indexes WHERE tablename = 'tune' AND indexdef LIKE "
+                            "'%filename%'") != "0";
+    }
+};
+
+TEST_P(ImportIndex, AnOlderCatalogueGetsTheFileNameIndex)
+{
+    EXPECT_FALSE(HasFileNameIndex());
+    WriteFile(dir.path() / "a.mid", BuildFile({Melody({60, 62})}));
+    EXPECT_EQ(Run().nAdded, 1);
+    EXPECT_TRUE(HasFileNameIndex());
+    EXPECT_EQ(Run().nAlready, 1); // made once
+}
+
+class ImportIndexNew : public ImportIndex {
+protected:
+    Schema GetSchema() const override { return Schema::Current; }
+};
+
+TEST_P(ImportIndexNew, ANewCatalogueHasTheFileNameIndex)
+{
+    EXPECT_TRUE(HasFileNameIndex());
+}
+
+MIDI_INSTANTIATE_BACKENDS(ImportIndex);
+MIDI_INSTANTIATE_BACKENDS(ImportIndexNew);
 
 }  // namespace

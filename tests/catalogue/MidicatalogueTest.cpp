@@ -134,6 +134,37 @@ TEST_P(Midicatalogue, ImportAddsOnceAndSumsUpOnStderr)
     EXPECT_EQ(RunTool({"list"}).out, expected);
 }
 
+// A file has one name in the catalogue: the import stores the absolute,
+// normal path whatever spelling its folder was given in, and no other spelling
+// adds it again, nor does the spelling of a name stored earlier; check names
+// the tunes stored with a relative name, as older versions stored them.
+TEST_P(Midicatalogue, ImportStoresOneAbsoluteNameForEachFile)
+{
+    std::filesystem::create_directories(dir.path() / "music/sub");
+    miditest::WriteFile(dir.path() / "music/sub/a.mid", miditest::BuildFile({{miditest::Meta(0, 3, "A")}}));
+    miditest::WriteFile(dir.path() / "music/sub/b.mid", miditest::BuildFile({{miditest::Meta(0, 3, "B")}}));
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName, GenreID, StyleID) VALUES (90, 'old', 'sub/b.mid', 0, 0)");
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path() / "music");
+    struct Restore {
+        std::filesystem::path p;
+        ~Restore() { std::filesystem::current_path(p); }
+    } restore{saved};
+
+    const RunResult first = RunTool({"import", "sub/../sub/."});
+    EXPECT_EQ(first.err.rfind("1 tune added.\n1 file was already", 0), 0u) << first.err;
+    for (const std::string& spelling : {Path("music/sub"), std::string("./sub"), Path("music//sub/"),
+                                        std::string("../music/sub"), Path("music/sub/../sub/a.mid")}) {
+        const RunResult again = RunTool({"import", spelling});
+        EXPECT_EQ(again.err.rfind("0 tunes added.", 0), 0u) << spelling << ": " << again.err;
+    }
+    const RunResult list = RunTool({"list"});
+    EXPECT_NE(list.out.find("\tA\t\t\t\t" + Path("music/sub/a.mid") + "\n"), std::string::npos) << list.out;
+    const RunResult check = RunTool({"check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "90\trelative\tsub/b.mid\n");
+}
+
 TEST_P(Midicatalogue, ExitStatuses)
 {
     struct Case {

@@ -2,11 +2,13 @@
 #include "CodeCache.h"
 #include "MIDIFileReader.h"
 #include "MidiWriter.h"
+#include "PackedCodes.h"
 #include "PitchClassMatcher.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +16,11 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,10 +140,9 @@ TEST_F(CodeCache, CodesComeBackFromTheCacheAsTheFilesGiveThem)
     // Every readable file has its entry; the missing one has none.
     EXPECT_EQ(LoadedEntries(), m_files.size() - 1);
 
-    // The second search reads no file: an entry is used even when its file's
-    // bytes can no longer be read, as long as its stamp is unchanged.
+    // The second search reads no file: the entry answers while the stamp is
+    // unchanged. A change of mode moves the change time: no longer a hit.
     const std::string& path = m_files[3];
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     std::string strProblem;
     const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
     ASSERT_TRUE(pCache);
@@ -147,7 +150,85 @@ TEST_F(CodeCache, CodesComeBackFromTheCacheAsTheFilesGiveThem)
     CFileStamp stamp;
     ASSERT_TRUE(StatFileStamp(path, stamp));
     EXPECT_TRUE(pCache->Find(path, stamp, true, code));
-    EXPECT_EQ(code, DirectCode(path, true)); // root reads it anyway; others would not
+    EXPECT_EQ(code, DirectCode(path, true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    ASSERT_TRUE(StatFileStamp(path, stamp));
+    EXPECT_FALSE(pCache->Find(path, stamp, true, code));
+}
+
+// A file that this process cannot read has no stamp: the cache never answers
+// for it, and reading it says why. Checked as an unprivileged user.
+TEST_F(CodeCache, AnUnreadableFileIsNeverAHit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to run as root to become another user";
+    EXPECT_EQ(ExpectRightCodes(), "");
+    for (std::filesystem::path p = m_dir.path(); p != p.root_path(); p = p.parent_path())
+        ::chmod(p.c_str(), 0755);
+    const std::string mine = m_files[2];
+    const std::string theirs = m_files[3];
+    ASSERT_EQ(::chown(mine.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(mine.c_str(), 0400), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0600), 0); // root's own
+    ASSERT_EQ(::chmod(m_cacheFile.c_str(), 0644), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        std::string strProblem;
+        CCodeCache::COpenOptions options;
+        options.bReadOnly = true;
+        std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem, options);
+        if (!pCache)
+            ::_exit(11);
+        CFileStamp stamp;
+        if (!StatFileStamp(mine, stamp) || StatFileStamp(theirs, stamp))
+            ::_exit(12);
+        CCachedCodeReader reader(pCache.get());
+        if (CachedCode(reader, mine, false) != DirectCode(mine, false))
+            ::_exit(13);
+        if (CachedCode(reader, theirs, false) != "error: Access to " + theirs + " was denied.")
+            ::_exit(14);
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Emptying a large cache leaves a small file and no WAL beside it; a search
+// that wrote leaves no WAL either.
+TEST_F(CodeCache, ClearingLeavesASmallFile)
+{
+    auto sizeOf = [](const std::string& path) {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(path, ec);
+        return ec ? std::uintmax_t{0} : n;
+    };
+    {
+        std::string strProblem;
+        std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache) << strProblem;
+        CFileCodes codes;
+        for (int i = 0; i < 200000; ++i)
+            codes.strAll += "cdefgab"[(i * 7 + i / 3) % 7];
+        codes.strWithoutHarmony = codes.strAll;
+        CPackedCodes packed;
+        packed.bPacked = PackCodes(codes, packed.packed);
+        packed.nNotes = static_cast<std::uint32_t>(codes.strAll.size());
+        ASSERT_TRUE(packed.bPacked);
+        for (int i = 0; i < 200; ++i)
+            pCache->Store("/m/f" + std::to_string(i) + ".mid", CFileStamp{1, 2, 3, 4, 5}, packed);
+    }
+    EXPECT_GT(sizeOf(m_cacheFile), std::uintmax_t{10} << 20);
+    EXPECT_EQ(sizeOf(m_cacheFile + "-wal"), 0u);
+    std::string strProblem;
+    ASSERT_TRUE(CCodeCache::Clear(m_cacheFile, strProblem)) << strProblem;
+    EXPECT_LT(sizeOf(m_cacheFile) + sizeOf(m_cacheFile + "-wal"), std::uintmax_t{1} << 20);
+    EXPECT_EQ(LoadedEntries(), 0u);
 }
 
 // Each way a file can change between two searches, even to the same size in
@@ -185,6 +266,14 @@ TEST_F(CodeCache, AChangedFileIsReadAgain)
              const timespec before = timeOf();
              WriteFile(path + ".new", other);
              std::filesystem::rename(path + ".new", path);
+             setTime(before);
+         }},
+        {"rewritten in place, same size, the same time put back",
+         [&] {
+             const timespec before = timeOf();
+             // Past the change time's tick, so that the write moves it.
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             WriteFile(path, other);
              setTime(before);
          }},
         {"grown, same time",

@@ -260,11 +260,13 @@ TEST_F(ReaderFiles, FilesThatCannotBeReadShowTheStandardText)
 {
     WriteFile(m_dir / "secret.mid", BuildFile({Melody({60})}));
     ASSERT_EQ(::mkfifo((m_dir / "pipe.mid").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", m_dir / "device.mid");
     std::vector<std::pair<std::string, std::string>> cases = {
         {m_dir / "missing.mid", m_dir / "missing.mid" + " was not found."},
         {m_dir / "nofolder/x.mid", m_dir / "nofolder/x.mid" + " was not found."},
-        {m_dir.path().string(), "Access to " + m_dir.path().string() + " was denied."},
-        {m_dir / "pipe.mid", "Access to " + (m_dir / "pipe.mid") + " was denied."}, // no wait for a writer
+        {m_dir.path().string(), m_dir.path().string() + " is not a regular file."},
+        {m_dir / "pipe.mid", m_dir / "pipe.mid" + " is not a regular file."}, // no wait for a writer
+        {m_dir / "device.mid", m_dir / "device.mid" + " is not a regular file."},
         {"", "An unnamed file was not found."},
     };
     if (::geteuid() != 0) {
@@ -279,6 +281,46 @@ TEST_F(ReaderFiles, FilesThatCannotBeReadShowTheStandardText)
         EXPECT_EQ(m_boxes[0], "MIDI|" + text + "|" + std::to_string(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_THROW(reader.ReadCode(path, false), CFileException);
     }
+}
+
+// A file far larger than any MIDI file (here a sparse one that holds almost
+// nothing) is refused at once with a clear text, not read.
+TEST_F(ReaderFiles, AHugeFileIsRefusedWithoutReadingIt)
+{
+    const std::string path = m_dir / "huge.mid";
+    WriteFile(path, BuildFile({Melody({60, 62})}));
+    std::filesystem::resize_file(path, std::uintmax_t{3} << 30);
+    CMIDIFileReader reader;
+    try {
+        reader.ReadCode(path, true);
+        ADD_FAILURE() << "read";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), path + " is too large to be read (more than 2 GiB).");
+    }
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+// A mapped file cut short by another program while it is read: reading past
+// its new end is caught, and the reader says the file could not be read
+// whole instead of ending the program with a bus error.
+TEST_F(ReaderFiles, AFileCutShortWhileMappedIsAnError)
+{
+    const std::string path = m_dir / "cut.mid";
+    WriteFile(path, RandomSong(7, 16, 20000)); // large enough to be mapped
+    CFile file(path);
+    CFileMapping mapping;
+    mapping.Map(file, file.GetLength());
+    const std::size_t nSize = mapping.Data().size();
+    ASSERT_GT(nSize, std::size_t{1} << 20);
+    std::filesystem::resize_file(path, 4096);
+    unsigned nSum = 0;
+    EXPECT_FALSE(mapping.Guarded([&] {
+        for (std::size_t i = 0; i < nSize; i += 512)
+            nSum += mapping.Data()[i];
+    }));
+    // The guard is left: the next guarded parse runs to its end.
+    EXPECT_TRUE(mapping.Guarded([&] { nSum += mapping.Data()[0]; }));
+    EXPECT_GT(nSum, 0u);
 }
 
 TEST_F(ReaderFiles, NonMidiFileGivesEmptyCodeWithoutMessage)
@@ -301,7 +343,7 @@ TEST(FileException, ErrnoMapsToTheStandardTexts)
         {ENOTDIR, "/home/u/x.mid was not found."},
         {EACCES, "Access to /home/u/x.mid was denied."},
         {EPERM, "Access to /home/u/x.mid was denied."},
-        {EISDIR, "Access to /home/u/x.mid was denied."},
+        {EISDIR, "/home/u/x.mid is not a regular file."},
         {ETXTBSY, "A sharing violation occurred while accessing /home/u/x.mid."},
         {EBUSY, "A sharing violation occurred while accessing /home/u/x.mid."},
         {ENAMETOOLONG, "/home/u/x.mid contains an invalid path."},

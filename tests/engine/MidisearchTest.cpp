@@ -1,3 +1,4 @@
+#include "MIDIFileReader.h"
 #include "MelodySearchCommand.h"
 #include "MidiFileWalk.h"
 #include "MidiWriter.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -24,6 +26,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace miditest;
 
@@ -263,6 +269,53 @@ TEST_F(Midisearch, FilesAreSearchedAsGivenAndMissingOnesReported)
     EXPECT_EQ(r.status, 2); // the hits are printed, and the missing file makes the run fail
     EXPECT_EQ(r.out, txt + "\n" + a + "\n");
     EXPECT_EQ(r.err, "midisearch: " + missing + " was not found.\n");
+}
+
+// A file deeper than PATH_MAX is read as the walk finds it (relative to its
+// folder), with and without the cache; a pipe named .mid is said to be no
+// regular file, and not waited on.
+TEST(MidisearchFiles, LongPathsAreReadAndOddFilesNamed)
+{
+    TempDir dir;
+    std::string deep = dir.path().string();
+    int dirFd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dirFd, 0);
+    const std::string part(200, 'd');
+    while (deep.size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(dirFd, part.c_str(), 0755), 0);
+        const int next = ::openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(dirFd);
+        ASSERT_GE(next, 0);
+        dirFd = next;
+        deep += "/" + part;
+    }
+    const Bytes song = BuildFile({Melody({60, 62, 64})});
+    const int fileFd = ::openat(dirFd, "deep.mid", O_WRONLY | O_CREAT, 0644);
+    ::close(dirFd);
+    ASSERT_GE(fileFd, 0);
+    ASSERT_EQ(::write(fileFd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
+    ::close(fileFd);
+    deep += "/deep.mid";
+    ASSERT_EQ(::mkfifo((dir / "pipe.mid").c_str(), 0600), 0);
+
+    CMIDIFileReader reader;
+    EXPECT_EQ(reader.ReadCode(deep, false), "cde");
+    CFileStamp stamp;
+    EXPECT_TRUE(StatFileStamp(deep, stamp));
+    EXPECT_EQ(stamp.nSize, song.size());
+
+    const std::string root = dir.path().string();
+    const std::string pipe = dir / "pipe.mid";
+    for (const char* szCache : {"--no-cache", "", ""}) {
+        std::vector<const char*> args = {"--melody", "C D E", root.c_str(), pipe.c_str()};
+        if (*szCache)
+            args.insert(args.begin(), szCache);
+        const RunResult r = RunTool(args);
+        EXPECT_EQ(r.status, 2) << r.err; // the pipe could not be read
+        EXPECT_EQ(r.out, deep + "\n") << szCache;
+        EXPECT_NE(r.err.find(pipe + " is not a regular file.\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("invalid path"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Midisearch, BadNotesPrintTheBoxMessage)

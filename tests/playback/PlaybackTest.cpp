@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
 
 using namespace miditest;
 
@@ -229,6 +230,8 @@ TEST_P(PlayFault, FailsWithItsKindAndAMessageNamingTheFile)
     WriteFile(dir / "tune.mid", SilenceThenNote(0, 96));
     WriteFile(dir / "text.mid", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'});
     WriteFile(dir / "broken.sf2", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 4, 's', 'f', 'b', 'k'});
+    std::filesystem::create_directory(dir / "folder.mid");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mid").c_str(), 0600), 0);
     WriteFile(dir / "noticks.mid", SilenceThenNote(0, 96, {}, 0xE700)); // 25 frames of no ticks
     const std::string strSoundFont = c.soundFont ? dir / c.soundFont : DefaultSoundFont();
 
@@ -249,6 +252,9 @@ TEST_P(PlayFault, FailsWithItsKindAndAMessageNamingTheFile)
         EXPECT_NE(std::string(e.what()).find(strNamed), std::string::npos) << e.what();
         // The tune is named too when the SoundFont is at fault.
         EXPECT_NE(std::string(e.what()).find(dir / c.midiFile), std::string::npos) << e.what();
+        if (std::string(c.midiFile) == "folder.mid" || std::string(c.midiFile) == "pipe.mid") {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
     }
     // Nothing else comes: no started or ended event for a tune that failed.
     player.Stop();
@@ -266,6 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SoundFont broken", PlaybackFault::soundFontBroken, "tune.mid", "broken.sf2", {}, "broken.sf2"},
         FaultCase{"MIDI file vanished", PlaybackFault::midiFileMissing, "gone.mid", nullptr, {}, "gone.mid"},
         FaultCase{"not a MIDI file", PlaybackFault::notMidiFile, "text.mid", nullptr, {}, "text.mid"},
+        // Not waited on, and said to be no regular file.
+        FaultCase{"a folder", PlaybackFault::notMidiFile, "folder.mid", nullptr, {}, "folder.mid"},
+        FaultCase{"a pipe", PlaybackFault::notMidiFile, "pipe.mid", nullptr, {}, "pipe.mid"},
         FaultCase{"SMPTE time without ticks", PlaybackFault::notMidiFile, "noticks.mid", nullptr, {}, "noticks.mid"}),
     [](const auto& info) {
         std::string strName = info.param.name;

@@ -1,0 +1,39 @@
+#!/bin/bash
+# SPDX-FileCopyrightText: 2026 The MIDI authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+# Peak resident memory of the tools reading one large MIDI file:
+#   bench/memory/memory_bench.sh [BUILD] [MEGABYTES] [TRACKS]
+# writes a MEGABYTES (default 200) file of millions of notes, then reports the
+# peak RSS (GNU time's maximum resident set size) of midisearch, midisearch
+# --ignore-harmony --where, midicatalogue import and check, beside cat of the
+# same file and the code's own need (one byte a note).
+set -euo pipefail
+build=${1:-build}
+mb=${2:-200}
+tracks=${3:-16}
+build=$(cd "$build" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work ODBCINI=$work/odbc.ini XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+mkdir -p "$work/music"
+notes=$("$build/bench/memory/make_big_midi" "$work/music/big.mid" "$mb" "$tracks")
+sqlite3 -bail "$work/catalogue.sqlite" <"$(dirname "$0")/../../res/sql/sqlite.sql" >/dev/null
+printf '[midi]\nDriver=SQLite3\nDatabase=%s\nTimeout=10000\n' "$work/catalogue.sqlite" >"$ODBCINI"
+
+peak() { # label command...: prints the peak RSS in MiB and the seconds taken
+  local label=$1; shift
+  /usr/bin/time -f "%M %e" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { [[ -n ${SHOW_ERRORS:-} ]] && cat "$work/err" >&2; }
+  read -r kb secs < <(tail -n 1 "$work/time")
+  printf '%-44s %8.1f MiB %7.2f s\n' "$label" "$(echo "$kb / 1024" | bc -l)" "$secs"
+}
+printf 'file: %s MiB, %s tracks, %s notes; the code needs %.1f MiB (a byte a note)\n' \
+  "$mb" "$tracks" "$notes" "$(echo "$notes / 1048576" | bc -l)"
+peak "cat (yardstick)" cat "$work/music/big.mid"
+peak "midisearch --no-cache" "$build/cli/midisearch" --no-cache --melody "C D E F G" "$work/music"
+peak "midisearch (filling the cache)" "$build/cli/midisearch" --melody "C D E F G" "$work/music"
+peak "midisearch (from the cache)" "$build/cli/midisearch" --melody "C D E F G" "$work/music"
+peak "midisearch --no-cache --ignore-harmony --where" "$build/cli/midisearch" --no-cache --ignore-harmony --where \
+  --melody "C D E" "$work/music"
+peak "midicatalogue import" "$build/cli/midicatalogue" import "$work/music"
+peak "midicatalogue check" "$build/cli/midicatalogue" check
