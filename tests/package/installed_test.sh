@@ -58,7 +58,7 @@ printf "MThd\\x00\\x00\\x00\\x06\\x00\\x00\\x00\\x01\\x00\\x60MTrk\\x00\\x00\\x0
 [[ $("$bin/midicatalogue" list) == $'1\tScale\t\t\t\t'"$work/tunes/scale.mid" ]] || fail "list: $("$bin/midicatalogue" list)"
 [[ $("$bin/midisearch" --catalogue --melody "C D E") == *Scale* ]] || fail "midisearch --catalogue"
 
-# The window: its list, no box.
+# The window on a real X server (whatever platform the caller set): its list, no box.
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
   cat >"$work/window.sh" <<'EOS'
 set -u
@@ -75,7 +75,7 @@ done
 [[ -n ${2:-} ]] && import -window root "$2"
 kill "$pid"
 EOS
-  windows=$(xvfb-run -a bash "$work/window.sh" "$bin/midi" "${MIDI_PACKAGE_SCREENSHOT:-}" 2>/dev/null)
+  windows=$(QT_QPA_PLATFORM=xcb xvfb-run -a bash "$work/window.sh" "$bin/midi" "${MIDI_PACKAGE_SCREENSHOT:-}" 2>/dev/null)
   # The main window alone, no box (a dialog window).
   [[ $windows == "MIDI TYPE_NORMAL" ]] || fail "windows shown: $windows"
 else
