@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -379,9 +380,19 @@ void UserStringDlg::closeEvent(QCloseEvent* pEvent)
     QDialog::closeEvent(pEvent);
 }
 
+// The note entry's fixed messages and captions (CNoteEntry::kEnterMelody...),
+// listed here for the translators; ShowMessage looks each text up as it comes.
+[[maybe_unused]] constexpr const char* kNoteEntryTexts[] = {
+    QT_TRANSLATE_NOOP("CNoteEntry", "Enter a Melody"), QT_TRANSLATE_NOOP("CNoteEntry", "No Input"),
+    QT_TRANSLATE_NOOP("CNoteEntry", "Only Two Characters Allowed"), QT_TRANSLATE_NOOP("CNoteEntry", "Invalid Note"),
+    QT_TRANSLATE_NOOP("CNoteEntry", "Input Error")};
+
 void UserStringDlg::ShowMessage(const std::string& text, const std::string& caption)
 {
-    MessageBox(this, text, caption, MB_OK);
+    const auto translated = [](const std::string& str) {
+        return QCoreApplication::translate("CNoteEntry", str.c_str()).toStdString();
+    };
+    MessageBox(this, translated(text), translated(caption), MB_OK);
 }
 
 void UserStringDlg::FocusFirstBox()

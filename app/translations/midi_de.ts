@@ -462,6 +462,34 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
     </message>
 </context>
 <context>
+    <name>CNoteEntry</name>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="386"/>
+        <source>Enter a Melody</source>
+        <translation>Bitte eine Melodie eingeben</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="386"/>
+        <source>No Input</source>
+        <translation>Keine Eingabe</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="387"/>
+        <source>Only Two Characters Allowed</source>
+        <translation>Nur zwei Zeichen erlaubt</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="387"/>
+        <source>Invalid Note</source>
+        <translation>Ungültige Note</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="388"/>
+        <source>Input Error</source>
+        <translation>Eingabefehler</translation>
+    </message>
+</context>
+<context>
     <name>CNoteKeyboard</name>
     <message>
         <location filename="../../searchui/NoteKeyboard.cpp" line="22"/>
@@ -654,60 +682,60 @@ Suchen Sie erneut, um sie wiederzufinden.</translation>
 <context>
     <name>UserStringDlg</name>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="77"/>
-        <location filename="../../searchui/UserStringDlg.cpp" line="155"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="78"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="156"/>
         <source>Search Melody</source>
         <translation>Melodie suchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="85"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="86"/>
         <source>&amp;Enter the Melody Notes to Search </source>
         <translation>Zu suchende &amp;Melodienoten eingeben </translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="97"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="98"/>
         <source>&amp;Try in every key signature</source>
         <translation>In &amp;jeder Tonart versuchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="101"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="102"/>
         <source>&amp;Ignore harmony notes</source>
         <translation>&amp;Begleitnoten ignorieren</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="108"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="109"/>
         <source>&amp;Wrong notes allowed</source>
         <translation>&amp;Falsche Noten erlaubt</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="128"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="129"/>
         <source>&amp;Search</source>
         <translation>&amp;Suchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="131"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="132"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="136"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="137"/>
         <source>Sing or Hum...</source>
         <translation>Singen oder Summen...</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="142"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="143"/>
         <source>Keyboard</source>
         <translation>Klaviatur</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="154"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="155"/>
         <source>The keyboard&apos;s notes cannot be heard: %1
 The keys still enter their notes.</source>
         <translation>Die Noten der Klaviatur sind nicht zu hören: %1
 Die Tasten geben ihre Noten trotzdem ein.</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="163"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="164"/>
         <source>Note %1</source>
         <translation>Note %1</translation>
     </message>

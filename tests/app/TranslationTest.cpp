@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "Add.h"
@@ -127,6 +128,15 @@ TEST(Translation, SearchDialogsShowGermanCaptions)
     EXPECT_EQ(Text(search, "IDC_SEARCH"), "&Suchen");
     EXPECT_EQ(Text(search, "IDCANCEL"), "Abbrechen");
     EXPECT_EQ(Text(search, "IDC_SING"), "Singen oder Summen...");
+    // Enter with no note typed: the note entry's box, in German too.
+    QApplication::setActiveWindow(&search);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    BoxRecorder boxes;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Bitte eine Melodie eingeben");
+    EXPECT_EQ(boxes.boxes[0].caption, "Keine Eingabe");
     search.reject();
 
     CMelodySearchResultDirDlg results({"/music/a.mid"}, {1}, "C D E");
