@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Add/Edit tune dialog: title, composer, path (chosen with Browse),
 // comments, genre and style. OK writes the tune (and any new genre or style)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs one user command the way the application's top-level handler does: a
 // database or other error that the command itself does not catch ends the

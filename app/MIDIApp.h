@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: start-up (settings, the recent-file list, the main
 // frame with its document and view, the command line), the About command and

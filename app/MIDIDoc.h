@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document: holds nothing. New resets nothing; Open reads nothing from the
 // chosen file; Save creates the chosen file empty.

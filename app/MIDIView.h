@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue view: a report list of every tune (title, file name, comments,
 // genre, style, composer) filled from the database, with the Record and View

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record > Import Folders of the catalogue view: the folder tree picks the
 // files, the catalogue's import adds them, the view shows the progress and the
 // summary and fills its list again.

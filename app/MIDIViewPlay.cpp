@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record > Play and Record > Stop of the catalogue view, and playing a row by
 // double-click or Enter.
 

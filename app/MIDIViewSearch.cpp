@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Search commands of the catalogue view: the Search Melody dialog in the
 // right mode, then "No Matching Tunes" or the results dialog of that mode.
 

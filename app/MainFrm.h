@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main frame: a window titled "MIDI" (never a document name) whose only
 // content is the catalogue view, with the menu and the accelerators.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Options > Choose SoundFont...: a file dialog for SoundFont files; a file
 // that FluidSynth loads becomes the SoundFont setting, one that it cannot

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pieces shared by the catalogue view and the Add/Edit dialog: text at
 // the widget boundary, opening a record set with the standard error box, and

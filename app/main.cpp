@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program: the catalogue of MIDI tunes and the melody search.
 
 #include <QApplication>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The MIDI authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times midisearch over every .mid file under DIR against cat reading the same
 # files, with the page cache warm, and prints the ratio and peak memory; then
 # near matches against the exact search of the same seven-note melody.

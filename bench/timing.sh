@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The MIDI authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Timing helpers for the benchmark scripts; source it.
 
 # The best of three wall times of a command, in seconds; PREPARE, when set,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The import of a collection: every MIDI file of a list (or found under
 // folders by the walk for MIDI files) that no tune names yet becomes a tune

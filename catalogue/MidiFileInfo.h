@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the catalogue needs to know of a MIDI file before it lists it: whether
 // the file can be read and is a Standard MIDI File, and the tune's name as the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The work shared by the record sets over tables of (identifier, name) rows,
 // Genre and Style. Each set passes its own bound members, so these functions

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // midisearch --catalogue: the catalogue run over the files that the Tune table
 // of a data source names, printing TuneID, TuneTitle and FileName per hit in

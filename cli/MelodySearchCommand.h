@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two things midisearch does: search files and folders for a melody, and
 // list the file codes of files. Each returns the process's exit status.

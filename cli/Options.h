@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line of midisearch, parsed into one struct so that further
 // options (and further modes) can be added in one place.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads MIDI files into their file codes on a few worker threads while the
 // caller keeps adding paths, and hands the results back on the caller's thread

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-line progress display on standard error, drawn only when standard
 // error is a terminal that can clear a line (not TERM=dumb) and at most a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // midisearch's use of the cache of file codes: opened for a search unless
 // --no-cache was given, emptied by --clear-cache, and at most one line on

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // midicatalogue: import folders into the catalogue, list it, check its files.
 
 #include <csignal>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a file's code through the cache: the cached code while the file's
 // stamp is the one it was cached with, else the file itself, whose two codes

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What matching the cached codes of a search's files gave, by path: each
 // entry's result holds for its file only while the file keeps the stamp the

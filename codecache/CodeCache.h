@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user cache of file codes: an SQLite database file (by default
 // $XDG_CACHE_HOME/midi/codes.sqlite, ~/.cache/midi when the variable is not

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The order in which the hits of a melody search are listed: the results
 // dialogs and midisearch list them alike.

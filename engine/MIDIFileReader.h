@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a Standard MIDI File into its file code: the pitch-letter code of every
 // note, track after track, optionally without the notes judged to be harmony.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where in a file the melody is: the track, channel, time and bar of the note
 // that starts the melody's first occurrence in the file code.

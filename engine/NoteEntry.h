@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Note entry: the note names a box accepts, the pitch-letter code, the checks
 // made on each note box with their messages, and the one-semitone transposition.

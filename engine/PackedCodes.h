@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file's two codes packed for the cache: the pitch class of every note in
 // four bits, two notes a byte, then one bit a note set for the notes that the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds a melody in a code given as pitch classes: one byte a note, 0 to 11 in
 // the order of the code letters ('c' 0, 'C' 1, 'd' 2, ... 'b' 11), as the

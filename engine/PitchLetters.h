@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The code letters of the twelve pitch classes, C first, and the pitch class
 // of each letter: what file codes, melody codes and the packed codes of the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress record through which a long operation steps a progress strip and
 // asks whether the user pressed Cancel. The strip itself is a window; the engine

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the reader fuzzer's seed corpus (small files made by the test MIDI
 // writer) into the folder given as the argument.
 

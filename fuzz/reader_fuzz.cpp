@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the MIDI file reader: any bytes, both harmony settings,
 // with and without the recording of where notes came from, and the position
 // of a melody taken from the code; the bytes as the pitch classes the cache

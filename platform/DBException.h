@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exception of the record-set layer: a failed ODBC call, carrying the
 // diagnostic text of the driver manager or the driver and its SQLSTATE.

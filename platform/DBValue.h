@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One value as the record-set layer moves it between members, rows and bound
 // parameters: NULL, a long or a text.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A connection to an ODBC data source, taken from (and given back to) a small
 // process-wide pool keyed by connect string, so that short-lived record sets

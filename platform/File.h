@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A read-only file and the exception that reports why a file operation failed,
 // with the standard texts the user sees ("/home/u/x.mid was not found.").

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's message box, reachable from every layer. Windows install a
 // handler that shows a real box; tests install one that records and answers.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One physical ODBC connection with what the record sets need to know about
 // its driver: the identifier quote, how unquoted names are folded and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One ODBC statement on a connection: values bound to its "?" markers, the
 // execution, the number of rows a change touched and the rows of a result.

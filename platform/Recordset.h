@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Record sets over ODBC: a table's bound columns in members, a scrollable,
 // updatable cursor kept in memory, and writes through bound parameters.

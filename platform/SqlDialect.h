@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the record-set layer does differently on each database engine, known
 // by the name the driver reports (SQL_DBMS_NAME):

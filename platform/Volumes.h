@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The machine's volumes as the folder tree shows them: "/" first, then the
 // mount points of the file systems that hold the user's files, read from

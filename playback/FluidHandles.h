@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Owners of FluidSynth's objects (each deleted with its own function), the
 // settings overrides callers may pass, and the text of FluidSynth's last error

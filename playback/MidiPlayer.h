@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays one MIDI file at a time through FluidSynth's usual audio output for
 // the desktop (its default driver: PipeWire, PulseAudio or ALSA).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Renders a MIDI file to an audio file through FluidSynth's file renderer, as
 // fast as the machine allows and without any audio device: from a start tick

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What can stop a tune from playing, one kind per cause, each with a message
 // that names the file and says what to do. The player and the renderer throw

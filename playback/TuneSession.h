@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One tune made ready in FluidSynth: the MIDI file read and checked, a
 // synthesizer with the SoundFont loaded, and a player started at a tick. The

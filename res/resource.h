@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Resource numbers: dialogs, controls, commands. Each control's objectName is
 // its id name (for example "IDC_NOTE1"), for tests and accessibility.

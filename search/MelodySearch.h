@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The melody search runs: the catalogue run over the files named by the Tune
 // table and the directory run over the files found under ticked folders. Each

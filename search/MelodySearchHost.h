@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a melody search needs of the window it runs in: the note checks' message
 // box and focus (INoteEntryHost), the two option check boxes, a progress strip

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the Search Melody dialog and the two results dialogs have in common:
 // OnInitDialog runs once, just before the dialog first shows; Escape and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialog units: layouts are given in units of the dialog font's average
 // character width / 4 and height / 8, so windows keep their proportions with

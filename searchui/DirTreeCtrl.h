@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder tree of the Search Directory dialog: the machine's volumes and
 // their folders with check boxes, loaded as the user reaches them; ticks of

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal dialog "Search Directory": the user ticks volumes and folders in
 // the tree and presses Search; the tree walks the ticked folders for ".mid"

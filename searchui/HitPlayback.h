@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Playing a hit of a melody search from the results dialogs: from the start
 // of the bar that holds the melody's first note (for SMPTE time, one second

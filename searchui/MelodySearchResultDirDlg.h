@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Melody Search Results Directory": the full paths of the matching MIDI files,
 // listed in ascending order of their text; a click on a column header sorts

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Melody Search Results Database": the catalogue tunes whose files hold the
 // melody, with their titles and file names, sortable by either column, and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parts the two melody search results dialogs share: the result list, the
 // melody label, the first step of filling them, and the column of wrong notes.

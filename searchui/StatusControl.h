@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress strip: a "Cancel" push button and a progress bar in the top-left
 // corner of the window that runs a long operation. The operation drives it

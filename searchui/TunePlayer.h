@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows' side of playback: one per application (Instance), shared by the
 // catalogue view and the results dialogs. One tune plays at a time; Play stops

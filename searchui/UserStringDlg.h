@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Search Melody": twelve note boxes, the two search options, Search and
 // Cancel, and "Wrong notes allowed" for near matches. A press of Search checks

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The MIDI authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The cache of file codes against find(1) and cat(1), page cache warm:
 #   bench/cache/cache_bench.sh DIR [NCACHED]
 # Over the .mid files under DIR (make a corpus of real-sized files with

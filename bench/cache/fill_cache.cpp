@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a tree of NFILES small .mid files (about forty a folder) and enters
 // each in the cache of file codes ($XDG_CACHE_HOME/midi) with codes of the
 // size real files have (1,000 to 8,000 notes, a fifth of them harmony), as a

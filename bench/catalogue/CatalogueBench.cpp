@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue on SQLite with 10,000 tunes, 100 genres and 100 styles:
 // opening Tune and walking it, and 10,000 consecutive open/requery/close cycles
 // of a filtered CTuneSet (the list's sort opens such sets per comparison).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files imported per second: N small MIDI files (default 10,000) imported into
 // an empty throw-away catalogue, with the page cache warm.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves per second into one catalogue by 1 and by 4 programs at once, on
 // SQLite and on PostgreSQL (the latter under scripts/with-postgres). Each
 // writer is a process of its own (midi_catalogue_writer) that saves 200 tunes

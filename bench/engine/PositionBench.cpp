@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the positions of 1,000 hits cost against reading those files once:
 // BM_ReadHits reads each file into its file code as a search does,
 // BM_PositionsOfHits finds the melody's position in each (a read that also

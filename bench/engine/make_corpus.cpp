@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a corpus of plausible MIDI files for bench/corpus.sh:
 //   make_corpus FOLDER [FILES]
 // spread over nested folders, with other files beside them, sizes varying as

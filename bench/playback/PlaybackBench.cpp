@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of playback: the caller's wait in Play (the window's thread), the time
 // from Play to the first sound (reading the file, loading the SoundFont and
 // opening the output on the worker) and rendering speed. FluidSynth's file

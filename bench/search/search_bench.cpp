@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The melody search runs against cat(1) reading the same files: a catalogue
 // run over 10,000 tunes that name real-sized MIDI files and a directory run
 // over 10,000 files, each with its progress strip on the Search Melody dialog

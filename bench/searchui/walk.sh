@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The MIDI authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the folder walk benchmark: the walk over a generated tree of
 # 100,000 files in 10,000 folders against find(1), as a ratio.
 #   bench/searchui/walk.sh [BUILD-DIR] [TREE-DIR]

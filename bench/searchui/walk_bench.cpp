@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the folder tree's walk for MIDI files over a generated tree of 100,000
 // files in 10,000 folders against `find DIR -name '*.mid'` on the same tree,
 // and measures how long the interface waits between two progress steps when

@@ -1,3 +1,5 @@
+-- SPDX-FileCopyrightText: 2026 The MIDI authors
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The MIDI catalogue on PostgreSQL. Names are unquoted, so the server keeps
 -- them in lower case; the program folds its bracketed names the same way.
 -- Every column accepts NULL except the identifier columns of Tune, Genre and

@@ -1,3 +1,5 @@
+-- SPDX-FileCopyrightText: 2026 The MIDI authors
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The MIDI catalogue on SQLite. Every column accepts NULL except the
 -- identifier columns of Tune, Genre and Style and the table name of TableIDs.
 -- Identifiers are issued by the program through TableIDs; the unique keys make

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the window tests: a recorder that answers message boxes, a
 // private settings folder, and a way to run the Add/Edit dialog by script.

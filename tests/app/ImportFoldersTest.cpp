@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record > Import Folders driven as a person does: the menu command, a click
 // on a folder's check box in the tree and on the dialog's Import button; the
 // summary box is recorded and the list shows the new tunes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Record > Play and Stop, and Options > Choose SoundFont..., driven by keys and
 // clicks on the real main window. The faults checked here are found before any
 // audio output opens, so no sound device is needed.

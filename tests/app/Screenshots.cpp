@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the desktop program's windows to PNG files for the README:
 //   screenshots_app <folder>
 // main-window.png (over a small sample catalogue), file-menu.png,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell: window title, menu, accelerators, New/Open/Save, the recent-file
 // list, the About box, the command line and a missing data source.
 

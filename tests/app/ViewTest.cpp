@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue list: fill, size rule, sort and delete, on both back ends.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that imports folders into the catalogue `midi` as Record >
 // Import Folders does; several run at once in the concurrency tests.
 //

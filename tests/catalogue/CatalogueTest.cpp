@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue's record sets, identifier allocation and name rules, on
 // SQLite and on PostgreSQL.
 

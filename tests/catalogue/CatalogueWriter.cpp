@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that saves into the catalogue `midi` the way the Add/Edit dialog
 // does, for the tests and benchmarks that run several of them at once:
 //

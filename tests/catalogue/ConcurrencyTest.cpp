@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several programs saving into one catalogue at the same moment, each in a
 // process of its own, on SQLite and on PostgreSQL: every save gets an
 // identifier of its own, the counter keeps one row and ends at the largest

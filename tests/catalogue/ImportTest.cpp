@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import of folders into a throw-away catalogue, on SQLite and on
 // PostgreSQL: titles from the first track's name, files already catalogued
 // skipped, unreadable and non-MIDI files counted, Cancel keeping whole rows,

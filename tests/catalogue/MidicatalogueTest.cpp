@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // midicatalogue against a throw-away catalogue on SQLite and PostgreSQL:
 // list (sorted as the list view sorts, genre and style by name), check (the
 // tunes whose file is missing, unreadable or not MIDI), import, and the exit

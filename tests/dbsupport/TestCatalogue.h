@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A catalogue database for tests: a temporary folder with its own odbc.ini
 // and odbcinst.ini holding the data source `midi`, on SQLite (a file in the

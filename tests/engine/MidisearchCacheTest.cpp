@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // midisearch with the cache of file codes: the same output with and without
 // it, whatever changes between searches; --no-cache, --clear-cache and a cache
 // that cannot be used.

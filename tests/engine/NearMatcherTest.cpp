@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The near matcher against a plain dynamic-programming reference, cases of
 // single wrong notes, the limit on wrong notes, and the order of hits.
 

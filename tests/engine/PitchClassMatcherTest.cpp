@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The melody matcher over pitch classes finds what FindMelody finds in the
 // same codes written in letters.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record-set layer on real drivers: every case runs on SQLite and on
 // PostgreSQL (the latter under scripts/with-postgres).
 

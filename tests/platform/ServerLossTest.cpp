@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PostgreSQL server that stops under an open connection: the failure is an
 // exception, and the next open after the server is back works; a write after
 // a restart goes through once, on a fresh connection; a connection lost while

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The MIDI authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/ensure-catalogue in a private ODBC setup (ODBCSYSINI, ODBCINI) and a
 # private data folder: which data sources and catalogue files it creates, and
 # which it leaves as they are, and the one line it prints when the catalogue

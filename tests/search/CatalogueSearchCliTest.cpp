@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // midisearch --catalogue over a temporary catalogue: the lines it prints, its
 // exit status and the data source names it refuses.
 

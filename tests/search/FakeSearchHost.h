@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A search host without widgets for the run tests: option states a test can
 // change at any moment, a strip that records its steps and can be cancelled

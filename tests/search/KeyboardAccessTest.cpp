@@ -134,7 +134,8 @@ std::vector<std::string> SearchMelodyOrder()
     std::vector<std::string> order;
     for (int i = 1; i <= UserStringDlg::kNoteBoxes; ++i)
         order.push_back("IDC_NOTE" + std::to_string(i));
-    order.insert(order.end(), {"IDC_ALL_KEYS", "IDC_IGNORE_HARMONY", "IDC_SEARCH", "IDCANCEL", "IDC_WRONG_NOTES"});
+    order.insert(order.end(), {"IDC_ALL_KEYS", "IDC_IGNORE_HARMONY", "IDC_SEARCH", "IDCANCEL", "IDC_WRONG_NOTES",
+                               "IDC_SING"});
     return order;
 }
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search runs without widgets: a temporary SQLite catalogue whose tunes
 // name MIDI files written by the test, and a fake host standing in for the
 // Search Melody dialog.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Search Melody dialog, the results dialogs and the view's Search commands
 // end to end on the offscreen platform, over a temporary SQLite catalogue whose
 // tunes name MIDI files that the tests write.

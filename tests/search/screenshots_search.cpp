@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the melody search windows to PNGs in the folder given as argument:
 // search-melody.png (the Search Melody dialog with a melody entered and one
 // wrong note allowed), search-melody-run.png (its progress strip during a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder tree: lazy loading, the tick and bold rules, the collection of
 // ticked folders, the confirmation and the walk.
 #include "DirTreeCtrl.h"

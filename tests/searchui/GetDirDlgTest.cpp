@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Search Directory dialog: what the caller reads after each way of
 // closing it, its layout, and Search, Cancel and the close box during a walk.
 #include "GetDirDlg.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's message boxes as the desktop shows them.
 
 #include <gtest/gtest.h>

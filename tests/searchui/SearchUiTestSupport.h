@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the search window tests: a folder tree built in a temporary
 // folder, a volume list pointing at it, and a recorder that answers message

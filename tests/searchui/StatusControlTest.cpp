@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress strip: step arithmetic, pumping only in steps that move the
 // bar, Cancel noticed at the next check, layout, and deletion exactly once in
 // either order of window and last reference.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' player: its news comes back to the GUI thread, a failure is one
 // box over the window that started the tune, and a window stops only its own
 // tune. No audio device is needed: tests name an output that cannot open, or

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the Search Directory dialog by hand: tick folders, press Search, watch
 // the strip (and cancel it), then the files the caller receives are printed,
 // one per line, with the dialog's result and g_bSearchAborted on stderr.

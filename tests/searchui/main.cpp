@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search window tests run with a QApplication on the offscreen platform,
 // with settings in a private folder.
 #include <gtest/gtest.h>

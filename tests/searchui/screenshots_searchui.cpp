@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the Search Directory dialog to PNGs in the folder given as argument:
 // search-directory.png (ticked and bold folders over sample volumes) and
 // search-directory-walk.png (the progress strip on the tree during a walk),

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A message-box recorder for tests: installed for its lifetime in place of the
 // box handler, it records every box and answers it from a queue. No Qt needed.

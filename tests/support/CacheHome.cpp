@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every test program: each test process gets a cache folder of
 // its own ($XDG_CACHE_HOME, made before main and removed at exit), so that no
 // test reads or writes the user's cache of file codes and no two tests see

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Acting on widgets as a person does: mouse clicks on a row's or a header
 // section's place on the screen, so that the widget's own handling (current

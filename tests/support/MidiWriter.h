@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds Standard MIDI Files in memory from tables of events, for tests, seeds
 // of the fuzzer and benchmark corpora. Every byte a test cares about is written

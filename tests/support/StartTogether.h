@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs programs as child processes that start their work at one moment: each
 // child prints a line on its standard output when it is ready, and waits for

@@ -1,3 +1,5 @@
+-- SPDX-FileCopyrightText: 2026 The MIDI authors
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The catalogue as the schema scripts of earlier versions made it: no keys,
 -- texts of any length. The program must keep working on such catalogues.
 -- The MIDI catalogue on SQLite. Every column accepts NULL except the
