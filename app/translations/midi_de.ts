@@ -4,17 +4,17 @@
 <context>
     <name>CAboutDlg</name>
     <message>
-        <location filename="../AboutDlg.cpp" line="15"/>
+        <location filename="../AboutDlg.cpp" line="17"/>
         <source>About Quavero</source>
         <translation>Über Quavero</translation>
     </message>
     <message>
-        <location filename="../AboutDlg.cpp" line="28"/>
+        <location filename="../AboutDlg.cpp" line="30"/>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
     <message>
-        <location filename="../AboutDlg.cpp" line="33"/>
+        <location filename="../AboutDlg.cpp" line="35"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -22,77 +22,77 @@
 <context>
     <name>CAdd</name>
     <message>
-        <location filename="../Add.cpp" line="109"/>
+        <location filename="../Add.cpp" line="111"/>
         <source>Add/Edit</source>
         <translation>Hinzufügen/Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="147"/>
+        <location filename="../Add.cpp" line="149"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="149"/>
+        <location filename="../Add.cpp" line="151"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="138"/>
+        <location filename="../Add.cpp" line="140"/>
         <source>&amp;Browse</source>
         <translation>&amp;Durchsuchen</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="157"/>
+        <location filename="../Add.cpp" line="159"/>
         <source>&amp;Tune Title</source>
         <translation>&amp;Titel</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="159"/>
+        <location filename="../Add.cpp" line="161"/>
         <source>C&amp;omposer</source>
         <translation>&amp;Komponist</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="161"/>
+        <location filename="../Add.cpp" line="163"/>
         <source>&amp;Path/Filename</source>
         <translation>&amp;Pfad/Dateiname</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="166"/>
+        <location filename="../Add.cpp" line="168"/>
         <source>&amp;Genre</source>
         <translation>&amp;Genre</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="168"/>
+        <location filename="../Add.cpp" line="170"/>
         <source>&amp;Style</source>
         <translation>&amp;Stil</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="173"/>
+        <location filename="../Add.cpp" line="175"/>
         <source>Co&amp;mments</source>
         <translation>Ko&amp;mmentare</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="234"/>
+        <location filename="../Add.cpp" line="236"/>
         <source>Select a row first</source>
         <translation>Bitte zuerst eine Zeile auswählen</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="234"/>
+        <location filename="../Add.cpp" line="236"/>
         <source>Edit</source>
         <translation>Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="415"/>
+        <location filename="../Add.cpp" line="417"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="420"/>
+        <location filename="../Add.cpp" line="422"/>
         <source>MIDI Files (*.mid)</source>
         <translation>MIDI-Dateien (*.mid)</translation>
     </message>
     <message>
-        <location filename="../Add.cpp" line="420"/>
+        <location filename="../Add.cpp" line="422"/>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
@@ -100,12 +100,12 @@
 <context>
     <name>CDirTreeCtrl</name>
     <message>
-        <location filename="../../searchui/DirTreeCtrl.cpp" line="27"/>
+        <location filename="../../searchui/DirTreeCtrl.cpp" line="29"/>
         <source>Nothing is selected</source>
         <translation>Nichts ausgewählt</translation>
     </message>
     <message>
-        <location filename="../../searchui/DirTreeCtrl.cpp" line="28"/>
+        <location filename="../../searchui/DirTreeCtrl.cpp" line="30"/>
         <source>Searching the entire drive could take a long time.
 The Status Bar Cancel Button will be inactive until search is completed.
 Recommended: Break up the search by selecting groups of directories.
@@ -119,22 +119,22 @@ Möchten Sie fortfahren?</translation>
 <context>
     <name>CGetDirDlg</name>
     <message>
-        <location filename="../../searchui/GetDirDlg.cpp" line="23"/>
+        <location filename="../../searchui/GetDirDlg.cpp" line="25"/>
         <source>Search Directory</source>
         <translation>Ordner durchsuchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/GetDirDlg.cpp" line="27"/>
+        <location filename="../../searchui/GetDirDlg.cpp" line="29"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../../searchui/GetDirDlg.cpp" line="30"/>
+        <location filename="../../searchui/GetDirDlg.cpp" line="32"/>
         <source>Search</source>
         <translation>Suchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/GetDirDlg.cpp" line="41"/>
+        <location filename="../../searchui/GetDirDlg.cpp" line="43"/>
         <source>Folders</source>
         <translation>Ordner</translation>
     </message>
@@ -142,24 +142,24 @@ Möchten Sie fortfahren?</translation>
 <context>
     <name>CMIDIApp</name>
     <message>
-        <location filename="../MIDIApp.cpp" line="113"/>
+        <location filename="../MIDIApp.cpp" line="115"/>
         <source>The catalogue (data source %1) cannot be opened: %2
 Check the data source in your odbc.ini.</source>
         <translation>Der Katalog (Datenquelle %1) kann nicht geöffnet werden: %2
 Prüfen Sie die Datenquelle in Ihrer odbc.ini.</translation>
     </message>
     <message>
-        <location filename="../MIDIApp.cpp" line="174"/>
+        <location filename="../MIDIApp.cpp" line="176"/>
         <source>All Files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
     <message>
-        <location filename="../MIDIApp.cpp" line="176"/>
+        <location filename="../MIDIApp.cpp" line="178"/>
         <source>Open</source>
         <translation>Öffnen</translation>
     </message>
     <message>
-        <location filename="../MIDIApp.cpp" line="178"/>
+        <location filename="../MIDIApp.cpp" line="180"/>
         <source>Save As</source>
         <translation>Speichern unter</translation>
     </message>
@@ -167,80 +167,80 @@ Prüfen Sie die Datenquelle in Ihrer odbc.ini.</translation>
 <context>
     <name>CMIDIView</name>
     <message>
-        <location filename="../MIDIView.cpp" line="116"/>
+        <location filename="../MIDIView.cpp" line="118"/>
         <source>Filter: title, file, comments, composer</source>
         <translation>Filter: Titel, Datei, Kommentare, Komponist</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="117"/>
+        <location filename="../MIDIView.cpp" line="119"/>
         <source>Filter</source>
         <translation>Filter</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="349"/>
-        <location filename="../MIDIViewPlay.cpp" line="34"/>
+        <location filename="../MIDIView.cpp" line="351"/>
+        <location filename="../MIDIViewPlay.cpp" line="36"/>
         <source>Select a row first</source>
         <translation>Bitte zuerst eine Zeile auswählen</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="349"/>
-        <location filename="../MIDIView.cpp" line="354"/>
+        <location filename="../MIDIView.cpp" line="351"/>
+        <location filename="../MIDIView.cpp" line="356"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="353"/>
+        <location filename="../MIDIView.cpp" line="355"/>
         <source>Confirm Record Delete!
 This doesn&apos;t delete the file.</source>
         <translation>Datensatz wirklich löschen?
 Die Datei selbst wird nicht gelöscht.</translation>
     </message>
     <message>
-        <location filename="../MIDIViewSearch.cpp" line="58"/>
+        <location filename="../MIDIViewSearch.cpp" line="60"/>
         <source>No Matching Tunes</source>
         <translation>Keine passenden Stücke</translation>
     </message>
     <message>
-        <location filename="../MIDIViewSearch.cpp" line="58"/>
+        <location filename="../MIDIViewSearch.cpp" line="60"/>
         <source>Result</source>
         <translation>Ergebnis</translation>
     </message>
     <message>
-        <location filename="../MIDIViewImport.cpp" line="83"/>
-        <location filename="../MIDIViewImport.cpp" line="124"/>
-        <location filename="../MIDIViewImport.cpp" line="130"/>
+        <location filename="../MIDIViewImport.cpp" line="85"/>
+        <location filename="../MIDIViewImport.cpp" line="126"/>
+        <location filename="../MIDIViewImport.cpp" line="132"/>
         <source>Import Folders</source>
         <translation>Ordner importieren</translation>
     </message>
     <message>
-        <location filename="../MIDIViewImport.cpp" line="83"/>
+        <location filename="../MIDIViewImport.cpp" line="85"/>
         <source>Import</source>
         <translation>Importieren</translation>
     </message>
     <message>
-        <location filename="../MIDIViewImport.cpp" line="127"/>
+        <location filename="../MIDIViewImport.cpp" line="129"/>
         <source>The import stopped: 1 tune was added before the error.</source>
         <translation>Der Import wurde abgebrochen: 1 Stück wurde vor dem Fehler hinzugefügt.</translation>
     </message>
     <message>
-        <location filename="../MIDIViewImport.cpp" line="128"/>
+        <location filename="../MIDIViewImport.cpp" line="130"/>
         <source>The import stopped: %1 tunes were added before the error.</source>
         <translation>Der Import wurde abgebrochen: %1 Stücke wurden vor dem Fehler hinzugefügt.</translation>
     </message>
     <message>
-        <location filename="../MIDIViewPlay.cpp" line="34"/>
-        <location filename="../MIDIViewPlay.cpp" line="55"/>
-        <location filename="../MIDIViewPlay.cpp" line="67"/>
+        <location filename="../MIDIViewPlay.cpp" line="36"/>
+        <location filename="../MIDIViewPlay.cpp" line="57"/>
+        <location filename="../MIDIViewPlay.cpp" line="69"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
     <message>
-        <location filename="../MIDIViewPlay.cpp" line="55"/>
+        <location filename="../MIDIViewPlay.cpp" line="57"/>
         <source>This tune is no longer in the catalogue.</source>
         <translation>Dieses Stück ist nicht mehr im Katalog.</translation>
     </message>
     <message>
-        <location filename="../MIDIViewPlay.cpp" line="64"/>
+        <location filename="../MIDIViewPlay.cpp" line="66"/>
         <source>The tune &quot;%1&quot; has no file name.
 Enter its file with Record &gt; Edit.</source>
         <translation>Das Stück „%1“ hat keinen Dateinamen.
@@ -250,102 +250,102 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CMainFrame</name>
     <message>
-        <location filename="../MainFrm.cpp" line="39"/>
+        <location filename="../MainFrm.cpp" line="41"/>
         <source>Filter</source>
         <translation>Filter</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="125"/>
+        <location filename="../MainFrm.cpp" line="127"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="131"/>
+        <location filename="../MainFrm.cpp" line="133"/>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="135"/>
+        <location filename="../MainFrm.cpp" line="137"/>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="136"/>
+        <location filename="../MainFrm.cpp" line="138"/>
         <source>&amp;Resize Columns</source>
         <translation>Spalten&amp;breiten angleichen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="139"/>
+        <location filename="../MainFrm.cpp" line="141"/>
         <source>&amp;Record</source>
         <translation>Da&amp;tensatz</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="140"/>
+        <location filename="../MainFrm.cpp" line="142"/>
         <source>&amp;Add</source>
         <translation>&amp;Hinzufügen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="141"/>
+        <location filename="../MainFrm.cpp" line="143"/>
         <source>&amp;Edit</source>
         <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="142"/>
+        <location filename="../MainFrm.cpp" line="144"/>
         <source>&amp;Delete</source>
         <translation>&amp;Löschen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="143"/>
+        <location filename="../MainFrm.cpp" line="145"/>
         <source>&amp;Import Folders...</source>
         <translation>Ordner &amp;importieren...</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="145"/>
+        <location filename="../MainFrm.cpp" line="147"/>
         <source>&amp;Play</source>
         <translation>&amp;Abspielen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="148"/>
+        <location filename="../MainFrm.cpp" line="150"/>
         <source>&amp;Stop</source>
         <translation>&amp;Stopp</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="153"/>
+        <location filename="../MainFrm.cpp" line="155"/>
         <source>&amp;Search</source>
         <translation>&amp;Suche</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="154"/>
+        <location filename="../MainFrm.cpp" line="156"/>
         <source>&amp;MelodyDatabase</source>
         <translation>Melodie in &amp;Datenbank</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="156"/>
+        <location filename="../MainFrm.cpp" line="158"/>
         <source>Melody&amp;Directory</source>
         <translation>Melodie in &amp;Ordnern</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="161"/>
+        <location filename="../MainFrm.cpp" line="163"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="162"/>
+        <location filename="../MainFrm.cpp" line="164"/>
         <source>&amp;About MIDI...</source>
         <translation>Ü&amp;ber MIDI...</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="170"/>
+        <location filename="../MainFrm.cpp" line="172"/>
         <source>&amp;Options</source>
         <translation>&amp;Optionen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="171"/>
+        <location filename="../MainFrm.cpp" line="173"/>
         <source>Use Search &amp;Cache</source>
         <translation>Such&amp;cache verwenden</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="177"/>
+        <location filename="../MainFrm.cpp" line="179"/>
         <source>Choose &amp;SoundFont...</source>
         <translation>&amp;SoundFont wählen...</translation>
     </message>
@@ -353,42 +353,42 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CMelodySearchResultDirDlg</name>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="35"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="37"/>
         <source>Melody Search Results Directory</source>
         <translation>Ergebnisse der Melodiesuche in Ordnern</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="39"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="41"/>
         <source>Matching files</source>
         <translation>Gefundene Dateien</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="45"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="47"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="76"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="78"/>
         <source>MIDI File Path</source>
         <translation>Pfad der MIDI-Datei</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="87"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="89"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="89"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="91"/>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="160"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="162"/>
         <source>Select a row first</source>
         <translation>Bitte zuerst eine Zeile auswählen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="160"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="162"/>
         <source>No Input</source>
         <translation>Keine Auswahl</translation>
     </message>
@@ -396,67 +396,67 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CMelodySearchResultDlg</name>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="89"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="91"/>
         <source>Melody Search Results Database</source>
         <translation>Ergebnisse der Melodiesuche in der Datenbank</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="93"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="95"/>
         <source>Matching tunes</source>
         <translation>Gefundene Stücke</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="98"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="287"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="100"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="289"/>
         <source>File Path</source>
         <translation>Dateipfad</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="101"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="103"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="135"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="137"/>
         <source>TuneTitle</source>
         <translation>Titel</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="135"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="137"/>
         <source>FileName</source>
         <translation>Dateiname</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="213"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="215"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="215"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="217"/>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="235"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="268"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="237"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="270"/>
         <source>Select a row first</source>
         <translation>Bitte zuerst eine Zeile auswählen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="235"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="268"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="237"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="270"/>
         <source>No Input</source>
         <translation>Keine Auswahl</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="245"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="285"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="247"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="287"/>
         <source>No Path Information</source>
         <translation>Keine Pfadangabe</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="245"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="285"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="247"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="287"/>
         <source>Data</source>
         <translation>Daten</translation>
     </message>
@@ -464,27 +464,27 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CNoteEntry</name>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="386"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="388"/>
         <source>Enter a Melody</source>
         <translation>Bitte eine Melodie eingeben</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="386"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="388"/>
         <source>No Input</source>
         <translation>Keine Eingabe</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="387"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="389"/>
         <source>Only Two Characters Allowed</source>
         <translation>Nur zwei Zeichen erlaubt</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="387"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="389"/>
         <source>Invalid Note</source>
         <translation>Ungültige Note</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="388"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="390"/>
         <source>Input Error</source>
         <translation>Eingabefehler</translation>
     </message>
@@ -587,7 +587,7 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CStatusControl</name>
     <message>
-        <location filename="../../searchui/StatusControl.cpp" line="70"/>
+        <location filename="../../searchui/StatusControl.cpp" line="72"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -595,27 +595,27 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CTunePlayer</name>
     <message>
-        <location filename="../../searchui/TunePlayer.cpp" line="64"/>
+        <location filename="../../searchui/TunePlayer.cpp" line="66"/>
         <source>Stopped</source>
         <translation>Gestoppt</translation>
     </message>
     <message>
-        <location filename="../../searchui/TunePlayer.cpp" line="106"/>
+        <location filename="../../searchui/TunePlayer.cpp" line="108"/>
         <source>Starting: </source>
         <translation>Startet: </translation>
     </message>
     <message>
-        <location filename="../../searchui/TunePlayer.cpp" line="109"/>
+        <location filename="../../searchui/TunePlayer.cpp" line="111"/>
         <source>Playing: %1  %2 / %3</source>
         <translation>Spielt: %1  %2 / %3</translation>
     </message>
     <message>
-        <location filename="../../searchui/TunePlayer.cpp" line="132"/>
+        <location filename="../../searchui/TunePlayer.cpp" line="134"/>
         <source>Ended</source>
         <translation>Beendet</translation>
     </message>
     <message>
-        <location filename="../../searchui/TunePlayer.cpp" line="145"/>
+        <location filename="../../searchui/TunePlayer.cpp" line="147"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
@@ -623,7 +623,7 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>HitPlayback</name>
     <message>
-        <location filename="../../searchui/HitPlayback.cpp" line="44"/>
+        <location filename="../../searchui/HitPlayback.cpp" line="46"/>
         <source>%1
 has changed since the search: the melody is no longer in it.
 Search again to find where it is now.</source>
@@ -632,7 +632,7 @@ hat sich seit der Suche geändert: Die Melodie ist nicht mehr darin.
 Suchen Sie erneut, um sie wiederzufinden.</translation>
     </message>
     <message>
-        <location filename="../../searchui/HitPlayback.cpp" line="48"/>
+        <location filename="../../searchui/HitPlayback.cpp" line="50"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
@@ -640,18 +640,18 @@ Suchen Sie erneut, um sie wiederzufinden.</translation>
 <context>
     <name>OptionsSoundFont</name>
     <message>
-        <location filename="../OptionsSoundFont.cpp" line="22"/>
-        <location filename="../OptionsSoundFont.cpp" line="35"/>
+        <location filename="../OptionsSoundFont.cpp" line="24"/>
+        <location filename="../OptionsSoundFont.cpp" line="37"/>
         <source>Choose SoundFont</source>
         <translation>SoundFont wählen</translation>
     </message>
     <message>
-        <location filename="../OptionsSoundFont.cpp" line="26"/>
+        <location filename="../OptionsSoundFont.cpp" line="28"/>
         <source>SoundFont files (*.sf2 *.sf3)</source>
         <translation>SoundFont-Dateien (*.sf2 *.sf3)</translation>
     </message>
     <message>
-        <location filename="../OptionsSoundFont.cpp" line="27"/>
+        <location filename="../OptionsSoundFont.cpp" line="29"/>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
@@ -659,22 +659,22 @@ Suchen Sie erneut, um sie wiederzufinden.</translation>
 <context>
     <name>ResultList</name>
     <message>
-        <location filename="../../searchui/ResultList.cpp" line="122"/>
+        <location filename="../../searchui/ResultList.cpp" line="124"/>
         <source>No Results Found</source>
         <translation>Keine Ergebnisse gefunden</translation>
     </message>
     <message>
-        <location filename="../../searchui/ResultList.cpp" line="123"/>
+        <location filename="../../searchui/ResultList.cpp" line="125"/>
         <source>Melody Results</source>
         <translation>Melodiesuche</translation>
     </message>
     <message>
-        <location filename="../../searchui/ResultList.cpp" line="131"/>
+        <location filename="../../searchui/ResultList.cpp" line="133"/>
         <source>Wrong Notes</source>
         <translation>Falsche Noten</translation>
     </message>
     <message>
-        <location filename="../../searchui/ResultList.cpp" line="148"/>
+        <location filename="../../searchui/ResultList.cpp" line="150"/>
         <source>Position</source>
         <translation>Position</translation>
     </message>
@@ -682,60 +682,60 @@ Suchen Sie erneut, um sie wiederzufinden.</translation>
 <context>
     <name>UserStringDlg</name>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="78"/>
-        <location filename="../../searchui/UserStringDlg.cpp" line="156"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="80"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="158"/>
         <source>Search Melody</source>
         <translation>Melodie suchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="86"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="88"/>
         <source>&amp;Enter the Melody Notes to Search </source>
         <translation>Zu suchende &amp;Melodienoten eingeben </translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="98"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="100"/>
         <source>&amp;Try in every key signature</source>
         <translation>In &amp;jeder Tonart versuchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="102"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="104"/>
         <source>&amp;Ignore harmony notes</source>
         <translation>&amp;Begleitnoten ignorieren</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="109"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="111"/>
         <source>&amp;Wrong notes allowed</source>
         <translation>&amp;Falsche Noten erlaubt</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="129"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="131"/>
         <source>&amp;Search</source>
         <translation>&amp;Suchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="132"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="134"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="137"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="139"/>
         <source>Sing or Hum...</source>
         <translation>Singen oder Summen...</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="143"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="145"/>
         <source>Keyboard</source>
         <translation>Klaviatur</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="155"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="157"/>
         <source>The keyboard&apos;s notes cannot be heard: %1
 The keys still enter their notes.</source>
         <translation>Die Noten der Klaviatur sind nicht zu hören: %1
 Die Tasten geben ihre Noten trotzdem ein.</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="164"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="166"/>
         <source>Note %1</source>
         <translation>Note %1</translation>
     </message>
