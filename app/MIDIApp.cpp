@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MIDIApp.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -111,8 +112,10 @@ bool CMIDIApp::PrepareCatalogue()
     } catch (const CCatalogueSetupError& e) {
         AfxMessageBox(e.what(), MB_OK | MB_ICONSTOP);
     } catch (const CDBException& e) {
-        AfxMessageBox(std::string("The catalogue (data source ") + kDefaultDataSource + ") cannot be opened: " +
-                          e.m_strError + "\nCheck the data source in your odbc.ini.",
+        AfxMessageBox(QCoreApplication::translate("CMIDIApp", "The catalogue (data source %1) cannot be opened: %2\n"
+                                                              "Check the data source in your odbc.ini.")
+                          .arg(QString::fromLatin1(kDefaultDataSource), QString::fromLocal8Bit(e.m_strError))
+                          .toStdString(),
                       MB_OK | MB_ICONSTOP);
     }
     return false;

@@ -26,12 +26,12 @@ CProgressTracker g_progress;
 
 namespace {
 
-constexpr const char* kNothingSelected = "Nothing is selected";
-constexpr const char* kWholeVolumeWarning =
-    "Searching the entire drive could take a long time.\n"
+constexpr const char* kNothingSelected = QT_TRANSLATE_NOOP("CDirTreeCtrl", "Nothing is selected");
+constexpr const char* kWholeVolumeWarning = QT_TRANSLATE_NOOP(
+    "CDirTreeCtrl", "Searching the entire drive could take a long time.\n"
     "The Status Bar Cancel Button will be inactive until search is completed.\n"
     "Recommended: Break up the search by selecting groups of directories.\n"
-    "Do you wish to continue this operation?";
+    "Do you wish to continue this operation?");
 
 CDirTreeCtrl::VolumeSource& VolumeSourceSlot()
 {
@@ -452,7 +452,7 @@ void CDirTreeCtrl::ClearFolderList()
 bool CDirTreeCtrl::ConfirmSearch()
 {
     if (g_nFolderCount == 0) {
-        MessageBox(this, kNothingSelected, kAppTitle, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, tr(kNothingSelected).toStdString(), kAppTitle, MB_OK | MB_ICONEXCLAMATION);
         return true;
     }
     std::vector<std::string> volumePaths;
@@ -462,7 +462,7 @@ bool CDirTreeCtrl::ConfirmSearch()
         bool bWholeVolume = false;
         for (const std::string& strVolume : volumePaths)
             bWholeVolume = bWholeVolume || p->pszPath == strVolume;
-        if (bWholeVolume && MessageBox(this, kWholeVolumeWarning, kAppTitle, MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
+        if (bWholeVolume && MessageBox(this, tr(kWholeVolumeWarning).toStdString(), kAppTitle, MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
             return true;
     }
     return false;

@@ -22,14 +22,14 @@ CGetDirDlg::CGetDirDlg(std::vector<std::string>* pFileList, QWidget* pParent)
 {
     setObjectName(QStringLiteral("IDD_SEARCH_DIRECTORY"));
     setProperty("controlId", IDD_SEARCH_DIRECTORY);
-    setWindowTitle(QStringLiteral("Search Directory"));
+    setWindowTitle(tr("Search Directory"));
 
     // Controls in template (tab) order: Cancel, the tree, Search. Neither
     // button is a default button.
-    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this); // owned by the dialog
+    m_btnCancel = new QPushButton(tr("Cancel"), this); // owned by the dialog
     m_btnCancel->setObjectName(QStringLiteral("IDCANCEL"));
     m_btnCancel->setProperty("controlId", IDCANCEL);
-    m_btnSearch = new QPushButton(QStringLiteral("Search"), this); // owned by the dialog
+    m_btnSearch = new QPushButton(tr("Search"), this); // owned by the dialog
     m_btnSearch->setObjectName(QStringLiteral("IDC_DIR_SEARCH"));
     m_btnSearch->setProperty("controlId", IDC_DIR_SEARCH);
     for (QPushButton* pButton : {m_btnCancel, m_btnSearch}) {
@@ -40,7 +40,7 @@ CGetDirDlg::CGetDirDlg(std::vector<std::string>* pFileList, QWidget* pParent)
     // under it, from left to right.
     setTabOrder(&m_tree, m_btnSearch);
     setTabOrder(m_btnSearch, m_btnCancel);
-    m_tree.setAccessibleName(QStringLiteral("Folders"));
+    m_tree.setAccessibleName(tr("Folders"));
 
     // The controls keep to their edges as the dialog is resized (ResizeEvent);
     // a screen too small for the whole dialog gets a smaller one.

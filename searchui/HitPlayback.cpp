@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "MessageBox.h"
@@ -42,9 +43,11 @@ void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& qu
                                                        query.bIgnoreHarmony, query.nWrongNotes);
         if (!position) {
             MessageBox(pOwner,
-                       strPath + "\nhas changed since the search: the melody is no longer in it.\n"
-                                 "Search again to find where it is now.",
-                       "Play", MB_OK | MB_ICONEXCLAMATION);
+                       QCoreApplication::translate("HitPlayback", "%1\nhas changed since the search: the melody is no longer in it.\n"
+                                                                 "Search again to find where it is now.")
+                           .arg(QString::fromLocal8Bit(strPath))
+                           .toStdString(),
+                       QCoreApplication::translate("HitPlayback", "Play").toStdString(), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         nStartTick = position->dwPlayTick;

@@ -34,17 +34,17 @@ CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> Fo
       m_strMelodyText(std::move(strMelodyText))
 {
     setObjectName(QStringLiteral("IDD_RESULTS_DIRECTORY"));
-    setWindowTitle(QStringLiteral("Melody Search Results Directory"));
+    setWindowTitle(tr("Melody Search Results Directory"));
 
     const CDialogUnits du(this);
 
-    m_List = CreateResultList(this, QStringLiteral("Matching files"));
+    m_List = CreateResultList(this, tr("Matching files"));
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDirDlg::OnColumnClick);
 
     m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL_DIR"), du.Y(8));
     m_pMelodyLabel->setMinimumWidth(du.X(60));
 
-    m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(264, 223, 50, 16));
+    m_pCancel = AddButton(tr("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(264, 223, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
 
     // The list takes what room the dialog gains; the melody, Cancel and (with
@@ -75,7 +75,7 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         return false;
 
     m_List->setColumnCount(1);
-    m_List->setHeaderLabels({QStringLiteral("MIDI File Path")});
+    m_List->setHeaderLabels({tr("MIDI File Path")});
     m_List->setColumnWidth(0, 840);
     const bool bRanked = m_WrongNotes.size() == m_FoundFiles.size();
     m_nWrongNotesColumn = bRanked ? AddWrongNotesColumn(m_List) : -1;
@@ -86,9 +86,9 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         m_nPositionColumn = AddPositionColumn(m_List);
         m_List->setColumnWidth(0, m_List->columnWidth(0) - m_List->columnWidth(m_nPositionColumn));
         const CDialogUnits du(this);
-        m_pPlay = AddButton(QStringLiteral("Play"), QStringLiteral("IDC_PLAY"), du.Rect(466, 223, 50, 16));
+        m_pPlay = AddButton(tr("Play"), QStringLiteral("IDC_PLAY"), du.Rect(466, 223, 50, 16));
         connect(m_pPlay, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnPlay);
-        m_pStop = AddButton(QStringLiteral("Stop"), QStringLiteral("IDC_STOP"), du.Rect(523, 223, 50, 16));
+        m_pStop = AddButton(tr("Stop"), QStringLiteral("IDC_STOP"), du.Rect(523, 223, 50, 16));
         connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDirDlg::OnStop);
         EnableWhilePlaying(m_pStop);
         connect(m_List, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* pRow) { PlayRow(pRow); });
@@ -159,7 +159,7 @@ void CMelodySearchResultDirDlg::OnPlay()
 {
     QTreeWidgetItem* pSelected = FirstSelectedRow(m_List);
     if (!pSelected) {
-        MessageBox(this, "Select a row first", "No Input", MB_OK);
+        MessageBox(this, tr("Select a row first").toStdString(), tr("No Input").toStdString(), MB_OK);
         return;
     }
     PlayRow(pSelected);

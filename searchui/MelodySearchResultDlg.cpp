@@ -88,19 +88,19 @@ CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::v
       m_strMelodyText(std::move(strMelodyText))
 {
     setObjectName(QStringLiteral("IDD_RESULTS_DATABASE"));
-    setWindowTitle(QStringLiteral("Melody Search Results Database"));
+    setWindowTitle(tr("Melody Search Results Database"));
 
     const CDialogUnits du(this);
 
-    m_List = CreateResultList(this, QStringLiteral("Matching tunes"));
+    m_List = CreateResultList(this, tr("Matching tunes"));
     connect(m_List->header(), &QHeaderView::sectionClicked, this, &CMelodySearchResultDlg::OnColumnClick);
 
     m_pMelodyLabel = CreateMelodyLabel(this, QStringLiteral("IDC_MELODY_LABEL"), du.Y(8));
 
-    m_pFilePath = AddButton(QStringLiteral("File Path"), QStringLiteral("IDC_FILE_PATH"), du.Rect(52, 246, 50, 17));
+    m_pFilePath = AddButton(tr("File Path"), QStringLiteral("IDC_FILE_PATH"), du.Rect(52, 246, 50, 17));
     connect(m_pFilePath, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnFilePath);
 
-    m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(133, 246, 50, 16));
+    m_pCancel = AddButton(tr("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(133, 246, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
 
     // The list takes what room the dialog gains; the buttons stay evenly spread
@@ -134,7 +134,7 @@ bool CMelodySearchResultDlg::OnInitDialog()
         return false;
 
     m_List->setColumnCount(2);
-    m_List->setHeaderLabels({QStringLiteral("TuneTitle"), QStringLiteral("FileName")});
+    m_List->setHeaderLabels({tr("TuneTitle"), tr("FileName")});
     m_List->setColumnWidth(0, 120);
     m_List->setColumnWidth(1, 210);
     const bool bRanked = m_WrongNotes.size() == m_TuneIDs.size();
@@ -212,9 +212,9 @@ bool CMelodySearchResultDlg::OnInitDialog()
 void CMelodySearchResultDlg::AddPlayButtons()
 {
     const CDialogUnits du(this);
-    m_pPlay = AddButton(QStringLiteral("Play"), QStringLiteral("IDC_PLAY"), du.Rect(214, 246, 50, 16));
+    m_pPlay = AddButton(tr("Play"), QStringLiteral("IDC_PLAY"), du.Rect(214, 246, 50, 16));
     connect(m_pPlay, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnPlay);
-    m_pStop = AddButton(QStringLiteral("Stop"), QStringLiteral("IDC_STOP"), du.Rect(295, 246, 50, 16));
+    m_pStop = AddButton(tr("Stop"), QStringLiteral("IDC_STOP"), du.Rect(295, 246, 50, 16));
     connect(m_pStop, &QPushButton::clicked, this, &CMelodySearchResultDlg::OnStop);
     // After Cancel, as far apart as File Path and Cancel.
     m_pButtonRow->insertWidget(m_pButtonRow->count() - 1, m_pPlay);
@@ -234,7 +234,7 @@ void CMelodySearchResultDlg::OnPlay()
 {
     QTreeWidgetItem* pSelected = FirstSelectedRow(m_List);
     if (!pSelected) {
-        MessageBox(this, "Select a row first", "No Input", MB_OK);
+        MessageBox(this, tr("Select a row first").toStdString(), tr("No Input").toStdString(), MB_OK);
         return;
     }
     PlayRow(pSelected);
@@ -244,7 +244,7 @@ void CMelodySearchResultDlg::PlayRow(const QTreeWidgetItem* pRow)
 {
     const std::string strPath = pRow->data(1, Qt::UserRole).toString().toLocal8Bit().toStdString();
     if (strPath.empty()) {
-        MessageBox(this, "No Path Information", "Data", MB_OK | MB_ICONINFORMATION);
+        MessageBox(this, tr("No Path Information").toStdString(), tr("Data").toStdString(), MB_OK | MB_ICONINFORMATION);
         return;
     }
     PlayHit(this, strPath, m_Query, pRow->text(0), static_cast<long>(pRow->data(0, Qt::UserRole).toLongLong()));
@@ -267,7 +267,7 @@ void CMelodySearchResultDlg::OnFilePath()
 {
     QTreeWidgetItem* pSelected = FirstSelectedRow(m_List);
     if (!pSelected) {
-        MessageBox(this, "Select a row first", "No Input", MB_OK);
+        MessageBox(this, tr("Select a row first").toStdString(), tr("No Input").toStdString(), MB_OK);
         return;
     }
 
@@ -284,9 +284,9 @@ void CMelodySearchResultDlg::OnFilePath()
         }
     }
     if (strPath.empty())
-        MessageBox(this, "No Path Information", "Data", MB_OK | MB_ICONINFORMATION);
+        MessageBox(this, tr("No Path Information").toStdString(), tr("Data").toStdString(), MB_OK | MB_ICONINFORMATION);
     else
-        MessageBox(this, strPath, "File Path", MB_OK);
+        MessageBox(this, strPath, tr("File Path").toStdString(), MB_OK);
 
     pSelected->setSelected(false);
 }

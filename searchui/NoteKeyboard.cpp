@@ -19,7 +19,7 @@ CNoteKeyboard::CNoteKeyboard(QWidget* pParent) : QWidget(pParent)
 {
     setObjectName(QStringLiteral("IDC_KEYBOARD"));
     setFocusPolicy(Qt::ClickFocus);
-    setToolTip(QStringLiteral("Click the notes of the melody; Backspace takes the last one back"));
+    setToolTip(tr("Click the notes of the melody; Backspace takes the last one back"));
 }
 
 QRect CNoteKeyboard::KeyRect(int nMidi) const

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -120,7 +121,8 @@ bool ShowMelodyText(QWidget* pDlg, QLabel* pLabel, const std::string& strMelodyT
 {
     pLabel->setText(QString::fromLocal8Bit(strMelodyText));
     if (!bAnyResult)
-        MessageBox(pDlg, "No Results Found", "Melody Results", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(pDlg, QCoreApplication::translate("ResultList", "No Results Found").toStdString(),
+                   QCoreApplication::translate("ResultList", "Melody Results").toStdString(), MB_OK | MB_ICONEXCLAMATION);
     return bAnyResult;
 }
 
@@ -128,7 +130,7 @@ int AddWrongNotesColumn(QTreeWidget* pList)
 {
     const int nColumn = pList->columnCount();
     pList->setColumnCount(nColumn + 1);
-    pList->headerItem()->setText(nColumn, QStringLiteral("Wrong Notes"));
+    pList->headerItem()->setText(nColumn, QCoreApplication::translate("ResultList", "Wrong Notes"));
     QHeaderView* pHeader = pList->header();
     pList->setColumnWidth(nColumn, pHeader->sectionSizeHint(nColumn));
     pHeader->moveSection(pHeader->visualIndex(nColumn), 0);
@@ -145,7 +147,7 @@ int AddPositionColumn(QTreeWidget* pList)
 {
     const int nColumn = pList->columnCount();
     pList->setColumnCount(nColumn + 1);
-    pList->headerItem()->setText(nColumn, QStringLiteral("Position"));
+    pList->headerItem()->setText(nColumn, QCoreApplication::translate("ResultList", "Position"));
     // Room for a long position and the cell's margins.
     CMelodyPosition widest;
     widest.bHasBar = true;

@@ -25,15 +25,15 @@
 
 namespace {
 
-const char* const kPrompt = "Press Record and sing, hum or whistle the tune (at most 20 seconds), "
-                            "or open a recording.";
+const char* const kPrompt = QT_TRANSLATE_NOOP("CSingDlg", "Press Record and sing, hum or whistle the tune (at most 20 seconds), "
+                            "or open a recording.");
 
 } // namespace
 
 std::function<QString(QWidget*)> CSingDlg::s_chooseAudioFile = [](QWidget* pParent) {
-    return QFileDialog::getOpenFileName(pParent, QStringLiteral("Open Audio File"), QString(),
-                                        QStringLiteral("Recordings (*.wav *.flac *.ogg *.oga *.aiff *.aif);;"
-                                                       "All files (*)"));
+    return QFileDialog::getOpenFileName(pParent, CSingDlg::tr("Open Audio File"), QString(),
+                                        CSingDlg::tr("Recordings (*.wav *.flac *.ogg *.oga *.aiff *.aif);;"
+                                                                "All files (*)"));
 };
 
 std::function<QAudioDevice()> CSingDlg::s_inputDevice = [] { return QMediaDevices::defaultAudioInput(); };
@@ -114,11 +114,11 @@ void CPitchView::paintEvent(QPaintEvent*)
 CSingDlg::CSingDlg(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName(QStringLiteral("IDD_SING"));
-    setWindowTitle(QStringLiteral("Sing or Hum"));
+    setWindowTitle(tr("Sing or Hum"));
 
     m_pPicture = new CPitchView(this);
     m_pPicture->setObjectName(QStringLiteral("IDC_PITCH"));
-    m_pHeardText = new QLabel(QString::fromLatin1(kPrompt), this);
+    m_pHeardText = new QLabel(tr(kPrompt), this);
     m_pHeardText->setObjectName(QStringLiteral("IDC_HEARD"));
     m_pHeardText->setWordWrap(true);
     m_pLevel = new QProgressBar(this);
@@ -127,15 +127,15 @@ CSingDlg::CSingDlg(QWidget* pParent) : QDialog(pParent)
     m_pLevel->setTextVisible(false);
     m_pLevel->setValue(0);
 
-    m_pRecord = new QPushButton(QStringLiteral("&Record"), this);
+    m_pRecord = new QPushButton(tr("&Record"), this);
     m_pRecord->setObjectName(QStringLiteral("IDC_RECORD"));
-    m_pTryAgain = new QPushButton(QStringLiteral("&Try again"), this);
+    m_pTryAgain = new QPushButton(tr("&Try again"), this);
     m_pTryAgain->setObjectName(QStringLiteral("IDC_TRY_AGAIN"));
-    m_pOpen = new QPushButton(QStringLiteral("&Open Audio File..."), this);
+    m_pOpen = new QPushButton(tr("&Open Audio File..."), this);
     m_pOpen->setObjectName(QStringLiteral("IDC_OPEN_AUDIO"));
-    m_pSearch = new QPushButton(QStringLiteral("&Search"), this);
+    m_pSearch = new QPushButton(tr("&Search"), this);
     m_pSearch->setObjectName(QStringLiteral("IDC_SEARCH"));
-    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_pCancel = new QPushButton(tr("Cancel"), this);
     m_pCancel->setObjectName(QStringLiteral("IDCANCEL"));
     for (QPushButton* pButton : {m_pRecord, m_pTryAgain, m_pOpen, m_pSearch, m_pCancel})
         pButton->setAutoDefault(false);
@@ -175,7 +175,7 @@ void CSingDlg::Reset()
     m_heard = CTranscription{};
     m_samples.clear();
     m_pPicture->SetTranscription(nullptr);
-    m_pHeardText->setText(QString::fromLatin1(kPrompt));
+    m_pHeardText->setText(tr(kPrompt));
     m_pSearch->setEnabled(false);
     m_pTryAgain->setEnabled(false);
     m_pLevel->setValue(0);
@@ -190,9 +190,10 @@ void CSingDlg::OnRecord()
     const QAudioDevice device = s_inputDevice();
     if (device.isNull()) {
         MessageBox(this,
-                   "No sound input was found: connect a microphone (or check the desktop's sound settings), "
-                   "or open a recording with Open Audio File...",
-                   "Sing or Hum", MB_OK | MB_ICONEXCLAMATION);
+                   tr("No sound input was found: connect a microphone (or check the desktop's sound settings), "
+                      "or open a recording with Open Audio File...")
+                       .toStdString(),
+                   tr("Sing or Hum").toStdString(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     QAudioFormat format;
@@ -212,15 +213,16 @@ void CSingDlg::OnRecord()
     if (!m_pInput || m_pSource->error() != QAudio::NoError) {
         m_pSource.reset();
         m_pInput = nullptr;
-        MessageBox(this, "The sound input could not be opened: it may be in use by another program.", "Sing or Hum",
+        MessageBox(this, tr("The sound input could not be opened: it may be in use by another program.").toStdString(),
+                   tr("Sing or Hum").toStdString(),
                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     connect(m_pInput, &QIODevice::readyRead, this, &CSingDlg::TakeSamples);
     m_pLimit->start(kMaxRecordingSeconds * 1000);
-    m_pRecord->setText(QStringLiteral("&Stop"));
+    m_pRecord->setText(tr("&Stop"));
     m_pOpen->setEnabled(false);
-    m_pHeardText->setText(QStringLiteral("Recording... press Stop at the end of the tune."));
+    m_pHeardText->setText(tr("Recording... press Stop at the end of the tune."));
 }
 
 void CSingDlg::TakeSamples()
@@ -266,7 +268,7 @@ void CSingDlg::StopRecording()
     m_pSource->stop();
     m_pSource.reset();
     m_pInput = nullptr;
-    m_pRecord->setText(QStringLiteral("&Record"));
+    m_pRecord->setText(tr("&Record"));
     m_pOpen->setEnabled(true);
     m_pLevel->setValue(0);
     ShowHeard(CRecording{std::move(m_samples), m_nRate});
@@ -282,7 +284,7 @@ void CSingDlg::OnOpenAudioFile()
         const CRecording recording = ReadAudioFile(strPath.toLocal8Bit().toStdString());
         ShowHeard(recording);
     } catch (const CAudioError& e) {
-        MessageBox(this, e.what(), "Sing or Hum", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, e.what(), tr("Sing or Hum").toStdString(), MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
@@ -299,9 +301,9 @@ void CSingDlg::ShowHeard(const CRecording& recording)
     m_pTryAgain->setEnabled(true);
     if (m_heard.notes.size() < 3) {
         m_pHeardText->setText(m_heard.notes.empty()
-                                  ? QStringLiteral("No tune was heard: sing or hum a little louder, one note after "
+                                  ? tr("No tune was heard: sing or hum a little louder, one note after "
                                                    "another, and try again.")
-                                  : QStringLiteral("Too few notes were heard to search with: try again with a "
+                                  : tr("Too few notes were heard to search with: try again with a "
                                                    "longer piece of the tune."));
         m_pSearch->setEnabled(false);
         return;
@@ -309,7 +311,7 @@ void CSingDlg::ShowHeard(const CRecording& recording)
     QString strNotes;
     for (const CHeardNote& note : m_heard.notes)
         strNotes += (strNotes.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(NoteName(note.nMidi));
-    m_pHeardText->setText(QStringLiteral("Heard %1 notes: %2").arg(m_heard.notes.size()).arg(strNotes));
+    m_pHeardText->setText(tr("Heard %1 notes: %2").arg(m_heard.notes.size()).arg(strNotes));
     m_pSearch->setEnabled(true);
     m_pSearch->setFocus();
 }

@@ -69,7 +69,7 @@ bool CStatusControl::CreateChildren()
     const int W = m_pWnd->width();
     const int H = m_pWnd->height();
 
-    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), m_pWnd); // owned by the strip window
+    m_btnCancel = new QPushButton(QCoreApplication::translate("CStatusControl", "Cancel"), m_pWnd); // owned by the strip window
     m_btnCancel->setObjectName(QStringLiteral("IDC_STATUS_CANCEL"));
     m_btnCancel->setProperty("controlId", IDC_STATUS_CANCEL);
     m_btnCancel->setAutoDefault(false);

@@ -63,7 +63,7 @@ void CTunePlayer::Play(QWidget* pOwner, const QString& strPath, std::uint64_t nS
 void CTunePlayer::Stop()
 {
     m_pPlayer->Stop();
-    SetIdle(QStringLiteral("Stopped"));
+    SetIdle(tr("Stopped"));
 }
 
 void CTunePlayer::StopFor(const QWidget* pOwner)
@@ -105,10 +105,10 @@ QString CTunePlayer::NowPlayingText() const
     if (!IsPlaying())
         return m_strNews.isEmpty() ? QString() : m_strNews + QStringLiteral(": ") + m_strTitle;
     if (!m_bSounding)
-        return QStringLiteral("Starting: ") + m_strTitle;
+        return tr("Starting: ") + m_strTitle;
     const double dElapsed =
         std::min(m_dStartSeconds + static_cast<double>(m_Clock.elapsed()) / 1000.0, m_dTotalSeconds);
-    return QStringLiteral("Playing: %1  %2 / %3").arg(m_strTitle, FormatTime(dElapsed), FormatTime(m_dTotalSeconds));
+    return tr("Playing: %1  %2 / %3").arg(m_strTitle, FormatTime(dElapsed), FormatTime(m_dTotalSeconds));
 }
 
 void CTunePlayer::PlayQuietly(QWidget* pOwner, const QString& strPath)
@@ -131,7 +131,7 @@ void CTunePlayer::OnPlayerEvent(const CMidiPlayer::Event& event)
         m_Ticker.start();
         emit NowPlayingChanged();
         break;
-    case CMidiPlayer::Event::Kind::ended: SetIdle(QStringLiteral("Ended")); break;
+    case CMidiPlayer::Event::Kind::ended: SetIdle(tr("Ended")); break;
     case CMidiPlayer::Event::Kind::failed: {
         QWidget* pOwner = m_pOwner.data();
         SetIdle(QString());
@@ -144,7 +144,7 @@ void CTunePlayer::OnPlayerEvent(const CMidiPlayer::Event& event)
         if (m_bQuiet)
             emit PlayFailed(pOwner, QString::fromLocal8Bit(strText));
         else
-            MessageBox(pOwner, strText, "Play", MB_OK | MB_ICONEXCLAMATION);
+            MessageBox(pOwner, strText, tr("Play").toStdString(), MB_OK | MB_ICONEXCLAMATION);
         break;
     }
     }

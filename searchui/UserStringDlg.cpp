@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
       CMelodySearch(pTuneIDs, pMelodyText, bDirectory, pFoundFiles, this)
 {
     setObjectName(QStringLiteral("IDD_SEARCH_MELODY"));
-    setWindowTitle(QStringLiteral("Search Melody"));
+    setWindowTitle(tr("Search Melody"));
 
     const CDialogUnits du(this);
     // The row of "Wrong notes allowed" below the buttons makes the dialog 12
@@ -84,7 +85,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     // The on-screen keyboard adds a row of its own at the bottom.
     setFixedSize(du.Size(268, 214));
 
-    m_pPrompt = new QLabel(QStringLiteral("&Enter the Melody Notes to Search "), this);
+    m_pPrompt = new QLabel(tr("&Enter the Melody Notes to Search "), this);
     m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
 
     for (int i = 0; i < kNoteBoxes; ++i) {
@@ -96,18 +97,18 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
         m_noteBoxes[static_cast<size_t>(i)] = pBox;
     }
 
-    m_pAllKeys = new QCheckBox(QStringLiteral("&Try in every key signature"), this);
+    m_pAllKeys = new QCheckBox(tr("&Try in every key signature"), this);
     m_pAllKeys->setObjectName(QStringLiteral("IDC_ALL_KEYS"));
     m_pAllKeys->setGeometry(du.Rect(40, 109, 97, 10));
 
-    m_pIgnoreHarmony = new QCheckBox(QStringLiteral("&Ignore harmony notes"), this);
+    m_pIgnoreHarmony = new QCheckBox(tr("&Ignore harmony notes"), this);
     m_pIgnoreHarmony->setObjectName(QStringLiteral("IDC_IGNORE_HARMONY"));
     m_pIgnoreHarmony->setGeometry(du.Rect(143, 109, 84, 10));
 
     // Near matches: how many wrong notes a hit may have, in a row of its own
     // under the check boxes and the buttons (which keep their places), from
     // the check boxes' left edge.
-    m_pWrongNotesLabel = new QLabel(QStringLiteral("&Wrong notes allowed"), this);
+    m_pWrongNotesLabel = new QLabel(tr("&Wrong notes allowed"), this);
     m_pWrongNotesLabel->setGeometry(du.Rect(40, 152, 70, 8));
     m_pWrongNotesBox = new QSpinBox(this);
     m_pWrongNotesBox->setObjectName(QStringLiteral("IDC_WRONG_NOTES"));
@@ -127,21 +128,21 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
                                   std::max(m_pWrongNotesBox->sizeHint().width(), du.X(26)), nSpinHeight);
 
     // No default button: Enter searches from anywhere but Cancel (keyPressEvent).
-    m_pSearch = AddButton(QStringLiteral("&Search"), QStringLiteral("IDC_SEARCH"), du.Rect(64, 128, 50, 16));
+    m_pSearch = AddButton(tr("&Search"), QStringLiteral("IDC_SEARCH"), du.Rect(64, 128, 50, 16));
     connect(m_pSearch, &QPushButton::clicked, this, &UserStringDlg::OnSearch);
 
-    m_pCancel = AddButton(QStringLiteral("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(152, 128, 50, 16));
+    m_pCancel = AddButton(tr("Cancel"), QStringLiteral("IDCANCEL"), du.Rect(152, 128, 50, 16));
     connect(m_pCancel, &QPushButton::clicked, this, &UserStringDlg::reject);
 
     // Searching by ear: the recording dialog's button beside "Wrong notes
     // allowed", the keyboard under everything else.
-    m_pSing = AddButton(QStringLiteral("Sing or Hum..."), QStringLiteral("IDC_SING"), du.Rect(172, 148, 72, 14));
+    m_pSing = AddButton(tr("Sing or Hum..."), QStringLiteral("IDC_SING"), du.Rect(172, 148, 72, 14));
     if (m_pSing->sizeHint().width() > m_pSing->width())
         m_pSing->resize(m_pSing->sizeHint().width(), m_pSing->height());
     connect(m_pSing, &QPushButton::clicked, this, &UserStringDlg::OnSingOrHum);
     m_pKeyboard = new CNoteKeyboard(this);
     m_pKeyboard->setGeometry(du.Rect(16, 170, 236, 38));
-    m_pKeyboard->setAccessibleName(QStringLiteral("Keyboard"));
+    m_pKeyboard->setAccessibleName(tr("Keyboard"));
     connect(m_pKeyboard, &CNoteKeyboard::NotePlayed, this, &UserStringDlg::OnKeyboardNote);
     connect(m_pKeyboard, &CNoteKeyboard::BackspacePressed, this, &UserStringDlg::OnKeyboardBackspace);
     // A note that cannot sound says why once; the keyboard goes on silently.
@@ -153,9 +154,8 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
         const qsizetype nAfterFile = strWhy.indexOf(QStringLiteral(".mid: "));
         const QString strReason = nAfterFile < 0 ? strWhy : strWhy.mid(nAfterFile + 6);
         MessageBox(this,
-                   "The keyboard's notes cannot be heard: " + strReason.toLocal8Bit().toStdString() +
-                       "\nThe keys still enter their notes.",
-                   "Search Melody", MB_OK | MB_ICONEXCLAMATION);
+                   tr("The keyboard's notes cannot be heard: %1\nThe keys still enter their notes.").arg(strReason).toStdString(),
+                   tr("Search Melody").toStdString(), MB_OK | MB_ICONEXCLAMATION);
     });
 
     // The prompt leads to the first note box; each box is named for a screen
@@ -163,7 +163,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     // check boxes, the buttons, then "Wrong notes allowed" under them.
     m_pPrompt->setBuddy(m_noteBoxes[0]);
     for (int i = 0; i < kNoteBoxes; ++i)
-        m_noteBoxes[static_cast<size_t>(i)]->setAccessibleName(QStringLiteral("Note %1").arg(i + 1));
+        m_noteBoxes[static_cast<size_t>(i)]->setAccessibleName(tr("Note %1").arg(i + 1));
     std::vector<QWidget*> tabOrder(m_noteBoxes.begin(), m_noteBoxes.end());
     tabOrder.insert(tabOrder.end(),
                     {m_pAllKeys, m_pIgnoreHarmony, m_pSearch, m_pCancel, m_pWrongNotesBox, m_pSing, m_pKeyboard});
@@ -382,9 +382,19 @@ void UserStringDlg::closeEvent(QCloseEvent* pEvent)
     QDialog::closeEvent(pEvent);
 }
 
+// The note entry's fixed messages and captions (CNoteEntry::kEnterMelody...),
+// listed here for the translators; ShowMessage looks each text up as it comes.
+[[maybe_unused]] constexpr const char* kNoteEntryTexts[] = {
+    QT_TRANSLATE_NOOP("CNoteEntry", "Enter a Melody"), QT_TRANSLATE_NOOP("CNoteEntry", "No Input"),
+    QT_TRANSLATE_NOOP("CNoteEntry", "Only Two Characters Allowed"), QT_TRANSLATE_NOOP("CNoteEntry", "Invalid Note"),
+    QT_TRANSLATE_NOOP("CNoteEntry", "Input Error")};
+
 void UserStringDlg::ShowMessage(const std::string& text, const std::string& caption)
 {
-    MessageBox(this, text, caption, MB_OK);
+    const auto translated = [](const std::string& str) {
+        return QCoreApplication::translate("CNoteEntry", str.c_str()).toStdString();
+    };
+    MessageBox(this, translated(text), translated(caption), MB_OK);
 }
 
 void UserStringDlg::FocusFirstBox()
