@@ -30,17 +30,10 @@
 #include "UserStringDlg.h"
 
 using namespace miditest;
+using searchtest::Child;
 using searchtest::ModalScript;
 
 namespace {
-
-template <class T>
-T* Child(QWidget* pParent, const char* name)
-{
-    T* pChild = pParent->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(pChild, nullptr) << name;
-    return pChild;
-}
 
 void Click(QWidget* pDlg, const char* name)
 {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPointer>
 #include <QString>
@@ -103,5 +105,14 @@ private:
     int m_nIdlePolls = 0;
     MessageBoxHandler m_previous;
 };
+
+// The child of a dialog with the given objectName; a test failure when it has none.
+template <class T>
+T* Child(QWidget* pParent, const char* name)
+{
+    T* pChild = pParent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(pChild, nullptr) << name;
+    return pChild;
+}
 
 } // namespace searchtest

@@ -51,14 +51,6 @@ using miditest::WriteFile;
 
 namespace {
 
-template <class T>
-T* Child(QWidget* pParent, const char* name)
-{
-    T* p = pParent->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(p, nullptr) << name;
-    return p;
-}
-
 QComboBox* Box(QWidget* pDlg, int n)
 {
     return Child<QComboBox>(pDlg, ("IDC_NOTE" + std::to_string(n)).c_str());
