@@ -3,6 +3,7 @@
 #include "Transcriber.h"
 
 #include "PitchLetters.h"
+#include "NoteEntry.h"
 
 #include <aubio/aubio.h>
 
@@ -306,10 +307,9 @@ CTranscription Transcribe(const CRecording& input, const CTranscribeOptions& opt
 
 std::string NoteName(int nMidi)
 {
-    static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     const int nClass = ((nMidi % 12) + 12) % 12;
     const int nOctave = (nMidi - nClass) / 12 - 1;
-    return std::string(kNames[nClass]) + std::to_string(nOctave);
+    return CNoteEntry::NoteListItems()[static_cast<std::size_t>(nClass)] + std::to_string(nOctave);
 }
 
 std::string MelodyCodeOfNotes(const std::vector<CHeardNote>& notes)

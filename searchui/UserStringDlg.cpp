@@ -175,12 +175,11 @@ UserStringDlg::~UserStringDlg() = default;
 
 void UserStringDlg::OnKeyboardNote(int nMidi)
 {
-    static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     for (QComboBox* pBox : m_noteBoxes) {
         if (pBox->currentText().trimmed().isEmpty()) {
             const QSignalBlocker block(pBox);
             pBox->setCurrentIndex(-1);
-            pBox->setEditText(QString::fromLatin1(kNames[nMidi % 12]));
+            pBox->setEditText(QString::fromStdString(CNoteEntry::NoteListItems()[static_cast<std::size_t>(nMidi % 12)]));
             break;
         }
     }

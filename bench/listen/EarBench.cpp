@@ -20,6 +20,7 @@
 #include "MIDIFileReader.h"
 #include "MidiWriter.h"
 #include "NearMatcher.h"
+#include "NoteEntry.h"
 #include "SungVoice.h"
 #include "Transcriber.h"
 
@@ -290,7 +291,6 @@ int main(int argc, char** argv)
         // near search in every key, without harmony notes.
         std::string strNames;
         int nNames = 0;
-        static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
         const std::string strNotes = Shell("aubionotes -i " + Quoted(strWav) + " 2>/dev/null");
         for (std::size_t nAt = 0; nAt < strNotes.size() && nNames < 12;) {
             const std::size_t nEnd = std::min(strNotes.find('\n', nAt), strNotes.size());
@@ -299,7 +299,8 @@ int main(int argc, char** argv)
             if (std::count(line.begin(), line.end(), '\t') != 2)
                 continue;
             const int nMidi = static_cast<int>(std::lround(std::atof(line.c_str())));
-            strNames += std::string(nNames ? " " : "") + kNames[nMidi % 12];
+            strNames += std::string(nNames ? " " : "") +
+                        CNoteEntry::NoteListItems()[static_cast<std::size_t>(nMidi % 12)];
             ++nNames;
         }
         int nPipelineRank = 0;
