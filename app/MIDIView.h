@@ -97,9 +97,8 @@ public:
     // After a search with wrong notes allowed, each hit's number of wrong
     // notes beside m_TuneIDs or m_FoundFiles; empty after an exact search.
     std::vector<int> m_WrongNotes;
-    // Each hit's position beside m_TuneIDs or m_FoundFiles, and what the last
-    // search looked for.
-    std::vector<std::optional<CMelodyPosition>> m_Positions;
+    // What the last search looked for: the results dialogs find each hit's
+    // position with it as its row comes into view.
     CMelodyQuery m_Query;
 
     // Size notifications received since the process started.

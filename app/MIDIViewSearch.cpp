@@ -40,12 +40,10 @@ bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
     view.m_bDirectory = bDirectory;
     view.m_FoundFiles.clear();
     view.m_WrongNotes.clear();
-    view.m_Positions.clear();
 
     const std::unique_ptr<CCodeCache> pCache = OpenSearchCache();
     UserStringDlg dlg(&view.m_TuneIDs, &view.m_strMelodyText, view.m_bDirectory, &view.m_FoundFiles, &view);
     dlg.m_pWrongNotes = &view.m_WrongNotes;
-    dlg.m_pPositions = &view.m_Positions;
     dlg.SetCodeCache(pCache.get());
     const int nResult = dlg.exec();
     view.m_Query = {dlg.m_strMelodyCode, dlg.IsEveryKeyChecked(), dlg.IsIgnoreHarmonyChecked(), dlg.m_nWrongNotes};
@@ -71,7 +69,7 @@ void CMIDIView::OnSearchMelodyDatabase()
         return;
     }
     CMelodySearchResultDlg results(m_TuneIDs, m_WrongNotes, m_strMelodyText, this);
-    results.SetPositions(m_Positions, m_Query);
+    results.SetPositions({}, m_Query);
     results.exec();
 }
 
@@ -84,6 +82,6 @@ void CMIDIView::OnSearchMelodyDirectory()
         return;
     }
     CMelodySearchResultDirDlg results(m_FoundFiles, m_WrongNotes, m_strMelodyText, this);
-    results.SetPositions(m_Positions, m_Query);
+    results.SetPositions({}, m_Query);
     results.exec();
 }

@@ -15,6 +15,7 @@
 #include "HitPlayback.h"
 #include "MessageBox.h"
 #include "NowPlaying.h"
+#include "PositionColumn.h"
 #include "ResultList.h"
 #include "TunePlayer.h"
 #include "resource.h"
@@ -65,6 +66,7 @@ CMelodySearchResultDirDlg::CMelodySearchResultDirDlg(std::vector<std::string> Fo
 void CMelodySearchResultDirDlg::SetPositions(std::vector<std::optional<CMelodyPosition>> Positions,
                                              CMelodyQuery query)
 {
+    m_bPositions = true;
     m_Positions = std::move(Positions);
     m_Query = std::move(query);
 }
@@ -81,7 +83,7 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     m_nWrongNotesColumn = bRanked ? AddWrongNotesColumn(m_List) : -1;
     if (bRanked) // the two columns together as wide as the path's alone
         m_List->setColumnWidth(0, 840 - m_List->columnWidth(m_nWrongNotesColumn));
-    const bool bPositions = m_Positions.size() == m_FoundFiles.size();
+    const bool bPositions = m_bPositions;
     if (bPositions) { // the path gives up the room the positions take
         m_nPositionColumn = AddPositionColumn(m_List);
         m_List->setColumnWidth(0, m_List->columnWidth(0) - m_List->columnWidth(m_nPositionColumn));
@@ -105,6 +107,8 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     RestoreResultsLayout(this, m_List);
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
+    if (bPositions)
+        m_pPositions = new CPositionColumn(m_List, m_nPositionColumn, m_FoundFiles, m_Query, std::move(m_Positions));
     const std::vector<size_t> order = FoundFileOrder(m_FoundFiles, m_WrongNotes);
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(order.size()));
@@ -116,7 +120,7 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         if (bRanked)
             SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
         if (bPositions)
-            SetPosition(pItem, m_nPositionColumn, m_Positions[i], i);
+            m_pPositions->AddRow(pItem);
         rows.append(pItem);
     }
     m_List->addTopLevelItems(rows);
@@ -125,7 +129,7 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
         m_PathKeys.push_back(FoldCase(strPath));
     if (bPositions)
         FollowPlayingRows(m_List, [this](const QTreeWidgetItem* pRow) {
-            return QString::fromLocal8Bit(m_FoundFiles[HitOfRow(pRow, m_nPositionColumn)]) ==
+            return QString::fromLocal8Bit(m_FoundFiles[RowIndex(pRow)]) ==
                    CTunePlayer::Instance().PlayingPath();
         });
     return true;
@@ -148,7 +152,11 @@ void CMelodySearchResultDirDlg::OnColumnClick(int nColumn)
             return pathLess(a, b);
         };
     } else if (nColumn == m_nPositionColumn) {
-        bLess = [this](size_t a, size_t b) { return PositionLess(m_Positions[a], m_Positions[b]); };
+        if (!m_pPositions->FindAll())
+            return;
+        bLess = [this](size_t a, size_t b) {
+            return PositionLess(m_pPositions->Position(a), m_pPositions->Position(b));
+        };
     } else {
         return;
     }
@@ -167,7 +175,7 @@ void CMelodySearchResultDirDlg::OnPlay()
 
 void CMelodySearchResultDirDlg::PlayRow(const QTreeWidgetItem* pRow)
 {
-    PlayHit(this, m_FoundFiles[HitOfRow(pRow, m_nPositionColumn)], m_Query);
+    PlayHit(this, m_FoundFiles[RowIndex(pRow)], m_Query);
 }
 
 void CMelodySearchResultDirDlg::OnStop()

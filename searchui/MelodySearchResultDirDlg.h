@@ -17,6 +17,7 @@
 
 #include "DialogBase.h"
 
+class CPositionColumn;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -33,8 +34,10 @@ public:
     CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles, std::vector<int> WrongNotes,
                               std::string strMelodyText, QWidget* pParent = nullptr);
 
-    // Each found file's position, in the order of FoundFiles, and what the
-    // search looked for: the list then has a position column. Call before exec.
+    // What the search looked for and each found file's position, in the order
+    // of FoundFiles, or none: the list then has a position column, whose
+    // positions not given are found as their rows come into view. Call
+    // before exec.
     void SetPositions(std::vector<std::optional<CMelodyPosition>> Positions, CMelodyQuery query);
 
     std::vector<std::string> m_FoundFiles;
@@ -65,8 +68,10 @@ private:
     int m_nPositionColumn = -1;   // the position column, -1 when none
     int m_nWrongNotesColumn = -1; // the wrong-notes column, -1 when none
     std::vector<std::string> m_PathKeys; // each found file's path, letter case folded
+    bool m_bPositions = false; // SetPositions was called
     std::vector<std::optional<CMelodyPosition>> m_Positions;
     CMelodyQuery m_Query;
+    CPositionColumn* m_pPositions = nullptr; // owned by the list
     QHBoxLayout* m_pButtonRow;
     QLabel* m_pMelodyLabel;
     QPushButton* m_pCancel;

@@ -18,6 +18,7 @@
 #include "HitPlayback.h"
 #include "MessageBox.h"
 #include "NowPlaying.h"
+#include "PositionColumn.h"
 #include "ResultList.h"
 #include "TuneSet.h"
 #include "TunePlayer.h"
@@ -124,6 +125,7 @@ CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::v
 void CMelodySearchResultDlg::SetPositions(std::vector<std::optional<CMelodyPosition>> Positions,
                                           CMelodyQuery query)
 {
+    m_bPositions = true;
     m_Positions = std::move(Positions);
     m_Query = std::move(query);
 }
@@ -142,7 +144,7 @@ bool CMelodySearchResultDlg::OnInitDialog()
         m_nWrongNotesColumn = AddWrongNotesColumn(m_List);
         m_List->setColumnWidth(1, 210 - m_List->columnWidth(m_nWrongNotesColumn));
     }
-    const bool bPositions = m_Positions.size() == m_TuneIDs.size();
+    const bool bPositions = m_bPositions;
     if (bPositions) {
         // The dialog grows by the new column's width, which the list takes.
         m_nPositionColumn = AddPositionColumn(m_List);
@@ -177,8 +179,11 @@ bool CMelodySearchResultDlg::OnInitDialog()
         tunesOfID[tunes[t].nTuneID].push_back(t);
 
     // A row's sort keys are those of the first Tune row with its TuneID, as
-    // CompareResults reads them.
+    // CompareResults reads them. Its position is that of its own file.
     QList<QTreeWidgetItem*> rows;
+    std::vector<std::string> rowFiles;
+    std::vector<std::optional<CMelodyPosition>> rowPositions;
+    const bool bPositionsKnown = m_Positions.size() == m_TuneIDs.size();
     for (const size_t i : RankedOrder(m_TuneIDs.size(), m_WrongNotes)) {
         const auto found = tunesOfID.find(m_TuneIDs[i]);
         if (found == tunesOfID.end())
@@ -194,12 +199,21 @@ bool CMelodySearchResultDlg::OnInitDialog()
             pItem->setData(1, Qt::UserRole, QString::fromLocal8Bit(tune.strFileName));
             if (bRanked)
                 SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
-            if (bPositions)
-                SetPosition(pItem, m_nPositionColumn, m_Positions[i], i);
+            if (bPositions) {
+                rowFiles.push_back(tune.strFileName);
+                if (bPositionsKnown)
+                    rowPositions.push_back(m_Positions[i]);
+            }
             SetRowIndex(pItem, m_Rows.size());
             m_Rows.push_back({i, FoldCase(first.strTitle), FoldCase(StripPath(first.strFileName))});
             rows.append(pItem);
         }
+    }
+    if (bPositions) {
+        m_pPositions = new CPositionColumn(m_List, m_nPositionColumn, std::move(rowFiles), m_Query,
+                                           std::move(rowPositions));
+        for (QTreeWidgetItem* pItem : rows)
+            m_pPositions->AddRow(pItem);
     }
     m_List->addTopLevelItems(rows);
     if (bPositions)
@@ -299,8 +313,10 @@ void CMelodySearchResultDlg::OnColumnClick(int nColumn)
     } else if (nColumn == 1) {
         bLess = [this](size_t a, size_t b) { return m_Rows[a].strFileKey < m_Rows[b].strFileKey; };
     } else if (nColumn == m_nPositionColumn) {
+        if (!m_pPositions->FindAll())
+            return;
         bLess = [this](size_t a, size_t b) {
-            return PositionLess(m_Positions[m_Rows[a].nHit], m_Positions[m_Rows[b].nHit]);
+            return PositionLess(m_pPositions->Position(a), m_pPositions->Position(b));
         };
     } else if (nColumn == m_nWrongNotesColumn) {
         bLess = [this](size_t a, size_t b) { return m_WrongNotes[m_Rows[a].nHit] < m_WrongNotes[m_Rows[b].nHit]; };

@@ -17,6 +17,7 @@
 
 #include "DialogBase.h"
 
+class CPositionColumn;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -39,8 +40,9 @@ public:
     CMelodySearchResultDlg(std::vector<long> TuneIDs, std::vector<int> WrongNotes, std::string strMelodyText,
                            QWidget* pParent = nullptr);
 
-    // Each hit's position, in the order of TuneIDs, and what the search
-    // looked for: the list then has a position column. Call before exec.
+    // What the search looked for and each hit's position, in the order of
+    // TuneIDs, or none: the list then has a position column, whose positions
+    // not given are found as their rows come into view. Call before exec.
     void SetPositions(std::vector<std::optional<CMelodyPosition>> Positions, CMelodyQuery query);
 
     QTreeWidget* m_List;
@@ -58,7 +60,8 @@ public:
     // A click on a column header: sorts the rows ascending by that column
     // (rows with equal keys keep their order); titles and file names as
     // CompareResults orders them, from the texts read when the dialog opened;
-    // the position column by time, then track, rows without a position last.
+    // the position column by time, then track, rows without a position last
+    // (once every row's position is known: see CPositionColumn::FindAll).
     void OnColumnClick(int nColumn);
 
     // The part of a path after its last separator; the whole text when there
@@ -87,8 +90,10 @@ private:
     std::vector<Row> m_Rows;
     int m_nWrongNotesColumn = -1; // the wrong-notes column, -1 when none
     int m_nPositionColumn = -1;   // the position column, -1 when none
+    bool m_bPositions = false; // SetPositions was called
     std::vector<std::optional<CMelodyPosition>> m_Positions;
     CMelodyQuery m_Query;
+    CPositionColumn* m_pPositions = nullptr; // owned by the list
     QLabel* m_pMelodyLabel;
     QHBoxLayout* m_pButtonRow;
     QPushButton* m_pFilePath;

@@ -161,18 +161,6 @@ int AddPositionColumn(QTreeWidget* pList)
     return nColumn;
 }
 
-void SetPosition(QTreeWidgetItem* pItem, int nColumn, const std::optional<CMelodyPosition>& position, size_t nHit)
-{
-    if (position)
-        pItem->setText(nColumn, QString::fromStdString(DescribePosition(*position)));
-    pItem->setData(nColumn, Qt::UserRole, QVariant::fromValue<qulonglong>(nHit));
-}
-
-size_t HitOfRow(const QTreeWidgetItem* pItem, int nColumn)
-{
-    return static_cast<size_t>(pItem->data(nColumn, Qt::UserRole).toULongLong());
-}
-
 QTreeWidgetItem* FirstSelectedRow(const QTreeWidget* pList)
 {
     for (int i = 0; i < pList->topLevelItemCount(); ++i)

@@ -49,14 +49,6 @@ void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes);
 // text can be. Returns its column number.
 int AddPositionColumn(QTreeWidget* pList);
 
-// Sets a row's cell of the position column ("bar 17 beat 3 · 0:42.5 · track 2
-// ch 1"; empty when there is no position) and keeps nHit, the hit's index in
-// the search's lists, as the cell's data.
-void SetPosition(QTreeWidgetItem* pItem, int nColumn, const std::optional<CMelodyPosition>& position, size_t nHit);
-
-// The index in the search's lists of the hit a row shows (SetPosition).
-size_t HitOfRow(const QTreeWidgetItem* pItem, int nColumn);
-
 // The row's index in its dialog's tables of rows (keys for sorting, the hit it
 // shows), kept as data of the row's first cell.
 void SetRowIndex(QTreeWidgetItem* pItem, size_t nRow);

@@ -35,6 +35,7 @@
 #include "MelodySearchResultDirDlg.h"
 #include "MelodySearchResultDlg.h"
 #include "MidiWriter.h"
+#include "PositionColumn.h"
 #include "ModalScript.h"
 #include "RawAudio.h"
 #include "SearchFlags.h"
@@ -84,15 +85,21 @@ std::vector<std::vector<std::string>> Rows(QWidget* pDlg)
     return rows;
 }
 
-// The texts of the position column, row by row.
+// The texts of the position column, row by row, once every row's position
+// has been found (the rows of these lists are all in view).
 std::vector<std::string> Positions(QWidget* pDlg)
 {
     auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
     std::vector<std::string> positions;
-    for (int c = 0; c < pList->columnCount(); ++c)
-        if (pList->headerItem()->text(c) == "Position")
-            for (int i = 0; i < pList->topLevelItemCount(); ++i)
-                positions.push_back(pList->topLevelItem(i)->text(c).toStdString());
+    auto read = [&] {
+        positions.clear();
+        for (int c = 0; c < pList->columnCount(); ++c)
+            if (pList->headerItem()->text(c) == "Position")
+                for (int i = 0; i < pList->topLevelItemCount(); ++i)
+                    positions.push_back(pList->topLevelItem(i)->text(c).toStdString());
+        return std::find(positions.begin(), positions.end(), kPositionPending) == positions.end();
+    };
+    miditest::RunUntil(read);
     return positions;
 }
 
@@ -1048,7 +1055,7 @@ TEST_F(PlayHitTest, SmpteTimedHitsPlayFromASecondBeforeTheMelodyByDoubleClickOrE
     ASSERT_TRUE(script.Done());
 
     CMelodySearchResultDlg dlg(view.m_TuneIDs, view.m_strMelodyText);
-    dlg.SetPositions(view.m_Positions, view.m_Query);
+    dlg.SetPositions({}, view.m_Query);
     dlg.show();
     auto* pList = Child<QTreeWidget>(&dlg, "IDC_RESULT_LIST");
     auto* pStop = Child<QPushButton>(&dlg, "IDC_STOP");
