@@ -1,11 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The MIDI authors
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "HitPositionFinder.h"
 #include "MIDIFileReader.h"
 #include "MelodyPosition.h"
 #include "MidiWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -268,6 +272,89 @@ TEST(MelodyPosition, Description)
 TEST(MelodyPosition, UnreadableFileHasNoPosition)
 {
     EXPECT_FALSE(FindMelodyPositionInFile("/nonexistent/file.mid", "ceg", false, false, 0).has_value());
+}
+
+// The finder of a list's positions: hits i of six files, C E G after i
+// quarter notes of F (file 4 is gone). Takes what was found until n
+// positions have come, at most a minute.
+class HitPositionFinderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 6; ++i) {
+            paths.push_back(dir / ("hit" + std::to_string(i) + ".mid"));
+            std::vector<Event> track;
+            for (int n = 0; n < i; ++n)
+                track = Join(track, Notes({65}));
+            if (i != 4)
+                WriteFile(paths.back(), File(kFormat0, 96, {Join(track, Notes({60, 64, 67}))}));
+        }
+    }
+
+    std::vector<CHitPositionFinder::Found> Take(CHitPositionFinder& finder, std::size_t n)
+    {
+        std::vector<CHitPositionFinder::Found> found;
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (found.size() < n && std::chrono::steady_clock::now() < guard) {
+            finder.WaitForFound(std::chrono::milliseconds(100));
+            for (auto& hit : finder.TakeFound())
+                found.push_back(std::move(hit));
+        }
+        return found;
+    }
+
+    TempDir dir;
+    std::vector<std::string> paths;
+    const CMelodyQuery query{"ceg", false, false, 0};
+};
+
+// One thread: the hits wanted come in the order asked, a later Want takes
+// the place of what was not started, and nothing else is read until all are
+// wanted; each position is that of the file, none for a file that is gone.
+TEST_F(HitPositionFinderTest, FindsTheWantedHitsFirstThenAllOnce)
+{
+    CHitPositionFinder finder(paths, query, nullptr, 1);
+    finder.Want({5, 1, 99});
+    std::vector<CHitPositionFinder::Found> found = Take(finder, 2);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].first, 5u);
+    EXPECT_EQ(found[1].first, 1u);
+    finder.Want({1, 3});
+    found = Take(finder, 1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].first, 3u);
+    finder.WaitForFound(std::chrono::milliseconds(50));
+    EXPECT_EQ(finder.FoundCount(), 3u);
+
+    finder.WantAll();
+    found = Take(finder, 3);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].first, 0u);
+    EXPECT_EQ(found[1].first, 2u);
+    EXPECT_EQ(found[2].first, 4u);
+    EXPECT_EQ(finder.FoundCount(), 6u);
+    ASSERT_TRUE(found[1].second.has_value());
+    EXPECT_EQ(FormatPosition(*found[1].second), "1\t1\t1:3\t1.000");
+    EXPECT_FALSE(found[2].second.has_value());
+}
+
+// StopAll (the strip's Cancel) ends WantAll after the file being read; the
+// report of each find reaches the caller.
+TEST_F(HitPositionFinderTest, StopAllEndsFindingAll)
+{
+    std::atomic<int> nReports = 0;
+    CHitPositionFinder* pFinder = nullptr;
+    CHitPositionFinder finder(paths, query, [&] {
+        ++nReports;
+        pFinder->StopAll();
+    }, 1);
+    pFinder = &finder;
+    finder.WantAll();
+    ASSERT_EQ(Take(finder, 1).size(), 1u);
+    finder.WaitForFound(std::chrono::milliseconds(50));
+    EXPECT_EQ(finder.FoundCount(), 1u);
+    EXPECT_EQ(nReports, 1);
 }
 
 } // namespace

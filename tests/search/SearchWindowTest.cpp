@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -25,6 +26,8 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Clicks.h"
@@ -1090,6 +1093,146 @@ TEST_F(PlayHitTest, SmpteTimedHitsPlayFromASecondBeforeTheMelodyByDoubleClickOrE
         EXPECT_NEAR(miditest::FirstSound(miditest::ReadRawSamples(out)), 1.0, 0.05) << hit.title;
     }
     dlg.close();
+    EXPECT_TRUE(script.boxes.empty());
+}
+
+// The rows of a list in view now, top to bottom.
+std::vector<int> RowsInView(QTreeWidget* pList)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+        const QRect rect = pList->visualItemRect(pList->topLevelItem(i));
+        if (rect.bottom() >= 0 && rect.top() < pList->viewport()->height())
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+// A search with many hits: the results open at once, and a row's position is
+// found as the row comes into view (the dialog opening, the End key, a taller
+// window), the one its file holds; rows not seen yet are not read. A click
+// on the Position header finds the rest under a strip whose Cancel leaves the
+// order as it was, and else sorts by time and track, a file that has lost
+// the melody since the search last. Enter plays the hit from its bar before
+// its position is shown.
+TEST_F(PlayHitTest, ManyHitsFindTheirPositionsAsTheyComeIntoView)
+{
+    // Hit i: i % 6 bars of F, then after i % 4 beats of rest C D E on channel
+    // i % 3 + 1, in the first track, or for odd i in a second one.
+    constexpr int kHits = 300;
+    constexpr int kChanged = 150; // loses the melody after the search
+    struct Hit {
+        int nBars, nRest, nTrack, nChannel;
+    };
+    auto hit = [](int i) { return Hit{i % 6, i % 4, i % 2 + 1, i % 3 + 1}; };
+    auto title = [](int i) { return "tune" + std::to_string(1000 + i).substr(1); };
+    auto expected = [&](int i) {
+        if (i == kChanged)
+            return std::string();
+        const Hit h = hit(i);
+        const int nBeats = h.nBars * 4 + h.nRest; // half a second each
+        return "bar " + std::to_string(h.nBars + 1) + " beat " + std::to_string(h.nRest + 1) + " \u00B7 0:" +
+               (nBeats < 20 ? "0" : "") + std::to_string(nBeats / 2) + "." + std::to_string(nBeats % 2 * 5) +
+               " \u00B7 track " + std::to_string(h.nTrack) + " ch " + std::to_string(h.nChannel);
+    };
+    std::string insert = "INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES ";
+    for (int i = 0; i < kHits; ++i) {
+        const Hit h = hit(i);
+        std::vector<miditest::Event> bars;
+        for (int n = 0; n < h.nBars * 4; ++n) {
+            bars.push_back(miditest::NoteOn(0, 65));
+            bars.push_back(miditest::NoteOff(96, 65));
+        }
+        std::vector<miditest::Event> melody;
+        std::uint32_t nRest = static_cast<std::uint32_t>(h.nRest * 96 + (h.nTrack == 2 ? h.nBars * 4 * 96 : 0));
+        for (const int key : {60, 62, 64}) {
+            melody.push_back(miditest::NoteOn(std::exchange(nRest, 0), key, 127, h.nChannel - 1));
+            melody.push_back(miditest::NoteOff(96, key, 0, h.nChannel - 1));
+        }
+        if (h.nTrack == 1)
+            bars.insert(bars.end(), melody.begin(), melody.end());
+        const std::string path = dir / (title(i) + ".mid");
+        WriteFile(path, h.nTrack == 1 ? BuildFile({bars}) : BuildFile({bars, melody}));
+        insert += (i ? ",(" : "(") + std::to_string(i + 1) + ",'" + title(i) + "','" + path + "')";
+    }
+    db.Exec(insert);
+
+    script.Then("IDD_SEARCH_MELODY", SearchCDE).Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
+        auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+        ASSERT_EQ(pList->topLevelItemCount(), kHits);
+        const int nPositionColumn = 2;
+        ASSERT_EQ(Header(pDlg, nPositionColumn), "Position");
+        auto cell = [&](int nRow) { return pList->topLevelItem(nRow)->text(nPositionColumn).toStdString(); };
+        auto titleOf = [&](int nRow) { return pList->topLevelItem(nRow)->text(0).toStdString(); };
+        // The rows in view show their files' positions once found.
+        auto expectRowsInViewFound = [&](const char* when) {
+            const std::vector<int> rows = RowsInView(pList);
+            ASSERT_GT(rows.size(), 5u) << when;
+            ASSERT_TRUE(miditest::RunUntil([&] {
+                return std::none_of(rows.begin(), rows.end(), [&](int r) { return cell(r) == kPositionPending; });
+            })) << when;
+            for (const int r : rows)
+                EXPECT_EQ(cell(r), expected(std::stoi(titleOf(r).substr(4)))) << when << " row " << r;
+        };
+        expectRowsInViewFound("opened");
+        EXPECT_EQ(cell(kHits - 1), kPositionPending);
+
+        miditest::ClickRow(pList, 0);
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_End);
+        ASSERT_EQ(pList->currentItem(), pList->topLevelItem(kHits - 1));
+        // Played at once, from the start of bar 6: 1.5 s of rest first.
+        const std::filesystem::path out = dir / "out.raw";
+        std::filesystem::remove(out);
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(CTunePlayer::Instance().PlayingPath().toStdString(), dir / (title(kHits - 1) + ".mid"));
+        expectRowsInViewFound("at the end");
+        pDlg->resize(pDlg->width(), pDlg->height() + 200);
+        expectRowsInViewFound("taller");
+        std::error_code ec;
+        ASSERT_TRUE(miditest::RunUntil(
+            [&] { return std::filesystem::file_size(out, ec) >= 4u * miditest::kRawRate * 2 && !ec; }));
+        Click(pDlg, "IDC_STOP");
+
+        EXPECT_NEAR(miditest::FirstSound(miditest::ReadRawSamples(out)), 1.5, 0.05);
+        EXPECT_EQ(cell(kChanged), kPositionPending);
+        Midi(title(kChanged) + ".mid", {60, 60, 60});
+
+        // Cancel on the strip: no sort.
+        std::vector<std::string> before;
+        for (int r = 0; r < kHits; ++r)
+            before.push_back(titleOf(r));
+        bool bCancelled = false;
+        QTimer::singleShot(0, pDlg, [&] {
+            if (auto* pCancel = pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL")) {
+                QTest::mouseClick(pCancel, Qt::LeftButton);
+                bCancelled = true;
+            }
+        });
+        miditest::ClickHeader(pList, nPositionColumn);
+        EXPECT_TRUE(bCancelled);
+        EXPECT_EQ(pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL"), nullptr);
+        for (int r = 0; r < kHits; ++r)
+            ASSERT_EQ(titleOf(r), before[static_cast<size_t>(r)]) << r;
+
+        // Sorted: every position found, by time, then track.
+        miditest::ClickHeader(pList, nPositionColumn);
+        std::vector<int> order(kHits);
+        std::iota(order.begin(), order.end(), 0);
+        auto key = [&](int i) {
+            const Hit h = hit(i);
+            return i == kChanged ? std::make_tuple(1, 0, 0) : std::make_tuple(0, h.nBars * 4 + h.nRest, h.nTrack);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+        for (int r = 0; r < kHits; ++r) {
+            const int i = order[static_cast<size_t>(r)];
+            ASSERT_EQ(titleOf(r), title(i)) << r;
+            ASSERT_EQ(cell(r), expected(i)) << r;
+        }
+        Click(pDlg, "IDCANCEL");
+    });
+
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
     EXPECT_TRUE(script.boxes.empty());
 }
 
