@@ -120,6 +120,7 @@ std::pair<double, double> ResidentMiB()
 }
 
 struct WindowRun {
+    double dSearched = 0.0;  // Search pressed to the last event seen in the search
     double dShown = 0.0;     // Search pressed to the results dialog shown
     double dPositions = 0.0; // ... to the positions of the rows in view
     int nHits = 0;
@@ -141,13 +142,19 @@ WindowRun RunWindowSearch()
         QWidget* pModal = QApplication::activeModalWidget();
         if (!pModal || !pModal->isVisible())
             return;
-        if (pModal->objectName() == "IDD_SEARCH_MELODY" && !bPressed) {
+        if (pModal->objectName() == "IDD_SEARCH_MELODY" && bPressed) {
+            run.dSearched = Seconds(pressed, Clock::now()); // the strip lets events in
+        } else if (pModal->objectName() == "IDD_SEARCH_MELODY") {
             const QStringList notes = QString::fromLatin1(kMelodyText).split(' ');
             for (int i = 0; i < notes.size(); ++i)
                 pModal->findChild<QComboBox*>(QStringLiteral("IDC_NOTE%1").arg(i + 1))->setEditText(notes[i]);
             bPressed = true;
-            pressed = Clock::now();
-            pModal->findChild<QPushButton*>(QStringLiteral("IDC_SEARCH"))->click();
+            // Pressed from a timer of its own: this one is to go on firing
+            // while the search runs.
+            QTimer::singleShot(0, pModal, [&, pModal] {
+                pressed = Clock::now();
+                pModal->findChild<QPushButton*>(QStringLiteral("IDC_SEARCH"))->click();
+            });
         } else if (pModal->objectName() == "IDD_RESULTS_DATABASE") {
             auto* pList = pModal->findChild<QTreeWidget*>(QStringLiteral("IDC_RESULT_LIST"));
             if (!bShown) {
@@ -220,11 +227,13 @@ int main(int argc, char** argv)
     if (std::system(find.c_str()) != 0) // the page cache warm
         std::fprintf(stderr, "find failed\n");
     RunWindowSearch(); // fills the search cache
+    std::vector<double> searched;
     std::vector<double> shown;
     std::vector<double> positions;
     WindowRun run;
     for (int i = 0; i < 3; ++i) {
         run = RunWindowSearch();
+        searched.push_back(run.dSearched);
         shown.push_back(run.dShown);
         positions.push_back(run.dPositions);
     }
@@ -238,6 +247,7 @@ int main(int argc, char** argv)
     std::printf("%-52s %8.3f s\n", "midisearch --catalogue", dCli);
     std::printf("%-52s %8.3f s  %5.2f x midisearch  %5.2f x find\n", "window: Search to results shown",
                 Median(shown), Median(shown) / dCli, Median(shown) / dFind);
+    std::printf("%-52s %8.3f s\n", "  of which the search (to its last progress step)", Median(searched));
     std::printf("%-52s %8.3f s  %5.2f x midisearch  %5.2f x find\n", "window: Search to positions of the rows in view",
                 Median(positions), Median(positions) / dCli, Median(positions) / dFind);
     std::printf("resident memory: %.0f MiB before the searches, %.0f MiB with the results open, %.0f MiB after, "
