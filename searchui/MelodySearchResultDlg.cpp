@@ -153,19 +153,34 @@ bool CMelodySearchResultDlg::OnInitDialog()
     }
     RestoreResultsLayout(this, m_List);
 
-    // The table is read once; every TuneID of the list then gives one row per
-    // Tune row that carries it, in the table's order.
+    // The Tune rows of the listed TuneIDs are read, a few hundred TuneIDs a
+    // query (not the whole table: a search with thousands of hits in a large
+    // catalogue opens at once); every TuneID of the list then gives one row
+    // per Tune row that carries it, in the table's order.
     struct Tune {
         long nTuneID;
         std::string strTitle;
         std::string strFileName;
     };
     std::vector<Tune> tunes;
+    std::vector<long> ids = m_TuneIDs;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    constexpr size_t kIDsPerQuery = 500;
     CTuneSet set;
     try {
-        set.Open();
-        for (; !set.IsEOF(); set.MoveNext())
-            tunes.push_back({set.m_TuneID, set.m_TuneTitle, set.m_FileName});
+        for (size_t nFirst = 0; nFirst < ids.size(); nFirst += kIDsPerQuery) {
+            set.m_strFilter = "TuneID IN (";
+            for (size_t i = nFirst; i < std::min(ids.size(), nFirst + kIDsPerQuery); ++i)
+                set.m_strFilter += (i == nFirst ? "" : ",") + std::to_string(ids[i]);
+            set.m_strFilter += ")";
+            if (set.IsOpen())
+                set.Requery();
+            else
+                set.Open();
+            for (; !set.IsEOF(); set.MoveNext())
+                tunes.push_back({set.m_TuneID, set.m_TuneTitle, set.m_FileName});
+        }
         set.Close();
     } catch (const CDBException& e) {
         set.Close();
