@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -450,6 +454,55 @@ TEST(ReadOnlyCatalogue, ToolsReadItAndRefuseToWriteIt)
         EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM Tune"), "2");
         CDatabase::ResetConnectionPool();
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A read-only catalogue whose -wal holds a change that was never copied into
+// the file, and no -shm: it cannot be read without writing, and is not read
+// as if the change were not there.
+TEST(ReadOnlyCatalogue, UnfinishedChangesAreNotPassedOver)
+{
+    midi::test::TestCatalogue db;
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle) VALUES (1, 'One')");
+    db.Disconnect();
+    const std::filesystem::path file = db.Folder() / "catalogue.db";
+    const std::string wal = file.string() + "-wal";
+    std::string strFile, strWal;
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb, "PRAGMA wal_autocheckpoint = 0; INSERT INTO Tune (TuneID, TuneTitle) VALUES (2, 'Two')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        strFile = ReadBytes(file); // as a writer that stopped here left them
+        strWal = ReadBytes(wal);
+        sqlite3_close(pDb);
+    }
+    miditest::WriteFile(file, miditest::Bytes(strFile.begin(), strFile.end()));
+    miditest::WriteFile(wal, miditest::Bytes(strWal.begin(), strWal.end()));
+    ASSERT_FALSE(std::filesystem::exists(file.string() + "-shm"));
+    {
+        miditest::ReadOnlyPlace place(file, miditest::ReadOnlyPlace::Kind::Folder);
+        if (!place.IsReadOnly())
+            GTEST_SKIP() << "the catalogue can be written all the same here";
+        const RunResult list = RunTool({"list"});
+        EXPECT_EQ(list.status, 3);
+        EXPECT_EQ(list.err, "midicatalogue: the catalogue could not be read: " + file.string() +
+                                " is read-only (its folder " + db.Folder().string() +
+                                " cannot be written: Permission denied) and holds changes in " + wal +
+                                " that were never finished: open it once where it can be written.\n");
+    }
+    CDatabase::ResetConnectionPool();
+    EXPECT_EQ(RunTool({"list"}).out, "1\tOne\t\t\t\t\n2\tTwo\t\t\t\t\n");
 }
 
 } // namespace
