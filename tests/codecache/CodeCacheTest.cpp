@@ -404,10 +404,20 @@ TEST_F(CodeCache, TwoProcessesAtOnce)
                 std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
                 CCachedCodeReader reader(pCache.get());
                 for (const std::string& path : m_files)
-                    for (const bool bIgnoreHarmony : {false, true})
-                        nWrong += CachedCode(reader, path, bIgnoreHarmony) != DirectCode(path, bIgnoreHarmony);
-                if (nChild == 0 && nRound == 2)
-                    WriteFile(m_files[5], RandomSong(99, 3, 50)); // changed while the other searches
+                    for (const bool bIgnoreHarmony : {false, true}) {
+                        // The other process may replace the file between the
+                        // readings: the cache must answer with what the file
+                        // held just before or just after.
+                        const std::string before = DirectCode(path, bIgnoreHarmony);
+                        const std::string cached = CachedCode(reader, path, bIgnoreHarmony);
+                        nWrong += cached != before && cached != DirectCode(path, bIgnoreHarmony);
+                    }
+                if (nChild == 0 && nRound == 2) {
+                    // Changed while the other searches, replaced whole as editors save.
+                    const std::filesystem::path fresh = m_files[5] + ".new";
+                    WriteFile(fresh, RandomSong(99, 3, 50));
+                    std::filesystem::rename(fresh, m_files[5]);
+                }
             }
             ::_exit(nWrong == 0 ? 0 : 1);
         }
