@@ -6,7 +6,7 @@
 // statuses of usage errors and an unreadable catalogue; the default data
 // source made on first use; a catalogue this user may only read (SQLite in
 // write-ahead-log mode, in a folder or a file that cannot be written, with or
-// without a writer holding it open): list, check and midisearch --catalogue
+// without a writer holding it open, or on a read-only file system): list, check and midisearch --catalogue
 // read it, import is refused with one plain line, and nothing is left beside
 // the file that would keep whoever may write it from writing.
 
@@ -400,6 +400,7 @@ TEST(ReadOnlyCatalogue, ToolsReadItAndRefuseToWriteIt)
         {"read-only file", ReadOnlyPlace::Kind::File, false, "the file cannot be written: Permission denied"},
         {"read-only file, a writer open", ReadOnlyPlace::Kind::File, true,
          "the file cannot be written: Permission denied"},
+        {"read-only file system", ReadOnlyPlace::Kind::Mount, false, "it is on a read-only file system"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -419,8 +420,14 @@ TEST(ReadOnlyCatalogue, ToolsReadItAndRefuseToWriteIt)
         const std::set<std::string> before = FolderNames(db.Folder());
         {
             ReadOnlyPlace place(file, c.kind);
-            if (!place.IsReadOnly())
+            if (!place.IsReadOnly()) {
+                // A read-only mount needs the right to mount; permissions hold everywhere.
+                if (c.kind == ReadOnlyPlace::Kind::Mount) {
+                    std::printf("read-only file system: passed over, this test may not mount here\n");
+                    continue;
+                }
                 GTEST_SKIP() << "the catalogue can be written all the same here";
+            }
 
             const RunResult list = RunTool({"list"});
             EXPECT_EQ(list.status, 0) << list.err;
