@@ -201,7 +201,7 @@ void UserStringDlg::OnKeyboardNote(int nMidi)
             return;
     }
     if (!m_bKeysSilent)
-        CTunePlayer::Instance().PlayQuietly(this, strPath);
+        CTunePlayer::Instance().PlayQuietly(this, strPath, QString::fromStdString(NoteName(nMidi)));
 }
 
 void UserStringDlg::OnKeyboardBackspace()

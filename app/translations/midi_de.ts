@@ -560,7 +560,7 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
     </message>
     <message>
         <location filename="../../searchui/SingDlg.cpp" line="223"/>
-        <source>&amp;Stop</source>
+        <source>Sto&amp;p</source>
         <translation>Sto&amp;pp</translation>
     </message>
     <message>

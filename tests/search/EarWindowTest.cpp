@@ -159,6 +159,11 @@ TEST_F(EarWindowTest, KeyboardClicksEnterAndSoundNotesBackspaceTakesTheLastBack)
         for (const int key : {64, 61, 62, 72, 83}) // E4, the black key C#4, D4, C5, B5
             QTest::mouseClick(pKeys, Qt::LeftButton, Qt::NoModifier, pKeys->KeyRect(key).center() + QPoint(0, 2));
         EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+        // The now-playing line names the note, not the file that holds it.
+        const QString strNow = CTunePlayer::Instance().NowPlayingText();
+        EXPECT_TRUE(strNow.endsWith(" B5")) << strNow.toStdString();
+        EXPECT_TRUE(RunUntil([] { return CTunePlayer::Instance().NowPlayingText() == "Playing: B5"; }))
+            << CTunePlayer::Instance().NowPlayingText().toStdString();
         EXPECT_EQ(BoxTexts(pDlg), (std::vector<std::string>{"E", "C#", "D", "C", "B", "", "", "", "", "", "", ""}));
         ASSERT_EQ(pDlg->focusWidget(), pKeys);
         QTest::keyClick(pDlg->focusWidget(), Qt::Key_Backspace);
