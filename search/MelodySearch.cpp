@@ -88,7 +88,10 @@ bool CMelodySearch::MatchHit(const std::string& path)
         return false;
     if (m_pWrongNotes)
         m_pWrongNotes->push_back(nWrongNotes);
-    if (m_pPositions)
+    // A query without notes (a contour) has no phrase to find again.
+    if (m_pPositions && m_strMelodyCode.empty())
+        m_pPositions->push_back(std::nullopt);
+    else if (m_pPositions)
         m_pPositions->push_back(FindMelodyPositionInFile(path, m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
                                                          m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes));
     return true;

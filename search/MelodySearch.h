@@ -77,7 +77,8 @@ public:
     // hit), beside its TuneID or path; empty when that read finds no position.
     std::vector<std::optional<CMelodyPosition>>* m_pPositions = nullptr;
     // When set, decides each file in place of the melody code: the file's
-    // distance from the query (a search by ear), -1 for no hit.
+    // distance from the query (a search by ear), -1 for no hit. With an empty
+    // melody code (a contour) the hits have no position.
     std::function<int(const std::string& strFileCode)> m_matchFileCode;
 
 protected:

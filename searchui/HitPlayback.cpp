@@ -38,7 +38,8 @@ void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& qu
              long nTuneID)
 {
     std::uint64_t nStartTick = 0;
-    if (StartsLikeMidiFile(strPath)) {
+    // A query without notes (a contour) is played from the file's start.
+    if (!query.strMelodyCode.empty() && StartsLikeMidiFile(strPath)) {
         const auto position = FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey,
                                                        query.bIgnoreHarmony, query.nWrongNotes);
         if (!position) {

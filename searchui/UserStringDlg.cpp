@@ -3,6 +3,8 @@
 #include "UserStringDlg.h"
 
 #include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -82,8 +84,9 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     const CDialogUnits du(this);
     // The row of "Wrong notes allowed" below the buttons makes the dialog 12
     // units taller than the layout of the other controls needs.
-    // The on-screen keyboard adds a row of its own at the bottom.
-    setFixedSize(du.Size(268, 214));
+    // The contour's row and the on-screen keyboard add rows of their own at
+    // the bottom.
+    setFixedSize(du.Size(268, 232));
 
     m_pPrompt = new QLabel(tr("&Enter the Melody Notes to Search "), this);
     m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
@@ -140,8 +143,28 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     if (m_pSing->sizeHint().width() > m_pSing->width())
         m_pSing->resize(m_pSing->sizeHint().width(), m_pSing->height());
     connect(m_pSing, &QPushButton::clicked, this, &UserStringDlg::OnSingOrHum);
+    // A contour for people who remember only up and down: a Parsons code.
+    m_pContourLabel = new QLabel(tr("C&ontour"), this);
+    m_pContourLabel->setGeometry(du.Rect(40, 171, 30, 8));
+    if (m_pContourLabel->sizeHint().width() > m_pContourLabel->width())
+        m_pContourLabel->resize(m_pContourLabel->sizeHint().width(), m_pContourLabel->height());
+    m_pContour = new QLineEdit(this);
+    m_pContour->setObjectName(QStringLiteral("IDC_CONTOUR"));
+    m_pContour->setPlaceholderText(QStringLiteral("*UDRU"));
+    m_pContour->setToolTip(tr("How each note goes from the one before: U up, D down, R the same"));
+    m_pContour->setAccessibleName(tr("Contour"));
+    const int nEditHeight = std::max(m_pContour->sizeHint().height(), du.Y(12));
+    const int nContourLeft = std::max(du.X(76), m_pContourLabel->geometry().right() + du.X(4));
+    m_pContour->setGeometry(nContourLeft, m_pContourLabel->geometry().center().y() - nEditHeight / 2,
+                            du.X(168) - nContourLeft, nEditHeight);
+    m_pContourLabel->setBuddy(m_pContour);
+    m_pSearchContour = AddButton(tr("Search Contour"), QStringLiteral("IDC_SEARCH_CONTOUR"), du.Rect(172, 168, 72, 14));
+    if (m_pSearchContour->sizeHint().width() > m_pSearchContour->width())
+        m_pSearchContour->resize(m_pSearchContour->sizeHint().width(), m_pSearchContour->height());
+    connect(m_pSearchContour, &QPushButton::clicked, this, &UserStringDlg::OnSearchContour);
+
     m_pKeyboard = new CNoteKeyboard(this);
-    m_pKeyboard->setGeometry(du.Rect(16, 170, 236, 38));
+    m_pKeyboard->setGeometry(du.Rect(16, 188, 236, 38));
     m_pKeyboard->setAccessibleName(tr("Keyboard"));
     connect(m_pKeyboard, &CNoteKeyboard::NotePlayed, this, &UserStringDlg::OnKeyboardNote);
     connect(m_pKeyboard, &CNoteKeyboard::BackspacePressed, this, &UserStringDlg::OnKeyboardBackspace);
@@ -166,7 +189,8 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
         m_noteBoxes[static_cast<size_t>(i)]->setAccessibleName(tr("Note %1").arg(i + 1));
     std::vector<QWidget*> tabOrder(m_noteBoxes.begin(), m_noteBoxes.end());
     tabOrder.insert(tabOrder.end(),
-                    {m_pAllKeys, m_pIgnoreHarmony, m_pSearch, m_pCancel, m_pWrongNotesBox, m_pSing, m_pKeyboard});
+                    {m_pAllKeys, m_pIgnoreHarmony, m_pSearch, m_pCancel, m_pWrongNotesBox, m_pSing, m_pContour,
+                     m_pSearchContour, m_pKeyboard});
     for (size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -246,16 +270,43 @@ void UserStringDlg::SearchHeard(const std::vector<CHeardNote>& notes)
         m_noteBoxes[i]->setCurrentIndex(-1);
         m_noteBoxes[i]->setEditText(QString());
     }
-    // Every key, the melody line, ranked by distance: as midisearch --hum.
+    const std::string strCode = MelodyCodeOfNotes(notes);
+    SearchRanked(strCode, strText, MaxEarDistance(strCode.size()),
+                 [strCode](const std::string& fileCode) { return SungMelodyDistance(strCode, fileCode); });
+}
+
+void UserStringDlg::OnSearchContour()
+{
+    if (m_bRunning)
+        return;
+    std::string strContour;
+    try {
+        strContour = ParseContour(m_pContour->text().toStdString());
+    } catch (const std::invalid_argument& e) {
+        std::string strWhy = e.what();
+        strWhy[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(strWhy[0])));
+        MessageBox(this, strWhy + ".", tr("Contour").toStdString(), MB_OK | MB_ICONEXCLAMATION);
+        m_pContour->setFocus();
+        m_pContour->selectAll();
+        return;
+    }
+    // A contour has no notes to find again: its hits have no position.
+    SearchRanked({}, "*" + strContour, MaxEarDistance(strContour.size()),
+                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); });
+}
+
+void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
+                                 std::function<int(const std::string&)> matchFileCode)
+{
+    // Every key, the melody line, ranked by distance: as midisearch --hum
+    // and --contour.
     m_pAllKeys->setChecked(true);
     m_pIgnoreHarmony->setChecked(true);
-    const std::string strCode = MelodyCodeOfNotes(notes);
-    const int nMaxDistance = MaxEarDistance(strCode.size());
-    m_strMelodyCode = strCode;
+    m_strMelodyCode = strMelodyCode;
     *m_pMelodyText = strText;
     m_nWrongNotes = nMaxDistance;
-    m_matchFileCode = [strCode, nMaxDistance](const std::string& fileCode) {
-        const int nDistance = SungMelodyDistance(strCode, fileCode);
+    m_matchFileCode = [matchFileCode = std::move(matchFileCode), nMaxDistance](const std::string& fileCode) {
+        const int nDistance = matchFileCode(fileCode);
         return nDistance <= nMaxDistance ? nDistance : -1;
     };
     struct Clear {
@@ -291,6 +342,7 @@ void UserStringDlg::RunSearch(Run run)
     m_bRunning = true;
     m_pSearch->setEnabled(false);
     m_pCancel->setEnabled(false);
+    m_pSearchContour->setEnabled(false);
     struct Restore {
         UserStringDlg* pDlg;
         ~Restore()
@@ -298,6 +350,7 @@ void UserStringDlg::RunSearch(Run run)
             pDlg->m_bRunning = false;
             pDlg->m_pSearch->setEnabled(true);
             pDlg->m_pCancel->setEnabled(true);
+            pDlg->m_pSearchContour->setEnabled(true);
         }
     } restore{this};
     run();
@@ -365,7 +418,11 @@ void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)
     // closes); anywhere else it searches as Search does.
     if (IsPlainEnter(pEvent)) {
         pEvent->accept();
-        if (!ClickFocusedButton(this))
+        if (ClickFocusedButton(this))
+            return;
+        if (focusWidget() == m_pContour)
+            OnSearchContour();
+        else
             OnSearch();
         return;
     }

@@ -9,6 +9,7 @@
 // Enter anywhere but on Cancel searches as Search does.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ class QCheckBox;
 class QTemporaryDir;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -60,6 +62,9 @@ public:
     // Searches for the notes heard, ranked by their distance (shown as wrong
     // notes); their names fill the note boxes, the first twelve.
     void SearchHeard(const std::vector<CHeardNote>& notes);
+    // "Search Contour" (or Enter in the contour box): searches for the Parsons
+    // code typed, ranked by distance; a code that is none says why.
+    void OnSearchContour();
 
     // IMelodySearchHost
     void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -88,6 +93,10 @@ private:
     // Runs one search with Search and Cancel disabled for its duration.
     template <class Run>
     void RunSearch(Run run);
+    // Runs a search by ear: matchFileCode gives each file's distance from the
+    // query (-1 for none), hits ranked by it; the melody line of every file.
+    void SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
+                      std::function<int(const std::string&)> matchFileCode);
 
     QLabel* m_pPrompt;
     std::array<QComboBox*, kNoteBoxes> m_noteBoxes{};
@@ -98,6 +107,9 @@ private:
     QPushButton* m_pSearch;
     QPushButton* m_pCancel;
     QPushButton* m_pSing;
+    QLabel* m_pContourLabel;
+    QLineEdit* m_pContour;
+    QPushButton* m_pSearchContour;
     CNoteKeyboard* m_pKeyboard;
     std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
     bool m_bKeysSilent = false; // the keyboard's notes could not be played

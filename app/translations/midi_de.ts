@@ -739,5 +739,25 @@ Die Tasten geben ihre Noten trotzdem ein.</translation>
         <source>Note %1</source>
         <translation>Note %1</translation>
     </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="153"/>
+        <source>C&amp;ontour</source>
+        <translation>K&amp;ontur</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="160"/>
+        <source>How each note goes from the one before: U up, D down, R the same</source>
+        <translation>Wie jede Note von der vorigen aus geht: U hinauf, D hinab, R gleich</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="161"/>
+        <source>Contour</source>
+        <translation>Kontur</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="167"/>
+        <source>Search Contour</source>
+        <translation>Kontur suchen</translation>
+    </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -194,6 +195,49 @@ TEST_F(EarWindowTest, KeyboardWithoutSoundSaysWhyOnceAndStillEntersNotes)
     ASSERT_EQ(script.boxes.size(), 1u);
     EXPECT_EQ(script.boxes[0].text.rfind("The keyboard's notes cannot be heard: no audio output could be opened", 0), 0u)
         << script.boxes[0].text;
+}
+
+// A contour typed in Search Melody: a code that is none is refused with its
+// reason and the dialog stays; a good one lists the tunes ranked by distance,
+// which play from their start (a contour has no notes to find again).
+TEST_F(EarWindowTest, ContourTypedIsSearchedRankedByDistance)
+{
+    script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
+              auto* pContour = Child<QLineEdit>(pDlg, "IDC_CONTOUR");
+              QTest::mouseClick(pContour, Qt::LeftButton);
+              ASSERT_EQ(pDlg->focusWidget(), pContour);
+              QTest::keyClicks(pDlg->focusWidget(), "*ddux");
+              QTest::keyClick(pDlg->focusWidget(), Qt::Key_Return);
+              ASSERT_EQ(script.boxes.size(), 1u);
+              EXPECT_EQ(script.boxes[0].text, "A contour holds only U (up), D (down) and R (repeat), after an "
+                                              "optional *; \"x\" is none of them.");
+              // The code stands selected for typing anew.
+              EXPECT_EQ(pDlg->focusWidget(), pContour);
+              EXPECT_EQ(pContour->selectedText(), "*ddux");
+              // Mary's first ten steps, the last one wrong (up for repeat).
+              QTest::keyClicks(pDlg->focusWidget(), "*dduurrdrru");
+              Click(pDlg, "IDC_SEARCH_CONTOUR");
+          })
+        .Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
+            auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+            ASSERT_GE(pList->topLevelItemCount(), 1);
+            const int nWrong = pList->header()->logicalIndex(0);
+            EXPECT_EQ(pList->headerItem()->text(nWrong), "Wrong Notes");
+            EXPECT_EQ(pList->topLevelItem(0)->text(nWrong), "0");
+            EXPECT_EQ(pList->topLevelItem(0)->text(pList->header()->logicalIndex(1)), "mary");
+            for (int i = 1; i < pList->topLevelItemCount(); ++i)
+                EXPECT_GE(pList->topLevelItem(i)->text(nWrong).toInt(), 1);
+            ClickRow(pList, 0);
+            Click(pDlg, "IDC_PLAY");
+            EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+            QTest::keyClick(pDlg, Qt::Key_Escape);
+        });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(view.m_strMelodyText, "*DDUURRDRRU");
+    EXPECT_EQ(view.m_TuneIDs.front(), 3);
+    EXPECT_EQ(view.m_WrongNotes.front(), 0);
 }
 
 // midisearch --hum and --contour over the catalogue: the same ranking, each
