@@ -16,12 +16,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
 #include "DBException.h"
 #include "EarMatch.h"
+#include "MidiKeyboardInput.h"
 #include "NoteKeyboard.h"
 #include "SingDlg.h"
 #include "TunePlayer.h"
@@ -84,9 +86,9 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     const CDialogUnits du(this);
     // The row of "Wrong notes allowed" below the buttons makes the dialog 12
     // units taller than the layout of the other controls needs.
-    // The contour's row and the on-screen keyboard add rows of their own at
-    // the bottom.
-    setFixedSize(du.Size(268, 232));
+    // The contour's row, the on-screen keyboard and the MIDI keyboard's row
+    // add rows of their own at the bottom.
+    setFixedSize(du.Size(268, 250));
 
     m_pPrompt = new QLabel(tr("&Enter the Melody Notes to Search "), this);
     m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
@@ -168,6 +170,16 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     m_pKeyboard->setAccessibleName(tr("Keyboard"));
     connect(m_pKeyboard, &CNoteKeyboard::NotePlayed, this, &UserStringDlg::OnKeyboardNote);
     connect(m_pKeyboard, &CNoteKeyboard::BackspacePressed, this, &UserStringDlg::OnKeyboardBackspace);
+    // A MIDI keyboard plugged in plays into the boxes as the keys on screen do.
+    m_pMidiLabel = new QLabel(this);
+    m_pMidiLabel->setObjectName(QStringLiteral("IDC_MIDI_INPUT"));
+    m_pMidiLabel->setTextFormat(Qt::PlainText);
+    m_pMidiLabel->setGeometry(du.Rect(16, 233, 150, 8));
+    m_pMidiButton = AddButton(tr("MIDI &Keyboard..."), QStringLiteral("IDC_MIDI_KEYBOARD"), du.Rect(172, 230, 72, 14));
+    if (m_pMidiButton->sizeHint().width() > m_pMidiButton->width())
+        m_pMidiButton->resize(m_pMidiButton->sizeHint().width(), m_pMidiButton->height());
+    connect(m_pMidiButton, &QPushButton::clicked, this, &UserStringDlg::OnMidiKeyboard);
+    OpenMidiInput(nullptr, false);
     // A note that cannot sound says why once; the keyboard goes on silently.
     connect(&CTunePlayer::Instance(), &CTunePlayer::PlayFailed, this, [this](QWidget* pOwner, const QString& strWhy) {
         if (pOwner != this || m_bKeysSilent)
@@ -190,7 +202,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     std::vector<QWidget*> tabOrder(m_noteBoxes.begin(), m_noteBoxes.end());
     tabOrder.insert(tabOrder.end(),
                     {m_pAllKeys, m_pIgnoreHarmony, m_pSearch, m_pCancel, m_pWrongNotesBox, m_pSing, m_pContour,
-                     m_pSearchContour, m_pKeyboard});
+                     m_pSearchContour, m_pKeyboard, m_pMidiButton});
     for (size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -325,8 +337,74 @@ void UserStringDlg::FillNoteList(QComboBox* pBox)
     pBox->setEditText(QString());
 }
 
+bool UserStringDlg::OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy)
+{
+    m_pMidiInput.reset();
+    if (pPort) {
+        try {
+            // The notes come on the MIDI library's thread; the boxes are
+            // filled on the dialog's.
+            m_pMidiInput = std::make_unique<CMidiKeyboardInput>(*pPort, [this](int nKey) {
+                QMetaObject::invokeMethod(this, [this, nKey] { OnKeyboardNote(nKey); }, Qt::QueuedConnection);
+            });
+        } catch (const std::exception& e) {
+            if (bSayWhy)
+                MessageBox(this, tr("The MIDI keyboard cannot be used: %1").arg(QString::fromLocal8Bit(e.what())).toStdString(),
+                           tr("MIDI Keyboard").toStdString(), MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_pMidiLabel->setText(m_pMidiInput ? tr("MIDI keyboard: %1").arg(QString::fromLocal8Bit(m_pMidiInput->Port().Label()))
+                                       : tr("No MIDI keyboard"));
+    return m_pMidiInput != nullptr;
+}
+
+const CMidiInputPort* UserStringDlg::MidiInput() const
+{
+    return m_pMidiInput ? &m_pMidiInput->Port() : nullptr;
+}
+
+void UserStringDlg::OnMidiKeyboard()
+{
+    const std::vector<CMidiInputPort> ports = ListMidiInputs();
+    if (ports.empty()) {
+        OpenMidiInput(nullptr, false);
+        MessageBox(this,
+                   tr("No MIDI keyboard was found: plug one in (or start the program that plays into the ALSA "
+                      "sequencer or JACK) and try again. The keys on screen work without one.")
+                       .toStdString(),
+                   tr("MIDI Keyboard").toStdString(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("IDM_MIDI_INPUTS"));
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        QAction* pAction = menu.addAction(QString::fromLocal8Bit(ports[i].Label()));
+        pAction->setCheckable(true);
+        pAction->setChecked(m_pMidiInput && m_pMidiInput->Port().strName == ports[i].strName &&
+                            m_pMidiInput->Port().nApi == ports[i].nApi);
+        pAction->setData(static_cast<int>(i));
+    }
+    menu.addSeparator();
+    QAction* pNone = menu.addAction(tr("None"));
+    pNone->setCheckable(true);
+    pNone->setChecked(!m_pMidiInput);
+    const QAction* pChosen = menu.exec(m_pMidiButton->mapToGlobal(QPoint(0, m_pMidiButton->height())));
+    if (!pChosen)
+        return;
+    if (pChosen == pNone)
+        OpenMidiInput(nullptr, false);
+    else
+        OpenMidiInput(&ports[static_cast<std::size_t>(pChosen->data().toInt())], true);
+}
+
 bool UserStringDlg::OnInitDialog()
 {
+    // The first MIDI keyboard found is used without asking; none is no error.
+    if (!m_pMidiInput) {
+        const std::vector<CMidiInputPort> ports = ListMidiInputs();
+        const std::optional<CMidiInputPort> port = DefaultMidiInput(ports);
+        OpenMidiInput(port ? &*port : nullptr, false);
+    }
     m_pAllKeys->setChecked(true);
     m_pIgnoreHarmony->setChecked(true);
     FillNoteList(m_noteBoxes[0]);

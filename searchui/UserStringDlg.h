@@ -18,6 +18,8 @@
 #include "MelodySearch.h"
 #include "Transcriber.h"
 
+class CMidiKeyboardInput;
+struct CMidiInputPort;
 class CNoteKeyboard;
 class QCheckBox;
 class QTemporaryDir;
@@ -65,6 +67,12 @@ public:
     // "Search Contour" (or Enter in the contour box): searches for the Parsons
     // code typed, ranked by distance; a code that is none says why.
     void OnSearchContour();
+    // "MIDI Keyboard...": a menu of the MIDI inputs to take notes from (or
+    // one box when there is none). The dialog opens the first keyboard it
+    // finds by itself when it first shows, saying nothing when there is none.
+    void OnMidiKeyboard();
+    // The MIDI input the notes come from; null when none.
+    const CMidiInputPort* MidiInput() const;
 
     // IMelodySearchHost
     void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -95,6 +103,9 @@ private:
     void RunSearch(Run run);
     // Runs a search by ear: matchFileCode gives each file's distance from the
     // query (-1 for none), hits ranked by it; the melody line of every file.
+    // Takes the notes of port from now on (none: from no MIDI input); true
+    // when it is open. With bSayWhy a port that cannot be opened says why.
+    bool OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy);
     void SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
                       std::function<int(const std::string&)> matchFileCode);
 
@@ -111,6 +122,9 @@ private:
     QLineEdit* m_pContour;
     QPushButton* m_pSearchContour;
     CNoteKeyboard* m_pKeyboard;
+    QLabel* m_pMidiLabel;
+    QPushButton* m_pMidiButton;
+    std::unique_ptr<CMidiKeyboardInput> m_pMidiInput;
     std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
     bool m_bKeysSilent = false; // the keyboard's notes could not be played
     bool m_bRunning = false;
