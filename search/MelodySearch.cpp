@@ -88,9 +88,8 @@ bool CMelodySearch::MatchHit(const std::string& path)
         return false;
     if (m_pWrongNotes)
         m_pWrongNotes->push_back(nWrongNotes);
-    // A query without notes (a contour) has no phrase to find again.
-    if (m_pPositions && m_strMelodyCode.empty())
-        m_pPositions->push_back(std::nullopt);
+    if (m_pPositions && m_findHitPosition)
+        m_pPositions->push_back(m_findHitPosition(path, nWrongNotes));
     else if (m_pPositions)
         m_pPositions->push_back(FindMelodyPositionInFile(path, m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
                                                          m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes));

@@ -77,9 +77,11 @@ public:
     // hit), beside its TuneID or path; empty when that read finds no position.
     std::vector<std::optional<CMelodyPosition>>* m_pPositions = nullptr;
     // When set, decides each file in place of the melody code: the file's
-    // distance from the query (a search by ear), -1 for no hit. With an empty
-    // melody code (a contour) the hits have no position.
+    // distance from the query (a search by ear), -1 for no hit.
     std::function<int(const std::string& strFileCode)> m_matchFileCode;
+    // When set, finds each hit's position in place of the melody code (a
+    // contour's), given the hit's path and distance.
+    std::function<std::optional<CMelodyPosition>(const std::string& strPath, int nDistance)> m_findHitPosition;
 
 protected:
     IMelodySearchHost* m_pSearchHost;

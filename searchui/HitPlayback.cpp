@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "EarMatch.h"
 #include "MessageBox.h"
 #include "TunePlayer.h"
 
@@ -38,10 +39,11 @@ void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& qu
              long nTuneID)
 {
     std::uint64_t nStartTick = 0;
-    // A query without notes (a contour) is played from the file's start.
-    if (!query.strMelodyCode.empty() && StartsLikeMidiFile(strPath)) {
-        const auto position = FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey,
-                                                       query.bIgnoreHarmony, query.nWrongNotes);
+    if (StartsLikeMidiFile(strPath)) {
+        const auto position = query.bContour
+                                  ? FindContourPositionInFile(strPath, query.strMelodyCode, query.nWrongNotes)
+                                  : FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey,
+                                                             query.bIgnoreHarmony, query.nWrongNotes);
         if (!position) {
             MessageBox(pOwner,
                        QCoreApplication::translate("HitPlayback", "%1\nhas changed since the search: the melody is no longer in it.\n"

@@ -302,16 +302,20 @@ void UserStringDlg::OnSearchContour()
         m_pContour->selectAll();
         return;
     }
-    // A contour has no notes to find again: its hits have no position.
-    SearchRanked({}, "*" + strContour, MaxEarDistance(strContour.size()),
+    m_bContour = true;
+    m_findHitPosition = [strContour](const std::string& strPath, int nDistance) {
+        return FindContourPositionInFile(strPath, strContour, nDistance);
+    };
+    SearchRanked(strContour, "*" + strContour, MaxEarDistance(strContour.size()),
                  [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); });
+    m_findHitPosition = nullptr;
 }
 
 void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
                                  std::function<int(const std::string&)> matchFileCode)
 {
     // Every key, the melody line, ranked by distance: as midisearch --hum
-    // and --contour.
+    // and --contour. m_strMelodyCode is what the hits are found again by.
     m_pAllKeys->setChecked(true);
     m_pIgnoreHarmony->setChecked(true);
     m_strMelodyCode = strMelodyCode;

@@ -73,6 +73,8 @@ public:
     void OnMidiKeyboard();
     // The MIDI input the notes come from; null when none.
     const CMidiInputPort* MidiInput() const;
+    // True after a contour search: m_strMelodyCode holds its steps.
+    bool IsContourSearch() const { return m_bContour; }
 
     // IMelodySearchHost
     void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -128,5 +130,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
     bool m_bKeysSilent = false; // the keyboard's notes could not be played
     bool m_bRunning = false;
+    bool m_bContour = false;
     std::vector<std::string> m_searchedFolders; // of the last completed directory search
 };

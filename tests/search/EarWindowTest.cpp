@@ -207,7 +207,7 @@ TEST_F(EarWindowTest, KeyboardWithoutSoundSaysWhyOnceAndStillEntersNotes)
 
 // A contour typed in Search Melody: a code that is none is refused with its
 // reason and the dialog stays; a good one lists the tunes ranked by distance,
-// which play from their start (a contour has no notes to find again).
+// with the place where the steps start, and plays them from there.
 TEST_F(EarWindowTest, ContourTypedIsSearchedRankedByDistance)
 {
     script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
@@ -235,6 +235,13 @@ TEST_F(EarWindowTest, ContourTypedIsSearchedRankedByDistance)
             EXPECT_EQ(pList->topLevelItem(0)->text(pList->header()->logicalIndex(1)), "mary");
             for (int i = 1; i < pList->topLevelItemCount(); ++i)
                 EXPECT_GE(pList->topLevelItem(i)->text(nWrong).toInt(), 1);
+            // Where the steps start, as for a melody.
+            int nPosition = -1;
+            for (int i = 0; i < pList->columnCount(); ++i)
+                if (pList->headerItem()->text(i) == "Position")
+                    nPosition = i;
+            ASSERT_GE(nPosition, 0);
+            EXPECT_EQ(pList->topLevelItem(0)->text(nPosition).toStdString(), "bar 1 beat 1 · 0:00.0 · track 1 ch 1");
             ClickRow(pList, 0);
             Click(pDlg, "IDC_PLAY");
             EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
@@ -244,6 +251,7 @@ TEST_F(EarWindowTest, ContourTypedIsSearchedRankedByDistance)
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(script.boxes.size(), 1u);
     EXPECT_EQ(view.m_strMelodyText, "*DDUURRDRRU");
+    EXPECT_TRUE(view.m_Query.bContour);
     EXPECT_EQ(view.m_TuneIDs.front(), 3);
     EXPECT_EQ(view.m_WrongNotes.front(), 0);
 }
