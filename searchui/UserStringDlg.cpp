@@ -302,18 +302,18 @@ void UserStringDlg::OnSearchContour()
         m_pContour->selectAll();
         return;
     }
-    m_bContour = true;
-    m_findHitPosition = [strContour](const std::string& strPath, int nDistance) {
-        return FindContourPositionInFile(strPath, strContour, nDistance);
-    };
     SearchRanked(strContour, "*" + strContour, MaxEarDistance(strContour.size()),
-                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); });
-    m_findHitPosition = nullptr;
+                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); },
+                 [strContour](const std::string& strPath, int nDistance) {
+                     return FindContourPositionInFile(strPath, strContour, nDistance);
+                 });
 }
 
 void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
-                                 std::function<int(const std::string&)> matchFileCode)
+                                 std::function<int(const std::string&)> matchFileCode, HitPositionFinder findContour)
 {
+    m_bContour = findContour != nullptr;
+    m_findHitPosition = std::move(findContour);
     // Every key, the melody line, ranked by distance: as midisearch --hum
     // and --contour. m_strMelodyCode is what the hits are found again by.
     m_pAllKeys->setChecked(true);
@@ -327,7 +327,11 @@ void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::st
     };
     struct Clear {
         UserStringDlg* pDlg;
-        ~Clear() { pDlg->m_matchFileCode = nullptr; }
+        ~Clear()
+        {
+            pDlg->m_matchFileCode = nullptr;
+            pDlg->m_findHitPosition = nullptr;
+        }
     } clear{this};
     SearchAndClose();
 }
@@ -360,11 +364,6 @@ bool UserStringDlg::OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy)
     m_pMidiLabel->setText(m_pMidiInput ? tr("MIDI keyboard: %1").arg(QString::fromLocal8Bit(m_pMidiInput->Port().Label()))
                                        : tr("No MIDI keyboard"));
     return m_pMidiInput != nullptr;
-}
-
-const CMidiInputPort* UserStringDlg::MidiInput() const
-{
-    return m_pMidiInput ? &m_pMidiInput->Port() : nullptr;
 }
 
 void UserStringDlg::OnMidiKeyboard()
@@ -445,6 +444,7 @@ void UserStringDlg::OnSearch()
         return;
 
     BeginPress();
+    m_bContour = false;
     for (int i = 0; i < kNoteBoxes; ++i) {
         QComboBox* pBox = m_noteBoxes[static_cast<size_t>(i)];
         const std::string strText = pBox->currentText().toLocal8Bit().toStdString();

@@ -71,8 +71,6 @@ public:
     // one box when there is none). The dialog opens the first keyboard it
     // finds by itself when it first shows, saying nothing when there is none.
     void OnMidiKeyboard();
-    // The MIDI input the notes come from; null when none.
-    const CMidiInputPort* MidiInput() const;
     // True after a contour search: m_strMelodyCode holds its steps.
     bool IsContourSearch() const { return m_bContour; }
 
@@ -103,13 +101,16 @@ private:
     // Runs one search with Search and Cancel disabled for its duration.
     template <class Run>
     void RunSearch(Run run);
-    // Runs a search by ear: matchFileCode gives each file's distance from the
-    // query (-1 for none), hits ranked by it; the melody line of every file.
     // Takes the notes of port from now on (none: from no MIDI input); true
     // when it is open. With bSayWhy a port that cannot be opened says why.
     bool OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy);
+    // Runs a search by ear: matchFileCode gives each file's distance from the
+    // query (-1 for none), hits ranked by it; the melody line of every file.
+    // A contour's search gives findContour, which finds each hit's position
+    // (as m_findHitPosition); a sung one finds them as a melody's.
+    using HitPositionFinder = std::function<std::optional<CMelodyPosition>(const std::string& strPath, int nDistance)>;
     void SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
-                      std::function<int(const std::string&)> matchFileCode);
+                      std::function<int(const std::string&)> matchFileCode, HitPositionFinder findContour = nullptr);
 
     QLabel* m_pPrompt;
     std::array<QComboBox*, kNoteBoxes> m_noteBoxes{};
