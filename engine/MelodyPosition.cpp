@@ -107,8 +107,9 @@ void BarAndBeat(const CFileRecording& recording, std::uint16_t nTrack, std::uint
     pos.dwPlayTick = dwBarStart + static_cast<std::uint32_t>((nScaled - nScaled % nBarLength) >> kMaxBeatPower);
 }
 
-// The start in code of the earliest run at edit distance nWrong from melody,
-// or npos. The ends of the best runs of the reversed strings are the starts
+} // namespace
+
+// The ends of the best runs of the reversed strings are the starts
 // of the best runs of the strings, and edlib gives them all.
 std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int nWrong)
 {
@@ -127,8 +128,6 @@ std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int
     edlibFreeAlignResult(result);
     return nStart;
 }
-
-} // namespace
 
 CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nIndex)
 {
@@ -185,8 +184,8 @@ std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char>
     return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
 }
 
-std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
-                                                        bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+std::optional<CMelodyPosition> FindPositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                  const PositionFinder& find)
 {
     // Each thread keeps its reader and recording, whose buffers then serve
     // file after file.
@@ -198,7 +197,15 @@ std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPa
     } catch (const CFileException&) {
         return std::nullopt;
     }
-    return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
+    return find(code, recording);
+}
+
+std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
+                                                        bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+{
+    return FindPositionInFile(strPath, bIgnoreHarmony, [&](const std::string& code, const CFileRecording& recording) {
+        return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
+    });
 }
 
 std::string DescribePosition(const CMelodyPosition& position)
