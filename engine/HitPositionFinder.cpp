@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-CHitPositionFinder::CHitPositionFinder(std::vector<std::string> paths, CMelodyQuery query,
+CHitPositionFinder::CHitPositionFinder(std::vector<std::string> paths, FindPosition find,
                                        std::function<void()> onFound, unsigned nThreads)
     : m_paths(std::move(paths)),
-      m_query(std::move(query)),
+      m_find(std::move(find)),
       m_onFound(std::move(onFound)),
       m_nThreads(nThreads ? nThreads : std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
       m_states(m_paths.size(), State::Unknown)
@@ -110,8 +110,7 @@ void CHitPositionFinder::Work()
             return;
         m_states[nHit] = State::Reading;
         lock.unlock();
-        std::optional<CMelodyPosition> position = FindMelodyPositionInFile(
-            m_paths[nHit], m_query.strMelodyCode, m_query.bEveryKey, m_query.bIgnoreHarmony, m_query.nWrongNotes);
+        std::optional<CMelodyPosition> position = m_find(m_paths[nHit]);
         lock.lock();
         m_states[nHit] = State::Found;
         ++m_nFound;

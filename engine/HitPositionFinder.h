@@ -26,12 +26,16 @@ public:
     // the melody or cannot be read).
     using Found = std::pair<std::size_t, std::optional<CMelodyPosition>>;
 
-    // Hit i is the file paths[i], searched for with query. onFound is called
-    // on a finder thread whenever positions have been found since the last
-    // TakeFound; it must be quick and may be called again before that. The
-    // finder reads on up to nThreads threads (0: as many as the processor
+    // Finds the position of hit i in the file paths[i]; called on the finder's
+    // threads at once (FindMelodyPositionInFile with the search's query, say).
+    using FindPosition = std::function<std::optional<CMelodyPosition>(const std::string& strPath)>;
+
+    // Hit i is the file paths[i], its position what find says. onFound is
+    // called on a finder thread whenever positions have been found since the
+    // last TakeFound; it must be quick and may be called again before that.
+    // The finder reads on up to nThreads threads (0: as many as the processor
     // has cores, at most 4), started when first asked.
-    CHitPositionFinder(std::vector<std::string> paths, CMelodyQuery query, std::function<void()> onFound,
+    CHitPositionFinder(std::vector<std::string> paths, FindPosition find, std::function<void()> onFound,
                        unsigned nThreads = 0);
     // Waits for the files being read to end; nothing more is found.
     ~CHitPositionFinder();
@@ -66,7 +70,7 @@ private:
     bool NextHit(std::size_t& nHit);
 
     const std::vector<std::string> m_paths;
-    const CMelodyQuery m_query;
+    const FindPosition m_find;
     const std::function<void()> m_onFound;
     const unsigned m_nThreads;
 

@@ -35,15 +35,19 @@ bool StartsLikeMidiFile(const std::string& strPath)
 
 } // namespace
 
+std::optional<CMelodyPosition> FindHitPosition(const std::string& strPath, const CMelodyQuery& query)
+{
+    return query.bContour ? FindContourPositionInFile(strPath, query.strMelodyCode, query.nWrongNotes)
+                          : FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey,
+                                                     query.bIgnoreHarmony, query.nWrongNotes);
+}
+
 void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& query, const QString& strTitle,
              long nTuneID)
 {
     std::uint64_t nStartTick = 0;
     if (StartsLikeMidiFile(strPath)) {
-        const auto position = query.bContour
-                                  ? FindContourPositionInFile(strPath, query.strMelodyCode, query.nWrongNotes)
-                                  : FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey,
-                                                             query.bIgnoreHarmony, query.nWrongNotes);
+        const auto position = FindHitPosition(strPath, query);
         if (!position) {
             MessageBox(pOwner,
                        QCoreApplication::translate("HitPlayback", "%1\nhas changed since the search: the melody is no longer in it.\n"

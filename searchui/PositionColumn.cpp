@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "HitPlayback.h"
 #include "HitPositionFinder.h"
 #include "ResultList.h"
 #include "StatusControl.h"
@@ -43,9 +44,9 @@ CPositionColumn::CPositionColumn(QTreeWidget* pList, int nColumn, std::vector<st
     }
     // The finder's threads only say that something was found; the list's
     // thread takes it.
-    m_pFinder = std::make_unique<CHitPositionFinder>(std::move(paths), std::move(query), [this] {
-        QMetaObject::invokeMethod(this, [this] { ShowFound(); }, Qt::QueuedConnection);
-    });
+    m_pFinder = std::make_unique<CHitPositionFinder>(
+        std::move(paths), [query = std::move(query)](const std::string& strPath) { return FindHitPosition(strPath, query); },
+        [this] { QMetaObject::invokeMethod(this, [this] { ShowFound(); }, Qt::QueuedConnection); });
     pList->viewport()->installEventFilter(this);
     connect(pList->verticalScrollBar(), &QScrollBar::valueChanged, this, &CPositionColumn::ScheduleWanted);
     connect(pList->model(), &QAbstractItemModel::rowsInserted, this, &CPositionColumn::ScheduleWanted);

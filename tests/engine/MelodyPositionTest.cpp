@@ -305,7 +305,10 @@ protected:
 
     TempDir dir;
     std::vector<std::string> paths;
-    const CMelodyQuery query{"ceg", false, false, 0};
+    // As a search for C E G finds it.
+    const CHitPositionFinder::FindPosition find = [](const std::string& strPath) {
+        return FindMelodyPositionInFile(strPath, "ceg", false, false, 0);
+    };
 };
 
 // One thread: the hits wanted come in the order asked, a later Want takes
@@ -313,7 +316,7 @@ protected:
 // wanted; each position is that of the file, none for a file that is gone.
 TEST_F(HitPositionFinderTest, FindsTheWantedHitsFirstThenAllOnce)
 {
-    CHitPositionFinder finder(paths, query, nullptr, 1);
+    CHitPositionFinder finder(paths, find, nullptr, 1);
     finder.Want({5, 1, 99});
     std::vector<CHitPositionFinder::Found> found = Take(finder, 2);
     ASSERT_EQ(found.size(), 2u);
@@ -345,7 +348,7 @@ TEST_F(HitPositionFinderTest, StopAllEndsFindingAll)
 {
     std::atomic<int> nReports = 0;
     CHitPositionFinder* pFinder = nullptr;
-    CHitPositionFinder finder(paths, query, [&] {
+    CHitPositionFinder finder(paths, find, [&] {
         ++nReports;
         pFinder->StopAll();
     }, 1);

@@ -30,6 +30,7 @@
 #include "MidiWriter.h"
 #include "ModalScript.h"
 #include "NoteKeyboard.h"
+#include "PositionColumn.h"
 #include "Options.h"
 #include "SearchFlags.h"
 #include "SingDlg.h"
@@ -241,6 +242,8 @@ TEST_F(EarWindowTest, ContourTypedIsSearchedRankedByDistance)
                 if (pList->headerItem()->text(i) == "Position")
                     nPosition = i;
             ASSERT_GE(nPosition, 0);
+            EXPECT_TRUE(miditest::RunUntil(
+                [&] { return pList->topLevelItem(0)->text(nPosition) != QString::fromUtf8(kPositionPending); }));
             EXPECT_EQ(pList->topLevelItem(0)->text(nPosition).toStdString(), "bar 1 beat 1 · 0:00.0 · track 1 ch 1");
             ClickRow(pList, 0);
             Click(pDlg, "IDC_PLAY");
