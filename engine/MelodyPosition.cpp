@@ -150,9 +150,15 @@ CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nInd
 
 namespace {
 
-// The position of the melody in a file code read with its recording.
-std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFileRecording& recording,
-                                              std::string_view melodyCode, bool bEveryKey, int nWrongNotes)
+// Where the melody's first note is in a file code: its index, with the
+// file's least number of wrong notes.
+struct CCodeIndex {
+    std::size_t nIndex;
+    int nWrongNotes;
+};
+
+std::optional<CCodeIndex> IndexInCode(const std::string& code, std::string_view melodyCode, bool bEveryKey,
+                                      int nWrongNotes)
 {
     // An exact occurrence is looked for first: the one pass that finds it
     // also gives its place.
@@ -168,12 +174,26 @@ std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFi
             strTrial = CNoteEntry::TransposeUp(strTrial);
         }
     }
-    if (nIndex >= recording.notes.size())
+    if (nIndex >= code.size())
         return std::nullopt;
-    CMelodyPosition pos = PositionOfNote(recording, nIndex);
-    pos.nWrongNotes = nWrong;
+    return CCodeIndex{nIndex, nWrong};
+}
+
+// The position of the melody in a file code read with its recording.
+std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFileRecording& recording,
+                                              std::string_view melodyCode, bool bEveryKey, int nWrongNotes)
+{
+    const std::optional<CCodeIndex> found = IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
+    if (!found || found->nIndex >= recording.notes.size())
+        return std::nullopt;
+    CMelodyPosition pos = PositionOfNote(recording, found->nIndex);
+    pos.nWrongNotes = found->nWrongNotes;
     return pos;
 }
+
+// Files up to this size are read once with the place of every note; larger
+// ones twice, the second time keeping the place of the one note wanted.
+constexpr std::uint64_t kPlaceEveryNoteUpTo = std::uint64_t{1} << 20;
 
 } // namespace
 
@@ -191,14 +211,30 @@ std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPa
     // Each thread keeps its reader and recording, whose buffers then serve
     // file after file.
     thread_local CFileRecording recording;
-    std::string code;
+    thread_local CMIDIFileReader reader;
+    CFileStamp stamp;
+    std::optional<CCodeIndex> found;
     try {
-        thread_local CMIDIFileReader reader;
-        code = reader.ReadCode(strPath, bIgnoreHarmony, recording);
+        if (StatFileStamp(strPath, stamp) && stamp.nSize <= kPlaceEveryNoteUpTo) {
+            const std::string code = reader.ReadCode(strPath, bIgnoreHarmony, recording);
+            return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
+        }
+        {
+            const std::string code = reader.ReadCode(strPath, bIgnoreHarmony);
+            found = IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
+        }
+        if (!found)
+            return std::nullopt;
+        reader.ReadPlaceOf(strPath, bIgnoreHarmony, found->nIndex, recording);
     } catch (const CFileException&) {
         return std::nullopt;
     }
-    return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
+    if (recording.notes.empty())
+        return std::nullopt; // the file changed between the readings
+    CMelodyPosition pos = PositionOfNote(recording, 0);
+    pos.nIndex = found->nIndex;
+    pos.nWrongNotes = found->nWrongNotes;
+    return pos;
 }
 
 std::string DescribePosition(const CMelodyPosition& position)
