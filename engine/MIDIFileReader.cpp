@@ -69,6 +69,14 @@ constexpr std::size_t kReserveFrom = std::size_t{4} << 20;
 // FindTrackHeader looks this far at a time between giving pages back.
 constexpr std::size_t kScanStep = std::size_t{1} << 20;
 
+// How many notes may wait for the end of their reference before the ends are
+// looked for ahead in the track; and how far a look ahead goes between giving
+// back the pages it has passed.
+constexpr std::size_t kWindowNotes = std::size_t{1} << 16;
+// Notes are judged this many at a time.
+constexpr std::size_t kBatchNotes = 1024;
+constexpr std::ptrdiff_t kLookAheadRelease = std::ptrdiff_t{8} << 20;
+
 } // namespace
 
 std::string CMIDIFileReader::ReadNotes(const std::string& strPath, bool bIgnoreHarmony)
@@ -324,6 +332,8 @@ void CMIDIFileReader::ParseFile()
         m_nRefOrdinal = kNoNote;
         m_notes.clear();
         m_nHead = 0;
+        m_nWindowBase = m_nNoteCount;
+        m_nAdvanceAt = kBatchNotes;
         m_nTrackNumber = static_cast<std::uint16_t>(nTrack + 1);
         if (!FindTrackHeader())
             break; // the data has ended: no later track can be found either
@@ -388,17 +398,20 @@ void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
 
 namespace {
 
-// Walks the events of a track from p up to pTrackEnd (the end of the data
-// pDataEnd may come first), with the running time dwTime and running status
-// nRunning carried in and out. note(bOn, nStatus, nKey) is called for every
-// note-on (velocity above 0) and note-off, after its bytes, and returns false
-// to end the walk there; meta(nType, pData, nLength) for every meta event, its
-// data where p is; passed(p) before every event.
+// Walks the events of a track from state.p up to pTrackEnd (the end of the
+// data pDataEnd may come first), carrying the state in and out.
+// note(bOn, nStatus, nKey, state) is called for every note-on (velocity above
+// 0) and note-off, after its bytes, and returns false to end the walk there;
+// meta(nType, pData, nLength, dwTime) for every meta event; passed(p) before
+// every event. The state is held in locals so that it stays in registers.
 template <class NoteFn, class MetaFn, class PassedFn>
-inline void WalkEvents(const unsigned char*& p, const unsigned char* const pTrackEnd,
-                       const unsigned char* const pDataEnd, std::uint32_t& dwTime, std::uint8_t& nRunning,
+inline void WalkEvents(CWalkState& state, const unsigned char* const pTrackEnd, const unsigned char* const pDataEnd,
                        NoteFn&& note, MetaFn&& meta, PassedFn&& passed)
 {
+    const unsigned char* p = state.p;
+    std::uint32_t dwTime = state.dwTime;
+    std::uint8_t nRunning = state.nRunning;
+    const auto save = [&] { state = CWalkState{p, dwTime, nRunning}; };
     while (p < pTrackEnd) {
         passed(p);
         // The delta time before the event.
@@ -450,7 +463,7 @@ inline void WalkEvents(const unsigned char*& p, const unsigned char* const pTrac
             std::uint32_t dwLength;
             if (!ReadVarLen(p, pDataEnd, dwLength))
                 break;
-            meta(nMetaType, p, dwLength);
+            meta(nMetaType, p, dwLength, dwTime);
             p += std::min<std::size_t>(dwLength, static_cast<std::size_t>(pDataEnd - p));
             continue;
         } else if (s == 0xF0u) {
@@ -467,16 +480,14 @@ inline void WalkEvents(const unsigned char*& p, const unsigned char* const pTrac
         if (p == pDataEnd)
             break;
         const unsigned nVelocity = *p++;
-        if (!note((nStatus & 0xF0u) == 0x90u && nVelocity != 0, nStatus, nKey))
+        if (!note((nStatus & 0xF0u) == 0x90u && nVelocity != 0, nStatus, nKey, CWalkState{p, dwTime, nRunning})) {
+            save();
             return;
+        }
     }
+    save();
 }
 
-// How many notes may wait for the end of their reference before the ends are
-// looked for ahead in the track; and how far a look ahead goes between giving
-// back the pages it has passed.
-constexpr std::size_t kWindowNotes = std::size_t{1} << 16;
-constexpr std::ptrdiff_t kLookAheadRelease = std::ptrdiff_t{8} << 20;
 
 } // namespace
 
@@ -490,22 +501,23 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
     const unsigned char* const base = m_data.data();
     const unsigned char* const pDataEnd = base + m_data.size();
     const unsigned char* const pTrackEnd = base + std::min<std::uint64_t>(nEnd, m_data.size());
-    const unsigned char* p = base + m_nPos;
-    std::uint32_t dwTime = m_dwTime;
-    std::uint8_t nRunning = m_nRunningStatus;
+    CWalkState state{base + m_nPos, m_dwTime, m_nRunningStatus};
     WalkEvents(
-        p, pTrackEnd, pDataEnd, dwTime, nRunning,
-        [&](bool bOn, unsigned nStatus, unsigned nKey) {
+        state, pTrackEnd, pDataEnd,
+        [this, pTrackEnd](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) {
             if constexpr (kHarmony) {
                 if (!bOn) {
-                    OnHarmonyNoteOff(dwTime, nKey);
-                } else if (OnHarmonyNoteOn<kRecord>(dwTime, nKey, nStatus & 0x0Fu)) {
-                    ResolveWindow(p, pTrackEnd, dwTime, nRunning);
+                    OnHarmonyNoteOff(at.dwTime, nKey);
+                } else if (OnHarmonyNoteOn(at.dwTime, nKey, nStatus & 0x0Fu)) {
                     Advance<kRecord>(false);
+                    if (m_notes.size() - m_nHead > kWindowNotes) {
+                        ResolveWindow(at, pTrackEnd);
+                        Advance<kRecord>(false);
+                    }
                 }
             } else if (bOn) {
                 if constexpr (kRecord) {
-                    RecordLetter(dwTime, nStatus & 0x0Fu);
+                    RecordLetter(at.dwTime, nStatus & 0x0Fu);
                     if (m_nRecordOnly == kRecordAll)
                         m_strNotes.push_back(kLetterOfKey[nKey]);
                     ++m_nLetters;
@@ -515,8 +527,8 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
             }
             return true;
         },
-        [&]([[maybe_unused]] unsigned nMetaType, [[maybe_unused]] const unsigned char* pData,
-            [[maybe_unused]] std::uint32_t dwLength) {
+        [this, pDataEnd]([[maybe_unused]] unsigned nMetaType, [[maybe_unused]] const unsigned char* pData,
+                         [[maybe_unused]] std::uint32_t dwLength, [[maybe_unused]] std::uint32_t dwTime) {
             if constexpr (kRecord) {
                 const std::size_t nWanted = nMetaType == 0x51u ? 3 : nMetaType == 0x58u ? 4 : 0;
                 if (nWanted && dwLength >= nWanted && static_cast<std::size_t>(pDataEnd - pData) >= nWanted) {
@@ -527,9 +539,9 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
             }
         },
         [this](const unsigned char* at) { m_mapping.ReleaseBefore(at); });
-    m_nPos = static_cast<std::size_t>(p - base);
-    m_dwTime = dwTime;
-    m_nRunningStatus = nRunning;
+    m_nPos = static_cast<std::size_t>(state.p - base);
+    m_dwTime = state.dwTime;
+    m_nRunningStatus = state.nRunning;
 }
 
 void CMIDIFileReader::RecordLetter(std::uint32_t dwTick, unsigned nChannel)
@@ -541,14 +553,14 @@ void CMIDIFileReader::RecordLetter(std::uint32_t dwTick, unsigned nChannel)
 }
 
 template <bool kRecord>
-void CMIDIFileReader::EmitNote(const NoteEvent& note, std::uint32_t nOrdinal, bool bHarmony)
+[[gnu::always_inline]] inline void CMIDIFileReader::EmitNote(const NoteEvent& note, std::uint32_t nOrdinal, bool bHarmony)
 {
     const char cLetter = kLetterOfKey[note.nKey];
-    if (m_pAllNotes) {
+    if (m_pAllNotes) [[unlikely]] {
         m_pAllNotes->push_back(cLetter);
         m_pHarmony->push_back(bHarmony ? 1 : 0);
     }
-    if (m_bPacking) {
+    if (m_bPacking) [[unlikely]] {
         const char cClass = static_cast<char>(kClassOfKey[note.nKey]);
         if (nOrdinal % 2 == 0)
             m_packed.push_back(cClass);
@@ -568,7 +580,7 @@ void CMIDIFileReader::EmitNote(const NoteEvent& note, std::uint32_t nOrdinal, bo
             m_strNotes.push_back(cLetter);
         ++m_nLetters;
     } else {
-        m_strNotes.push_back(cLetter);
+        *m_pOut++ = cLetter;
     }
 }
 
@@ -593,7 +605,7 @@ void CMIDIFileReader::UnkeepRef()
             m_bRecordedLast = false;
         }
     } else {
-        m_strNotes.pop_back();
+        --m_pOut;
     }
 }
 
@@ -601,7 +613,7 @@ void CMIDIFileReader::UnkeepRef()
 // the lower of the two is a harmony note. A note that starts later becomes
 // the reference.
 template <bool kRecord>
-void CMIDIFileReader::CompareWithRef(const NoteEvent& note, std::uint32_t nOrdinal)
+[[gnu::always_inline]] inline void CMIDIFileReader::CompareWithRef(const NoteEvent& note, std::uint32_t nOrdinal)
 {
     if (note.dwStart < m_ref.dwEnd) {
         if (note.nKey < m_ref.nKey) {
@@ -620,35 +632,16 @@ void CMIDIFileReader::CompareWithRef(const NoteEvent& note, std::uint32_t nOrdin
     EmitNote<kRecord>(note, nOrdinal, false);
 }
 
-template <bool kRecord>
-bool CMIDIFileReader::OnHarmonyNoteOn(std::uint32_t dwTime, unsigned nKey, unsigned nChannel)
+// A note-on only joins the notes waiting: they are judged a batch at a time
+// (Advance), which keeps this, done for every note, short.
+[[gnu::always_inline]] inline bool CMIDIFileReader::OnHarmonyNoteOn(std::uint32_t dwTime, unsigned nKey, unsigned nChannel)
 {
-    const std::uint32_t nOrdinal = m_nNoteCount++;
-    m_lastNote[nKey] = nOrdinal;
-    const NoteEvent note{dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nChannel), 0};
-    if (!m_bHaveRef) {
-        m_bHaveRef = true;
-        m_ref = note;
-        m_nRefOrdinal = nOrdinal;
-        EmitNote<kRecord>(note, nOrdinal, false);
-        return false;
-    }
-    if (m_nHead == m_notes.size()) {
-        if (RefEndKnown()) {
-            CompareWithRef<kRecord>(note, nOrdinal);
-            return false;
-        }
-        m_notes.clear();
-        m_nHead = 0;
-        m_nWindowBase = nOrdinal;
-    }
-    m_notes.push_back(note);
-    if (RefEndKnown())
-        Advance<kRecord>(false);
-    return m_notes.size() - m_nHead > kWindowNotes;
+    m_lastNote[nKey] = m_nNoteCount++;
+    m_notes.push_back({dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nChannel), 0});
+    return m_notes.size() >= m_nAdvanceAt;
 }
 
-void CMIDIFileReader::OnHarmonyNoteOff(std::uint32_t dwTime, unsigned nKey)
+[[gnu::always_inline]] inline void CMIDIFileReader::OnHarmonyNoteOff(std::uint32_t dwTime, unsigned nKey)
 {
     // Ends the latest note of this key, on any channel, ended or not.
     const std::uint32_t nOrdinal = m_lastNote[nKey];
@@ -664,30 +657,50 @@ void CMIDIFileReader::OnHarmonyNoteOff(std::uint32_t dwTime, unsigned nKey)
 }
 
 template <bool kRecord>
-void CMIDIFileReader::Advance(bool bTrackEnded)
+[[gnu::noinline]] void CMIDIFileReader::Advance(bool bTrackEnded)
 {
+    // Without recording the letters are written through a pointer into room
+    // made for the whole batch, then the code is cut to them.
+    const std::size_t nCodeBefore = m_strNotes.size();
+    if constexpr (!kRecord) {
+        m_strNotes.resize(nCodeBefore + (m_notes.size() - m_nHead));
+        m_pOut = m_strNotes.data() + nCodeBefore;
+    }
+    if (!m_bHaveRef && m_nHead < m_notes.size()) {
+        // The track's first note is its first reference.
+        m_bHaveRef = true;
+        m_ref = m_notes[m_nHead];
+        m_nRefOrdinal = static_cast<std::uint32_t>(m_nWindowBase + m_nHead);
+        ++m_nHead;
+        EmitNote<kRecord>(m_ref, m_nRefOrdinal, false);
+    }
+    // A reference's end is known once its key has sounded again: whatever
+    // note-offs come later are another note's.
     while (m_nHead < m_notes.size() && (bTrackEnded || RefEndKnown())) {
         const NoteEvent note = m_notes[m_nHead];
         const auto nOrdinal = static_cast<std::uint32_t>(m_nWindowBase + m_nHead);
         ++m_nHead;
         CompareWithRef<kRecord>(note, nOrdinal);
     }
+    if constexpr (!kRecord)
+        m_strNotes.resize(static_cast<std::size_t>(m_pOut - m_strNotes.data()));
     if (m_nHead == m_notes.size()) {
         m_notes.clear();
         m_nHead = 0;
-    } else if (m_nHead >= 4096 && m_nHead * 2 >= m_notes.size()) {
+        m_nWindowBase = m_nNoteCount;
+    } else if (m_nHead >= kBatchNotes && m_nHead * 2 >= m_notes.size()) {
         m_notes.erase(m_notes.begin(), m_notes.begin() + static_cast<std::ptrdiff_t>(m_nHead));
         m_nWindowBase += static_cast<std::uint32_t>(m_nHead);
         m_nHead = 0;
     }
+    m_nAdvanceAt = m_notes.size() + kBatchNotes;
 }
 
 // The notes waiting (and the reference) whose keys have not sounded again get
 // their ends from a look ahead in the track: the last note-off of the key
 // before it next sounds, or before the track ends. Later note-offs of theirs
 // change nothing then.
-void CMIDIFileReader::ResolveWindow(const unsigned char* p, const unsigned char* pTrackEnd, std::uint32_t dwTime,
-                                    std::uint8_t nRunning)
+void CMIDIFileReader::ResolveWindow(const CWalkState& from, const unsigned char* pTrackEnd)
 {
     std::array<std::uint32_t, 256> ends{};
     std::array<bool, 256> wanted{};
@@ -705,30 +718,30 @@ void CMIDIFileReader::ResolveWindow(const unsigned char* p, const unsigned char*
     want(m_ref, m_nRefOrdinal);
     for (std::size_t i = m_nHead; i < m_notes.size(); ++i)
         want(m_notes[i], static_cast<std::uint32_t>(m_nWindowBase + i));
-    const unsigned char* const pFrom = p;
-    const unsigned char* pReleased = p;
+    CWalkState state = from;
+    const unsigned char* pReleased = from.p;
     if (nWanted > 0)
         WalkEvents(
-            p, pTrackEnd, m_data.data() + m_data.size(), dwTime, nRunning,
-            [&](bool bOn, unsigned, unsigned nKey) {
+            state, pTrackEnd, m_data.data() + m_data.size(),
+            [&](bool bOn, unsigned, unsigned nKey, const CWalkState& at) {
                 if (!wanted[nKey])
                     return true;
                 if (!bOn) {
-                    ends[nKey] = dwTime;
+                    ends[nKey] = at.dwTime;
                     return true;
                 }
                 wanted[nKey] = false;
                 return --nWanted > 0;
             },
-            [](unsigned, const unsigned char*, std::uint32_t) {},
+            [](unsigned, const unsigned char*, std::uint32_t, std::uint32_t) {},
             [&](const unsigned char* at) {
                 if (at - pReleased >= kLookAheadRelease) {
                     m_mapping.ReleaseRange(pReleased, at);
                     pReleased = at;
                 }
             });
-    if (p - pFrom >= kLookAheadRelease)
-        m_mapping.ReleaseRange(pReleased, p);
+    if (state.p - from.p >= kLookAheadRelease)
+        m_mapping.ReleaseRange(pReleased, state.p);
     const auto settle = [&](NoteEvent& note, std::uint32_t nOrdinal) {
         if (open(note, nOrdinal)) {
             note.dwEnd = ends[note.nKey];

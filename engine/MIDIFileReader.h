@@ -81,6 +81,14 @@ struct CFileRecording {
     std::vector<MetaPlace> metas; // in the order read
 };
 
+// Where a walk through a track's events is: the next byte, the running time
+// and the running status.
+struct CWalkState {
+    const unsigned char* p;
+    std::uint32_t dwTime;
+    std::uint8_t nRunning;
+};
+
 // A file's two codes, from one read: every note, and without the notes judged
 // to be harmony (the code that "Ignore harmony notes" searches).
 struct CFileCodes {
@@ -174,7 +182,6 @@ private:
     // once its key sounds again or the track ends. The notes read meanwhile
     // wait in m_notes, at most kWindowNotes of them: then the ends they wait
     // for are found by looking ahead in the track (ResolveWindow).
-    template <bool kRecord>
     bool OnHarmonyNoteOn(std::uint32_t dwTime, unsigned nKey, unsigned nChannel);
     void OnHarmonyNoteOff(std::uint32_t dwTime, unsigned nKey);
     bool RefEndKnown() const
@@ -187,8 +194,7 @@ private:
     // them at the end of the track, bTrackEnded).
     template <bool kRecord>
     void Advance(bool bTrackEnded);
-    void ResolveWindow(const unsigned char* p, const unsigned char* pTrackEnd, std::uint32_t dwTime,
-                       std::uint8_t nRunning);
+    void ResolveWindow(const CWalkState& from, const unsigned char* pTrackEnd);
     // Writes a note whose place in the codes is settled (the reference's
     // until a higher note under it makes it a harmony note: UnkeepRef).
     template <bool kRecord>
@@ -227,6 +233,8 @@ private:
     std::uint32_t m_nRefOrdinal = kNoNote;
     std::size_t m_nHead = 0;
     std::uint32_t m_nWindowBase = 0;
+    std::size_t m_nAdvanceAt = 0; // the size of m_notes at which the next batch is judged
+    char* m_pOut = nullptr;       // where the next letter goes while a batch is judged
     // Whether the code leaves the harmony notes out (else they are only marked).
     bool m_bDropHarmony = false;
     // Letters of the code so far; with m_nRecordOnly set, the one letter
