@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <new>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -76,6 +77,17 @@ constexpr std::size_t kWindowNotes = std::size_t{1} << 16;
 // Notes are judged this many at a time.
 constexpr std::size_t kBatchNotes = 1024;
 constexpr std::ptrdiff_t kLookAheadRelease = std::ptrdiff_t{8} << 20;
+
+// Files from this size on are parsed one at a time in the whole program,
+// whatever number of threads read files: the memory their codes take while
+// they are made does not add up over the threads.
+constexpr std::size_t kOneAtATimeFrom = std::size_t{32} << 20;
+std::mutex g_largeFileGate;
+
+std::unique_lock<std::mutex> LargeFileTurn(std::size_t nSize)
+{
+    return nSize >= kOneAtATimeFrom ? std::unique_lock(g_largeFileGate) : std::unique_lock<std::mutex>();
+}
 
 } // namespace
 
@@ -148,6 +160,7 @@ std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgno
 {
     Open(strPath);
     MapOpenFile();
+    const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     Reset(m_mapping.Data(), bIgnoreHarmony);
     m_pRecording = pRecording;
     try {
@@ -176,6 +189,7 @@ void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnore
         throw;
     }
     MapOpenFile();
+    const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     try {
         ParseCodeAndPacked(m_mapping.Data(), bIgnoreHarmony, code, packed);
     } catch (...) {
