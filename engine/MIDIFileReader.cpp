@@ -518,7 +518,7 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
     CWalkState state{base + m_nPos, m_dwTime, m_nRunningStatus};
     WalkEvents(
         state, pTrackEnd, pDataEnd,
-        [this, pTrackEnd](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) {
+        [&](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) {
             if constexpr (kHarmony) {
                 if (!bOn) {
                     OnHarmonyNoteOff(at.dwTime, nKey);
@@ -541,8 +541,8 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
             }
             return true;
         },
-        [this, pDataEnd]([[maybe_unused]] unsigned nMetaType, [[maybe_unused]] const unsigned char* pData,
-                         [[maybe_unused]] std::uint32_t dwLength, [[maybe_unused]] std::uint32_t dwTime) {
+        [&]([[maybe_unused]] unsigned nMetaType, [[maybe_unused]] const unsigned char* pData,
+            [[maybe_unused]] std::uint32_t dwLength, [[maybe_unused]] std::uint32_t dwTime) {
             if constexpr (kRecord) {
                 const std::size_t nWanted = nMetaType == 0x51u ? 3 : nMetaType == 0x58u ? 4 : 0;
                 if (nWanted && dwLength >= nWanted && static_cast<std::size_t>(pDataEnd - pData) >= nWanted) {

@@ -365,6 +365,36 @@ TEST(Reader, JudgesHarmonyAsWhenTracksWereHeldWhole)
                             "seed " + std::to_string(seed));
 }
 
+// The place of one letter, read without the places of the others, is the
+// place a whole recording gives it; past the code there is none.
+TEST(Reader, ThePlaceOfOneLetterIsThatOfTheWholeRecording)
+{
+    TempDir dir;
+    CMIDIFileReader reader;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        const Bytes file = RandomTable(seed, 1 + seed % 3, 300).File();
+        WriteFile(dir / "tune.mid", file);
+        for (const bool bIgnoreHarmony : {false, true}) {
+            CFileRecording whole;
+            const std::string code = CMIDIFileReader::ParseNotes(file, bIgnoreHarmony, whole);
+            for (const std::size_t nIndex : {std::size_t{0}, code.size() / 3, code.size() - 1, code.size()}) {
+                CFileRecording one;
+                reader.ReadPlaceOf(dir / "tune.mid", bIgnoreHarmony, nIndex, one);
+                const std::string what = "seed " + std::to_string(seed) + " letter " + std::to_string(nIndex);
+                if (nIndex == code.size()) {
+                    EXPECT_TRUE(one.notes.empty()) << what;
+                    continue;
+                }
+                ASSERT_EQ(one.notes.size(), 1u) << what;
+                EXPECT_EQ(one.notes[0].dwTick, whole.notes[nIndex].dwTick) << what;
+                EXPECT_EQ(one.notes[0].nTrack, whole.notes[nIndex].nTrack) << what;
+                EXPECT_EQ(one.notes[0].nChannel, whole.notes[nIndex].nChannel) << what;
+                EXPECT_EQ(one.metas.size(), whole.metas.size()) << what;
+            }
+        }
+    }
+}
+
 // A reference whose key does not sound again for the rest of the track keeps
 // more notes waiting than the reader holds: their ends are looked for ahead,
 // and a later note-off of the reference's key still counts.
