@@ -35,23 +35,23 @@ printf 'file: %s MiB, %s tracks, %s notes; the code needs %.1f MiB (a byte a not
 peak "cat (yardstick)" cat "$work/music/big.mid"
 peak "midisearch --version (its libraries)" "$build/cli/midisearch" --version
 peak "midicatalogue --version (its libraries)" "$build/cli/midicatalogue" --version
-peak "midisearch --no-cache" "$build/cli/midisearch" --no-cache --melody "C D E F G" "$work/music"
-peak "midisearch (filling the cache)" "$build/cli/midisearch" --melody "C D E F G" "$work/music"
-peak "midisearch (from the cache)" "$build/cli/midisearch" --melody "C D E F G" "$work/music"
-peak "midisearch --no-cache --ignore-harmony --where" "$build/cli/midisearch" --no-cache --ignore-harmony --where \
-  --melody "C D E" "$work/music"
-peak "midicatalogue import" "$build/cli/midicatalogue" import "$work/music"
-peak "midicatalogue check" "$build/cli/midicatalogue" check
+# The runs over one folder: the searches, then the import and the check.
+runs() { # folder label-suffix
+  local dir=$1 of=$2
+  peak "midisearch --no-cache$of" "$build/cli/midisearch" --no-cache --melody "C D E F G" "$dir"
+  peak "midisearch (filling the cache)$of" "$build/cli/midisearch" --melody "C D E F G" "$dir"
+  peak "midisearch (from the cache)$of" "$build/cli/midisearch" --melody "C D E F G" "$dir"
+  peak "midisearch --no-cache --ignore-harmony --where$of" "$build/cli/midisearch" --no-cache --ignore-harmony \
+    --where --melody "C D E" "$dir"
+  peak "midicatalogue import$of" "$build/cli/midicatalogue" import "$dir"
+  peak "midicatalogue check (every tune)" "$build/cli/midicatalogue" check
+}
+runs "$work/music" ""
 
 mkdir -p "$work/four"
 for i in 1 2 3 4; do ln "$work/music/big.mid" "$work/four/big$i.mid"; done
 echo "four links to the file, read by several threads:"
-peak "midisearch --no-cache, 4 files" "$build/cli/midisearch" --no-cache --melody "C D E F G" "$work/four"
-peak "midisearch (filling the cache), 4 files" "$build/cli/midisearch" --melody "C D E F G" "$work/four"
-peak "midisearch --no-cache --ignore-harmony --where, 4" "$build/cli/midisearch" --no-cache --ignore-harmony --where \
-  --melody "C D E" "$work/four"
-peak "midicatalogue import, 4 files" "$build/cli/midicatalogue" import "$work/four"
-peak "midicatalogue check, 5 tunes" "$build/cli/midicatalogue" check
+runs "$work/four" ", 4 files"
 
 mkdir -p "$work/sparse"
 head -c 4096 "$work/music/big.mid" >"$work/sparse/sparse.mid"
