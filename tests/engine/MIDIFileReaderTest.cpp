@@ -539,6 +539,24 @@ TEST_F(ReaderFiles, AFileCutShortWhileMappedIsAnError)
     EXPECT_GT(nSum, 0u);
 }
 
+// A code longer than the room the reader keeps from file to file (16 MiB)
+// goes to the caller whole: it once went with the room given back.
+TEST_F(ReaderFiles, ACodeLargerThanTheRoomKeptIsGivenWhole)
+{
+    constexpr std::size_t nNotes = (std::size_t{16} << 20) + 1000;
+    Bytes data = {0x00, 0x90, 60, 64};
+    data.reserve(3 * nNotes + 8);
+    for (std::size_t i = 1; i < nNotes; ++i)
+        data.insert(data.end(), {0x00, static_cast<std::uint8_t>(60 + i % 12), 64});
+    WriteFile(m_dir / "long.mid", RawTrack(data));
+    data = {};
+    CMIDIFileReader reader;
+    const std::string code = reader.ReadCode(m_dir / "long.mid", false);
+    ASSERT_EQ(code.size(), nNotes);
+    EXPECT_EQ(code.substr(0, 13), "cCdDefFgGaAbc");
+    EXPECT_EQ(code.substr(nNotes - 2), std::string("cCdDefFgGaAb").substr((nNotes - 2) % 12, 2));
+}
+
 TEST_F(ReaderFiles, NonMidiFileGivesEmptyCodeWithoutMessage)
 {
     WriteFile(m_dir / "text.mid", Bytes{'h', 'e', 'l', 'l', 'o'});
