@@ -157,6 +157,8 @@ public:
     std::uint16_t m_nFormat = 0;
     std::uint16_t m_nTracks = 0;
     std::uint16_t m_nDivision = 0;
+    // With harmony marking, the notes of the current track still waiting to
+    // be judged (see OnHarmonyNoteOn): a bounded number, not the track.
     std::vector<NoteEvent, CRoomAllocator<NoteEvent>> m_notes;
     std::string m_strNotes;
     bool m_bIgnoreHarmony = false;
