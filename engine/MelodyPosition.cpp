@@ -107,8 +107,9 @@ void BarAndBeat(const CFileRecording& recording, std::uint16_t nTrack, std::uint
     pos.dwPlayTick = dwBarStart + static_cast<std::uint32_t>((nScaled - nScaled % nBarLength) >> kMaxBeatPower);
 }
 
-// The start in code of the earliest run at edit distance nWrong from melody,
-// or npos. The ends of the best runs of the reversed strings are the starts
+} // namespace
+
+// The ends of the best runs of the reversed strings are the starts
 // of the best runs of the strings, and edlib gives them all.
 std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int nWrong)
 {
@@ -127,8 +128,6 @@ std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int
     edlibFreeAlignResult(result);
     return nStart;
 }
-
-} // namespace
 
 CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nIndex)
 {
@@ -150,14 +149,7 @@ CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nInd
 
 namespace {
 
-// Where the melody's first note is in a file code: its index, with the
-// file's least number of wrong notes.
-struct CCodeIndex {
-    std::size_t nIndex;
-    int nWrongNotes;
-};
-
-std::optional<CCodeIndex> IndexInCode(const std::string& code, std::string_view melodyCode, bool bEveryKey,
+std::optional<CNoteFound> IndexInCode(const std::string& code, std::string_view melodyCode, bool bEveryKey,
                                       int nWrongNotes)
 {
     // An exact occurrence is looked for first: the one pass that finds it
@@ -176,14 +168,14 @@ std::optional<CCodeIndex> IndexInCode(const std::string& code, std::string_view 
     }
     if (nIndex >= code.size())
         return std::nullopt;
-    return CCodeIndex{nIndex, nWrong};
+    return CNoteFound{nIndex, nWrong};
 }
 
 // The position of the melody in a file code read with its recording.
 std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFileRecording& recording,
                                               std::string_view melodyCode, bool bEveryKey, int nWrongNotes)
 {
-    const std::optional<CCodeIndex> found = IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
+    const std::optional<CNoteFound> found = IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
     if (!found || found->nIndex >= recording.notes.size())
         return std::nullopt;
     CMelodyPosition pos = PositionOfNote(recording, found->nIndex);
@@ -205,23 +197,43 @@ std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char>
     return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
 }
 
-std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
-                                                        bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+std::optional<CMelodyPosition> FindPositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                  const PositionFinder& find)
 {
     // Each thread keeps its reader and recording, whose buffers then serve
     // file after file.
     thread_local CFileRecording recording;
-    thread_local CMIDIFileReader reader;
-    CFileStamp stamp;
-    std::optional<CCodeIndex> found;
+    std::string code;
     try {
-        if (StatFileStamp(strPath, stamp) && stamp.nSize <= kPlaceEveryNoteUpTo) {
-            const std::string code = reader.ReadCode(strPath, bIgnoreHarmony, recording);
-            return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
-        }
+        thread_local CMIDIFileReader reader;
+        code = reader.ReadCode(strPath, bIgnoreHarmony, recording);
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+    return find(code, recording);
+}
+
+std::optional<CMelodyPosition> FindNotePositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                      const NoteFinder& find)
+{
+    CFileStamp stamp;
+    if (StatFileStamp(strPath, stamp) && stamp.nSize <= kPlaceEveryNoteUpTo)
+        return FindPositionInFile(strPath, bIgnoreHarmony,
+                                  [&](const std::string& code, const CFileRecording& recording) {
+                                      const std::optional<CNoteFound> found = find(code);
+                                      if (!found || found->nIndex >= recording.notes.size())
+                                          return std::optional<CMelodyPosition>();
+                                      CMelodyPosition pos = PositionOfNote(recording, found->nIndex);
+                                      pos.nWrongNotes = found->nWrongNotes;
+                                      return std::optional<CMelodyPosition>(pos);
+                                  });
+    thread_local CFileRecording recording;
+    thread_local CMIDIFileReader reader;
+    std::optional<CNoteFound> found;
+    try {
         {
             const std::string code = reader.ReadCode(strPath, bIgnoreHarmony);
-            found = IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
+            found = find(code);
         }
         if (!found)
             return std::nullopt;
@@ -235,6 +247,14 @@ std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPa
     pos.nIndex = found->nIndex;
     pos.nWrongNotes = found->nWrongNotes;
     return pos;
+}
+
+std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
+                                                        bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+{
+    return FindNotePositionInFile(strPath, bIgnoreHarmony, [&](const std::string& code) {
+        return IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
+    });
 }
 
 std::string DescribePosition(const CMelodyPosition& position)

@@ -88,7 +88,9 @@ bool CMelodySearch::MatchHit(const std::string& path)
         return false;
     if (m_pWrongNotes)
         m_pWrongNotes->push_back(nWrongNotes);
-    if (m_pPositions)
+    if (m_pPositions && m_findHitPosition)
+        m_pPositions->push_back(m_findHitPosition(path, nWrongNotes));
+    else if (m_pPositions)
         m_pPositions->push_back(FindMelodyPositionInFile(path, m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
                                                          m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes));
     return true;
