@@ -149,9 +149,8 @@ CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nInd
 
 namespace {
 
-// The position of the melody in a file code read with its recording.
-std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFileRecording& recording,
-                                              std::string_view melodyCode, bool bEveryKey, int nWrongNotes)
+std::optional<CNoteFound> IndexInCode(const std::string& code, std::string_view melodyCode, bool bEveryKey,
+                                      int nWrongNotes)
 {
     // An exact occurrence is looked for first: the one pass that finds it
     // also gives its place.
@@ -167,12 +166,26 @@ std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFi
             strTrial = CNoteEntry::TransposeUp(strTrial);
         }
     }
-    if (nIndex >= recording.notes.size())
+    if (nIndex >= code.size())
         return std::nullopt;
-    CMelodyPosition pos = PositionOfNote(recording, nIndex);
-    pos.nWrongNotes = nWrong;
+    return CNoteFound{nIndex, nWrong};
+}
+
+// The position of the melody in a file code read with its recording.
+std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFileRecording& recording,
+                                              std::string_view melodyCode, bool bEveryKey, int nWrongNotes)
+{
+    const std::optional<CNoteFound> found = IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
+    if (!found || found->nIndex >= recording.notes.size())
+        return std::nullopt;
+    CMelodyPosition pos = PositionOfNote(recording, found->nIndex);
+    pos.nWrongNotes = found->nWrongNotes;
     return pos;
 }
+
+// Files up to this size are read once with the place of every note; larger
+// ones twice, the second time keeping the place of the one note wanted.
+constexpr std::uint64_t kPlaceEveryNoteUpTo = std::uint64_t{1} << 20;
 
 } // namespace
 
@@ -200,11 +213,47 @@ std::optional<CMelodyPosition> FindPositionInFile(const std::string& strPath, bo
     return find(code, recording);
 }
 
+std::optional<CMelodyPosition> FindNotePositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                      const NoteFinder& find)
+{
+    CFileStamp stamp;
+    if (StatFileStamp(strPath, stamp) && stamp.nSize <= kPlaceEveryNoteUpTo)
+        return FindPositionInFile(strPath, bIgnoreHarmony,
+                                  [&](const std::string& code, const CFileRecording& recording) {
+                                      const std::optional<CNoteFound> found = find(code);
+                                      if (!found || found->nIndex >= recording.notes.size())
+                                          return std::optional<CMelodyPosition>();
+                                      CMelodyPosition pos = PositionOfNote(recording, found->nIndex);
+                                      pos.nWrongNotes = found->nWrongNotes;
+                                      return std::optional<CMelodyPosition>(pos);
+                                  });
+    thread_local CFileRecording recording;
+    thread_local CMIDIFileReader reader;
+    std::optional<CNoteFound> found;
+    try {
+        {
+            const std::string code = reader.ReadCode(strPath, bIgnoreHarmony);
+            found = find(code);
+        }
+        if (!found)
+            return std::nullopt;
+        reader.ReadPlaceOf(strPath, bIgnoreHarmony, found->nIndex, recording);
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+    if (recording.notes.empty())
+        return std::nullopt; // the file changed between the readings
+    CMelodyPosition pos = PositionOfNote(recording, 0);
+    pos.nIndex = found->nIndex;
+    pos.nWrongNotes = found->nWrongNotes;
+    return pos;
+}
+
 std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
                                                         bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
 {
-    return FindPositionInFile(strPath, bIgnoreHarmony, [&](const std::string& code, const CFileRecording& recording) {
-        return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
+    return FindNotePositionInFile(strPath, bIgnoreHarmony, [&](const std::string& code) {
+        return IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
     });
 }
 

@@ -63,6 +63,19 @@ using PositionFinder =
 std::optional<CMelodyPosition> FindPositionInFile(const std::string& strPath, bool bIgnoreHarmony,
                                                   const PositionFinder& find);
 
+// Where a hit starts in a file code: the index of its first note, and the
+// file's number of wrong notes.
+struct CNoteFound {
+    std::size_t nIndex;
+    int nWrongNotes;
+};
+// As FindPositionInFile, for a find that needs only the code: a large file
+// is read twice, the second time for the place of the one note found, so
+// that the places of all its notes are never held.
+using NoteFinder = std::function<std::optional<CNoteFound>(const std::string& code)>;
+std::optional<CMelodyPosition> FindNotePositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                      const NoteFinder& find);
+
 // The start in code of the earliest run at edit distance nWrong from melody
 // (in the key given), or npos when there is none.
 std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int nWrong);
