@@ -28,7 +28,7 @@ class CPositionColumn : public QObject {
 public:
     // Column nColumn of pList shows the positions of the rows added with
     // AddRow: the row whose index (SetRowIndex) is k shows where query is
-    // found in the file paths[k]. Known holds every row's position in
+    // found in the file paths[k] (FindHitPosition). Known holds every row's position in
     // advance, or is empty: the positions are then found as rows come into
     // view.
     CPositionColumn(QTreeWidget* pList, int nColumn, std::vector<std::string> paths, CMelodyQuery query,
@@ -48,9 +48,6 @@ public:
     // the list's window. True when all are known; false after Cancel, when
     // the window closed meanwhile, or while an earlier call still runs.
     bool FindAll();
-
-    // True while FindAll works.
-    bool IsFindingAll() const { return m_bFindingAll; }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
