@@ -7,11 +7,9 @@
 #include "HitOrder.h"
 #include "MelodyPosition.h"
 #include "MidiFileWalk.h"
-#include "NearClassMatcher.h"
-#include "NearMatcher.h"
 #include "NoteEntry.h"
-#include "PitchClassMatcher.h"
 #include "OutputWriter.h"
+#include "MelodySearchCore.h"
 #include "ParallelReader.h"
 #include "ProgressLine.h"
 #include "SearchCache.h"
@@ -22,7 +20,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,28 +62,41 @@ std::string WhereFields(const std::string& strPath, const std::string& strMelody
     return position ? FormatPosition(*position) : std::string("\t\t\t");
 }
 
+int PrepareMelodyQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& ear, CSearchQuery& query)
+{
+    query = CSearchQuery{};
+    query.bEveryKey = options.bEveryKey;
+    query.bIgnoreHarmony = options.bIgnoreHarmony;
+    query.nWrongNotes = options.nWrongNotes;
+    if (IsEarSearch(options)) {
+        if (const int nStatus = PrepareEarQuery(options, err, ear))
+            return nStatus;
+        query.matchFileCode = [&ear](const std::string& code) { return ear.Distance(code); };
+        return 0;
+    }
+    std::vector<std::pair<std::string, int>> boxes;
+    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+        return 2;
+    CConsoleNoteHost host;
+    std::string strMelodyText;
+    CNoteEntry entry(&host, &strMelodyText);
+    if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
+        std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
+        return 2;
+    }
+    query.strMelodyCode = entry.m_strMelodyCode;
+    return 0;
+}
+
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
     // A search by ear matches its own query and ranks every hit by distance.
     const bool bEar = IsEarSearch(options);
     CEarQuery ear;
-    std::string strMelodyCode;
-    if (bEar) {
-        if (const int nStatus = PrepareEarQuery(options, err, ear))
-            return nStatus;
-    } else {
-        std::vector<std::pair<std::string, int>> boxes;
-        if (!MelodyNoteBoxes(options.strMelody, err, boxes))
-            return 2;
-        CConsoleNoteHost host;
-        std::string strMelodyText;
-        CNoteEntry entry(&host, &strMelodyText);
-        if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
-            std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
-            return 2;
-        }
-        strMelodyCode = entry.m_strMelodyCode;
-    }
+    CSearchQuery query;
+    if (const int nStatus = PrepareMelodyQuery(options, err, ear, query))
+        return nStatus;
+    const std::string& strMelodyCode = query.strMelodyCode;
     const bool bEveryKey = options.bEveryKey;
     const int nAllowed = options.nWrongNotes;
 
@@ -109,62 +119,19 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         writer.Write(record);
     };
 
-    auto match = [&strMelodyCode, bEveryKey, nAllowed, bEar, &ear](const std::string& code) {
-        return bEar ? ear.Distance(code) : MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
-    };
-    // The cached codes come as pitch classes: a typed melody matches them as
-    // they are, a sung one in letters.
-    const CNearClassMatcher classMatcher(strMelodyCode, bEveryKey, nAllowed);
-    auto matchClasses = [&](std::string_view classes) {
-        if (!bEar)
-            return classMatcher.Match(classes);
-        thread_local std::string letters;
-        CPitchClassMatcher::ToLetters(classes, letters);
-        return match(letters);
-    };
     std::vector<bool> isFolder;
     for (const std::string& path : options.paths)
         isFolder.push_back(IsFolder(path));
 
-    // With the cache, the cached codes of the folders and files given are
-    // matched on a thread of their own while the folders are walked; the
-    // files walked meanwhile are looked at (not read) and wait for it. Files
-    // whose entry matched with their stamp are then not read at all.
-    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err, false);
-    const std::string strCurrentFolder = pCache ? CCodeCache::CurrentFolder() : std::string();
-    auto absolute = [&](const std::string& path) { return CCodeCache::AbsolutePath(path, strCurrentFolder); };
-    CCachedMatches matches;
-    std::atomic<bool> bMatched{true};
-    std::thread matcher;
-    if (pCache) {
-        std::vector<std::string> folders;
-        std::vector<std::string> files;
-        for (std::size_t i = 0; i < options.paths.size(); ++i)
-            (isFolder[i] ? folders : files).push_back(absolute(options.paths[i]));
-        bMatched = false;
-        matcher = std::thread([&, folders = std::move(folders), files = std::move(files)] {
-            matches = pCache->MatchEntries(folders, files, options.bIgnoreHarmony, matchClasses,
-                                           [] { return g_bStopRequested.load(); });
-            bMatched = true;
-        });
-    }
-    // The matcher thread is joined however this function is left.
-    struct CJoin {
-        std::thread& t;
-        ~CJoin()
-        {
-            if (t.joinable())
-                t.join();
-        }
-    } joinMatcher{matcher};
     // The folders walked to their end, whose vanished files' entries are
     // dropped after the search.
     std::vector<std::string> walkedFolders;
 
+    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err, false);
     CProgressLine progress(err);
     std::size_t nFound = 0;
-    CParallelReader reader(
-        options.bIgnoreHarmony, false, match,
+    CMelodySearchCore search(
+        query, pCache.get(),
         [&](CFileCodeResult& result) {
             if (!result.error.empty()) {
                 ++nErrors;
@@ -190,48 +157,19 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             if (progress.IsShown())
                 writer.Flush();
         },
-        0, 0, pCache.get());
-    auto step = [&] { progress.Update(reader.Delivered(), reader.Added(), nFound); };
-
-    // A file with its stamp (when it could be looked at) goes on with the
-    // result its entry gave, else to be read.
-    struct CLookedAt {
-        std::string path;
-        CFileStamp stamp;
-        bool bStamp = false;
-    };
-    std::vector<CLookedAt> waiting; // until the cached codes are matched
-    bool bMatchesReady = !pCache;
-    auto resolve = [&](CLookedAt& file) {
-        if (file.bStamp) {
-            if (const std::optional<int> nResult = matches.Take(absolute(file.path), file.stamp)) {
-                reader.AddDone(std::move(file.path), *nResult);
-                return;
-            }
-        }
-        reader.Add(std::move(file.path));
-    };
-    auto takeMatches = [&] {
-        matcher.join();
-        bMatchesReady = true;
-        for (CLookedAt& file : waiting)
-            resolve(file);
-        waiting.clear();
-    };
+        stopped);
+    // The cached codes of the folders and files given are matched while the
+    // folders are walked.
+    {
+        std::vector<std::string> folders;
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < options.paths.size(); ++i)
+            (isFolder[i] ? folders : files).push_back(options.paths[i]);
+        search.MatchCachedCodes(folders, files);
+    }
     auto addFile = [&](const std::string& path) {
-        if (!bMatchesReady && bMatched.load())
-            takeMatches();
-        if (bMatchesReady && matches.Size() == 0) {
-            reader.Add(path); // nothing cached to look up
-        } else {
-            CLookedAt file{path, {}, false};
-            file.bStamp = StatFileStamp(absolute(path), file.stamp);
-            if (bMatchesReady)
-                resolve(file);
-            else
-                waiting.push_back(std::move(file));
-        }
-        step();
+        search.Add(path);
+        progress.Update(search.Delivered(), search.Added(), nFound);
     };
 
     // One walk over all folders given: a folder reached from two of them
@@ -257,14 +195,9 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             addFile(path); // a file is searched as given, whatever its name
         }
     }
-    if (!bMatchesReady)
-        takeMatches();
-    reader.Finish();
+    search.Finish();
     progress.Clear();
-    if (pCache && !stopped()) {
-        for (const std::string& folder : walkedFolders)
-            pCache->DropIfVanished(matches.Unseen(absolute(folder)));
-    }
+    search.DropVanished(walkedFolders);
     writer.Flush();
     CloseSearchCache(pCache, err);
     if (bRanked) {

@@ -16,6 +16,15 @@
 // started, those in flight finish, and the run returns 130.
 extern std::atomic<bool> g_bStopRequested;
 
+struct CEarQuery;
+struct CSearchQuery;
+
+// The query of a search: by ear (--hum, --contour) into ear, which query then
+// refers to, or the melody's note names checked with the rules of the note
+// boxes and the wrong notes allowed against the melody. 0 when it is ready,
+// else the exit status after a message on err.
+int PrepareMelodyQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& ear, CSearchQuery& query);
+
 // Checks the melody's note names with the rules of the note boxes and the
 // wrong notes allowed against the melody; prints the message of a rejected name
 // or of too many wrong notes on err and returns 2, else searches every PATH.
@@ -30,7 +39,6 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes);
 
-struct CEarQuery;
 // The position of a hit of a search by ear at its distance (none for a
 // contour).
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance);
