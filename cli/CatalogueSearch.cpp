@@ -59,7 +59,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::size_t nErrors = 0;
     std::size_t nNext = 0; // the tune whose result comes next
     auto stopped = [&writer] { return g_bStopRequested.load() || writer.Failed(); };
-    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err, false);
+    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
     CMelodySearchCore search(
         query, pCache.get(),
         [&](CFileCodeResult& result) {
@@ -97,7 +97,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         paths.reserve(tunes.size());
         for (const CCatalogueFile& tune : tunes)
             paths.push_back(tune.strFileName);
-        search.MatchCachedCodes({}, paths);
+        search.MatchCachedCodes({}, std::move(paths));
     }
     for (const CCatalogueFile& tune : tunes) {
         if (stopped())

@@ -127,7 +127,7 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     // dropped after the search.
     std::vector<std::string> walkedFolders;
 
-    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err, false);
+    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
     CProgressLine progress(err);
     std::size_t nFound = 0;
     CMelodySearchCore search(
@@ -165,7 +165,7 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         std::vector<std::string> files;
         for (std::size_t i = 0; i < options.paths.size(); ++i)
             (isFolder[i] ? folders : files).push_back(options.paths[i]);
-        search.MatchCachedCodes(folders, files);
+        search.MatchCachedCodes(std::move(folders), std::move(files));
     }
     auto addFile = [&](const std::string& path) {
         search.Add(path);

@@ -57,22 +57,19 @@ void CMelodySearchCore::Stop()
     m_reader.Cancel();
 }
 
-void CMelodySearchCore::MatchCachedCodes(const std::vector<std::string>& folders,
-                                         const std::vector<std::string>& files)
+void CMelodySearchCore::MatchCachedCodes(std::vector<std::string> folders, std::vector<std::string> files)
 {
     if (!m_pCache || m_matcher.joinable() || (folders.empty() && files.empty()))
         return;
-    std::vector<std::string> absFolders;
-    std::vector<std::string> absFiles;
-    for (const std::string& folder : folders)
-        absFolders.push_back(Absolute(folder));
-    for (const std::string& file : files)
-        absFiles.push_back(Absolute(file));
+    for (std::string& folder : folders)
+        folder = Absolute(folder);
+    for (std::string& file : files)
+        file = Absolute(file);
     m_bMatchesReady = false;
     m_bMatched = false;
     // The cached codes come as pitch classes: a typed melody matches them as
     // they are, a sung one in letters.
-    m_matcher = std::thread([this, absFolders = std::move(absFolders), absFiles = std::move(absFiles)] {
+    m_matcher = std::thread([this, absFolders = std::move(folders), absFiles = std::move(files)] {
         auto match = [this](std::string_view classes) {
             if (!m_query.matchFileCode)
                 return m_classMatcher.Match(classes);

@@ -61,7 +61,7 @@ public:
     // folders and of files (as given; made absolute) beside the adding. The
     // files added that lie elsewhere are read. Without a cache it does
     // nothing.
-    void MatchCachedCodes(const std::vector<std::string>& folders, const std::vector<std::string>& files);
+    void MatchCachedCodes(std::vector<std::string> folders, std::vector<std::string> files);
 
     // Queues a file; hands back the results that are ready in turn.
     void Add(const std::string& path);
