@@ -317,11 +317,13 @@ void CCodeCache::Load(bool bLoadEntries)
             const long long nNotes = sqlite3_column_int64(s, 4);
             const auto* pCodes = static_cast<const char*>(sqlite3_column_blob(s, 5));
             const std::size_t nCodes = static_cast<std::size_t>(sqlite3_column_bytes(s, 5));
-            // An entry whose packing does not fit its number of notes is passed
-            // over: the file is read again and the entry replaced.
+            // An entry whose packing does not fit its number of notes, or
+            // holds a class no note gives, is passed over: the file is read
+            // again and the entry replaced.
             if (nNotes < 0 || nNotes > 0xFFFFFFFFLL || nCodes != PackedSize(static_cast<std::size_t>(nNotes)) ||
                 (nCodes && !pCodes) || !pPath || nPath > nPathBytes - nPathUsed ||
-                nCodes > nCodeBytes - nCodeUsed)
+                nCodes > nCodeBytes - nCodeUsed ||
+                !PackedClassesValid(std::string_view(pCodes ? pCodes : "", nCodes), static_cast<std::size_t>(nNotes)))
                 continue;
             CEntry entry;
             entry.stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
@@ -493,10 +495,12 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
             const long long nNotes = sqlite3_column_int64(s, 4);
             const auto* pCodes = static_cast<const char*>(sqlite3_column_blob(s, 5));
             const std::size_t nCodes = static_cast<std::size_t>(sqlite3_column_bytes(s, 5));
-            // An entry whose packing does not fit its number of notes is
-            // passed over: the file is read again and the entry replaced.
+            // An entry whose packing does not fit its number of notes, or
+            // holds a class no note gives, is passed over: the file is read
+            // again and the entry replaced.
             if (nNotes < 0 || nNotes > 0xFFFFFFFFLL || nCodes != PackedSize(static_cast<std::size_t>(nNotes)) ||
-                (nCodes && !pCodes))
+                (nCodes && !pCodes) ||
+                !PackedClassesValid(std::string_view(pCodes ? pCodes : "", nCodes), static_cast<std::size_t>(nNotes)))
                 continue;
             CFileStamp stamp;
             stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));

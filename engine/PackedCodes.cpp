@@ -248,6 +248,18 @@ __attribute__((target("ssse3"))) std::size_t KeepNotesShuffled(const unsigned ch
 
 } // namespace
 
+bool PackedClassesValid(std::string_view packed, std::size_t nNotes)
+{
+    const auto* const p = reinterpret_cast<const unsigned char*>(packed.data());
+    // A nibble is 12 to 15 when its two high bits are set.
+    unsigned nBad = 0;
+    for (std::size_t i = 0; i < nNotes / 2; ++i)
+        nBad |= p[i] & (p[i] << 1) & 0x88u;
+    if (nNotes % 2)
+        nBad |= p[nNotes / 2] & (p[nNotes / 2] << 1) & 0x08u;
+    return nBad == 0;
+}
+
 std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer)
 {
     // Room for the whole writes of the last group.

@@ -37,6 +37,10 @@ std::size_t PackClasses(const std::uint8_t* pClasses, const std::uint8_t* pHarmo
 // must hold PackedSize(nNotes) bytes.
 void UnpackCode(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& code);
 
+// Whether every class of a packing of nNotes notes is a pitch class (0 to
+// 11): a damaged packing may hold 12 to 15, which no note gives.
+bool PackedClassesValid(std::string_view packed, std::size_t nNotes);
+
 // Unpacks the same code as UnpackCode as pitch classes, one byte (0 to 11) a
 // note, into the start of buffer, and returns the number of notes. buffer is
 // grown when it is too small and never shrunk, so that a caller unpacking code

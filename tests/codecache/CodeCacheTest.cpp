@@ -64,6 +64,37 @@ void Sql(const std::string& file, const std::string& sql)
     ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << error;
 }
 
+// Sets both classes of every packed byte of every entry to 12 to 15, which
+// no note gives, as damage inside a page may.
+void DamageEveryClass(const std::string& file)
+{
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+    std::vector<std::pair<sqlite3_int64, std::string>> rows;
+    sqlite3_stmt* pSelect = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(pDb, "SELECT rowid, codes FROM file_codes", -1, &pSelect, nullptr), SQLITE_OK);
+    while (sqlite3_step(pSelect) == SQLITE_ROW) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(pSelect, 1));
+        std::string codes(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(pSelect, 1)));
+        for (char& c : codes)
+            c = static_cast<char>(c | 0xCC);
+        rows.emplace_back(sqlite3_column_int64(pSelect, 0), std::move(codes));
+    }
+    sqlite3_finalize(pSelect);
+    sqlite3_stmt* pUpdate = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(pDb, "UPDATE file_codes SET codes = ?1 WHERE rowid = ?2", -1, &pUpdate, nullptr),
+              SQLITE_OK);
+    for (const auto& [nRow, codes] : rows) {
+        sqlite3_bind_blob(pUpdate, 1, codes.data(), static_cast<int>(codes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(pUpdate, 2, nRow);
+        EXPECT_EQ(sqlite3_step(pUpdate), SQLITE_DONE);
+        sqlite3_reset(pUpdate);
+    }
+    sqlite3_finalize(pUpdate);
+    sqlite3_close(pDb);
+    ASSERT_FALSE(rows.empty());
+}
+
 class CodeCache : public ::testing::Test {
 protected:
     void SetUp() override
@@ -328,6 +359,7 @@ TEST_F(CodeCache, BadCacheFilesNeverGiveWrongCodes)
          [&] { Sql(m_cacheFile, "DROP TABLE file_codes; CREATE TABLE file_codes (path TEXT, code TEXT);"
                                 "PRAGMA user_version = 0;"); },
          {}, true, false},
+        {"classes no note gives", [&] { DamageEveryClass(m_cacheFile); }, {}, true, false},
         {"newer layout", [&] { Sql(m_cacheFile, "PRAGMA user_version = 99;"); }, {}, false, true},
         {"read-only", [] {}, {true, 0}, false, true},
         // An emptied cache that may not grow beyond the pages it has (the
@@ -404,10 +436,20 @@ TEST_F(CodeCache, TwoProcessesAtOnce)
                 std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
                 CCachedCodeReader reader(pCache.get());
                 for (const std::string& path : m_files)
-                    for (const bool bIgnoreHarmony : {false, true})
-                        nWrong += CachedCode(reader, path, bIgnoreHarmony) != DirectCode(path, bIgnoreHarmony);
-                if (nChild == 0 && nRound == 2)
-                    WriteFile(m_files[5], RandomSong(99, 3, 50)); // changed while the other searches
+                    for (const bool bIgnoreHarmony : {false, true}) {
+                        // The other process may replace the file between the
+                        // readings: the cache must answer with what the file
+                        // held just before or just after.
+                        const std::string before = DirectCode(path, bIgnoreHarmony);
+                        const std::string cached = CachedCode(reader, path, bIgnoreHarmony);
+                        nWrong += cached != before && cached != DirectCode(path, bIgnoreHarmony);
+                    }
+                if (nChild == 0 && nRound == 2) {
+                    // Changed while the other searches, replaced whole as editors save.
+                    const std::filesystem::path fresh = m_files[5] + ".new";
+                    WriteFile(fresh, RandomSong(99, 3, 50));
+                    std::filesystem::rename(fresh, m_files[5]);
+                }
             }
             ::_exit(nWrong == 0 ? 0 : 1);
         }
@@ -537,6 +579,18 @@ TEST_F(CodeCache, MatchEntriesGivesTheCodesOfTheFilesAskedFor)
         const CCachedMatches none = pCache->MatchEntries(
             {m_dir / "songs"}, {}, bIgnoreHarmony, [](std::string_view) { return 0; }, [] { return true; });
         EXPECT_EQ(none.Size(), 0u);
+    }
+
+    // Entries holding classes no note gives are passed over: their files are
+    // read again.
+    DamageEveryClass(m_cacheFile);
+    for (const bool bIgnoreHarmony : {false, true}) {
+        std::string strProblem;
+        const std::unique_ptr<CCodeCache> pCache = OpenWithoutLoading(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache) << strProblem;
+        std::vector<std::string> codes;
+        EXPECT_EQ(MatchKeepingCodes(*pCache, {sub}, {single}, bIgnoreHarmony, codes).Size(), 0u);
+        EXPECT_TRUE(codes.empty());
     }
 }
 
