@@ -14,6 +14,7 @@
 #include "MelodySearchCommand.h"
 #include "MelodyPosition.h"
 #include "OutputWriter.h"
+#include "ProgressLine.h"
 #include "SearchCache.h"
 #include "SearchFlags.h"
 
@@ -60,14 +61,14 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::size_t nNext = 0; // the tune whose result comes next
     auto stopped = [&writer] { return g_bStopRequested.load() || writer.Failed(); };
     std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
+    CProgressLine progress(err);
     CMelodySearchCore search(
         query, pCache.get(),
         [&](CFileCodeResult& result) {
             const CCatalogueFile& tune = tunes[nNext++];
             if (!result.error.empty()) {
                 ++nErrors;
-                writer.Flush();
-                std::fprintf(err, "midisearch: %s\n", EscapeControls(result.error).c_str());
+                PrintFileError(writer, err, progress, result.error);
             }
             if (!result.bMatch)
                 return;
@@ -84,7 +85,10 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
                                                                       query.bEveryKey, query.bIgnoreHarmony,
                                                                       query.nWrongNotes));
             if (!bRanked) {
+                progress.Clear();
                 writer.Write(record);
+                if (progress.IsShown())
+                    writer.Flush();
                 return;
             }
             hits.push_back(std::move(record));
@@ -103,8 +107,10 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         if (stopped())
             break;
         search.Add(tune.strFileName);
+        progress.Update(search.Delivered(), tunes.size(), nFound);
     }
     search.Finish();
+    progress.Clear();
     CloseSearchCache(pCache, err);
 
     std::size_t nPrinted = 0;

@@ -45,15 +45,14 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A message about a file or folder on err, after the output so far.
+} // namespace
+
 void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progress, const std::string& strMessage)
 {
     progress.Clear();
     writer.Flush();
     std::fprintf(err, "midisearch: %s\n", EscapeControls(strMessage).c_str());
 }
-
-} // namespace
 
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes)

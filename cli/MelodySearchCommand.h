@@ -25,6 +25,11 @@ struct CSearchQuery;
 // else the exit status after a message on err.
 int PrepareMelodyQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& ear, CSearchQuery& query);
 
+class COutputWriter;
+class CProgressLine;
+// A message about a file or folder on err, after the output so far.
+void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progress, const std::string& strMessage);
+
 // Checks the melody's note names with the rules of the note boxes and the
 // wrong notes allowed against the melody; prints the message of a rejected name
 // or of too many wrong notes on err and returns 2, else searches every PATH.
