@@ -16,7 +16,6 @@
 #include "OutputWriter.h"
 #include "ProgressLine.h"
 #include "SearchCache.h"
-#include "SearchFlags.h"
 
 bool IsValidDataSourceName(const std::string& strDsn)
 {
