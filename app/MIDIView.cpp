@@ -15,7 +15,10 @@
 
 #include "Add.h"
 #include "AppCommand.h"
+#include "CatalogueSetup.h"
+#include "Database.h"
 #include "DialogUnits.h"
+#include "MainFrm.h"
 #include "GenreSet.h"
 #include "MessageBox.h"
 #include "StyleSet.h"
@@ -166,7 +169,9 @@ void CMIDIView::OnInitialUpdate()
         m_bFrameSized = true;
         ResizeParentToFit();
     }
-    EnsureDefaultGenreAndStyle();
+    UpdateCatalogueAccess();
+    if (m_strReadOnly.empty())
+        EnsureDefaultGenreAndStyle();
 
     // Every fill starts from an empty list and the whole Tune table, also the
     // later ones after New and Open (a Delete leaves its filter on the set).
@@ -231,6 +236,35 @@ void CMIDIView::EnsureDefaultGenreAndStyle()
     AddDefaultRowIfEmpty(genres, genres.m_GenreID);
     CStyleSet styles;
     AddDefaultRowIfEmpty(styles, styles.m_StyleID);
+}
+
+void CMIDIView::UpdateCatalogueAccess()
+{
+    std::string strReadOnly = ::CatalogueReadOnlyText(m_TuneSet.GetDefaultConnect());
+    if (strReadOnly == m_strReadOnly)
+        return;
+    // A connection made while the catalogue could be written would still
+    // write, one made while it could not would refuse: both are let go.
+    CDatabase::ResetConnectionPool();
+    m_strReadOnly = std::move(strReadOnly);
+    if (auto* pFrame = qobject_cast<CMainFrame*>(window()))
+        pFrame->ShowCatalogueReadOnly(QString::fromLocal8Bit(m_strReadOnly));
+}
+
+bool CMIDIView::RefuseWhileReadOnly(const QString& strCaption)
+{
+    UpdateCatalogueAccess();
+    if (m_strReadOnly.empty())
+        return false;
+    QString strText = QString::fromLocal8Bit(m_strReadOnly);
+    strText[0] = strText[0].toUpper();
+    MessageBox(this,
+               tr("%1.\nTunes cannot be added, changed, deleted or imported. Ask whoever keeps the catalogue for "
+                  "write access, or work on a copy of your own.")
+                   .arg(strText)
+                   .toStdString(),
+               strCaption.toStdString(), MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 void CMIDIView::resizeEvent(QResizeEvent* pEvent)
@@ -334,18 +368,24 @@ bool CMIDIView::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void CMIDIView::OnRecordAdd()
 {
+    if (RefuseWhileReadOnly(tr("Add")))
+        return;
     CAdd dlg;
     dlg.RunModal(m_List, true);
 }
 
 void CMIDIView::OnRecordEdit()
 {
+    if (RefuseWhileReadOnly(tr("Edit")))
+        return;
     CAdd dlg;
     dlg.RunModal(m_List, false);
 }
 
 void CMIDIView::OnRecordDelete()
 {
+    if (RefuseWhileReadOnly(tr("Delete")))
+        return;
     m_nSel = FirstSelected(m_List);
     if (m_nSel < 0) {
         MessageBox(this, tr("Select a row first").toStdString(), tr("Delete").toStdString(), MB_OK);

@@ -73,6 +73,15 @@ public:
     void OnSearchMelodyDirectory();
     // Adds a row with identifier 0 and no name to an empty Genre or Style table.
     void EnsureDefaultGenreAndStyle();
+    // Looks again whether the catalogue can be written; while it cannot, the
+    // window's title and status bar say so. Connections made in the other
+    // state are let go.
+    void UpdateCatalogueAccess();
+    // A command that would write the catalogue: while it is read-only, one box
+    // (captioned strCaption) says so and true is returned.
+    bool RefuseWhileReadOnly(const QString& strCaption);
+    // Why the catalogue cannot be written ("" when it can), as last looked at.
+    const std::string& ReadOnlyText() const { return m_strReadOnly; }
 
     // The part of a path after its last "/".
     static std::string StripPath(const std::string& strPath);
@@ -120,6 +129,7 @@ private:
     QSize FormSize() const;
 
     QLineEdit* m_pFilter;
+    std::string m_strReadOnly;
     QList<int> m_SavedWidths;
     bool m_bFrameSized = false;
     bool m_bSizeRestored = false;

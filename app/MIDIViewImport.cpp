@@ -74,7 +74,7 @@ void RevealFolder(CDirTreeCtrl& tree, std::string strFolder)
 void CMIDIView::OnRecordImportFolders()
 {
     // The strip's steps let the menu in: one import at a time.
-    if (m_bImporting)
+    if (m_bImporting || RefuseWhileReadOnly(tr("Import Folders")))
         return;
 
     std::vector<std::string> files;

@@ -34,6 +34,18 @@ CMainFrame::CMainFrame(CMIDIApp& app) : m_App(app), m_pView(new CMIDIView(this))
     CreateFilterBar();
     // The status bar tells what plays.
     statusBar()->addWidget(CreateNowPlayingLabel(statusBar()), 1);
+    m_pReadOnlyLabel = new QLabel(tr("Read-only catalogue"), statusBar());
+    m_pReadOnlyLabel->setObjectName("IDC_READ_ONLY");
+    statusBar()->addPermanentWidget(m_pReadOnlyLabel);
+    m_pReadOnlyLabel->hide();
+}
+
+void CMainFrame::ShowCatalogueReadOnly(const QString& strWhy)
+{
+    setWindowTitle(strWhy.isEmpty() ? QString("MIDI") : tr("MIDI (read-only)"));
+    m_pReadOnlyLabel->setToolTip(strWhy);
+    m_pReadOnlyLabel->setAccessibleDescription(strWhy);
+    m_pReadOnlyLabel->setVisible(!strWhy.isEmpty());
 }
 
 void CMainFrame::CreateFilterBar()

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QLabel;
 class CMIDIApp;
 class CMIDIView;
 
@@ -27,6 +28,9 @@ public:
     bool RestoreWindowSettings();
     // Kept in the settings when the window closes.
     void SaveWindowSettings() const;
+    // While the catalogue cannot be written (strWhy says why; "" when it
+    // can), the title and the status bar say it is read-only.
+    void ShowCatalogueReadOnly(const QString& strWhy);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -42,4 +46,5 @@ private:
 
     CMIDIApp& m_App;
     CMIDIView* m_pView; // owned by the window as its central widget
+    QLabel* m_pReadOnlyLabel; // in the status bar, shown while the catalogue is read-only
 };

@@ -25,6 +25,7 @@
 #include "DBException.h"
 #include "Database.h"
 #include "OdbcConnection.h"
+#include "SQLiteAccess.h"
 
 namespace {
 
@@ -36,21 +37,6 @@ std::string Lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-// A value of a data source's section (user or system), "" when absent.
-std::string DataSourceValue(const std::string& strDsn, const char* szKey)
-{
-    SQLSetConfigMode(ODBC_BOTH_DSN);
-    for (std::size_t nSize = 1024;; nSize *= 4) {
-        std::vector<char> buffer(nSize);
-        const int n = SQLGetPrivateProfileString(strDsn.c_str(), szKey, "", buffer.data(), static_cast<int>(nSize),
-                                                 "ODBC.INI");
-        if (n < 0)
-            return {};
-        if (static_cast<std::size_t>(n) + 1 < nSize)
-            return std::string(buffer.data(), static_cast<std::size_t>(n));
-    }
 }
 
 bool DriverRegistered(const char* szDriver)
@@ -156,12 +142,6 @@ bool CreateSQLiteCatalogue(const fs::path& db, bool bNew)
     if (::rename(strTemp.c_str(), db.c_str()) != 0)
         ThrowCannotWrite(db, errno, kFolderHint);
     return true;
-}
-
-bool IsSQLiteDriver(const std::string& strDriver)
-{
-    const std::string strLower = Lower(strDriver);
-    return strLower == Lower(kSQLiteDriver) || strLower.find("libsqlite3odbc") != std::string::npos;
 }
 
 // Whether the file's text has a line "[name]" (letter case ignored).
@@ -275,15 +255,15 @@ std::string DbmsName(const CDatabase& db)
 bool DataSourceExists(const std::string& strDsn)
 {
     // The keys of the section; none when there is no such section.
-    return !DataSourceValue(strDsn, nullptr).empty();
+    return !OdbcDataSourceValue(strDsn, nullptr).empty();
 }
 
 CCatalogueSetup EnsureCatalogue(const std::string& strDsn)
 {
     if (DataSourceExists(strDsn)) {
-        const std::string strDriver = DataSourceValue(strDsn, "Driver");
-        const fs::path db = DataSourceValue(strDsn, "Database");
-        if (IsSQLiteDriver(strDriver) && !db.empty() && IsEmptyRegularFile(db) && CreateSQLiteCatalogue(db, false))
+        const std::string strDriver = OdbcDataSourceValue(strDsn, "Driver");
+        const fs::path db = OdbcDataSourceValue(strDsn, "Database");
+        if (IsSQLiteOdbcDriver(strDriver) && !db.empty() && IsEmptyRegularFile(db) && CreateSQLiteCatalogue(db, false))
             return {CCatalogueSetup::Action::filledEmptyFile, "created the tables in the empty catalogue " + db.string()};
         return {};
     }
@@ -348,6 +328,8 @@ CCatalogueSetup InitCatalogue(const std::string& strDsn)
     } catch (const CDBException&) {
     }
 
+    if (const std::string strReadOnly = CatalogueReadOnlyText("DSN=" + strDsn); !strReadOnly.empty())
+        throw CCatalogueSetupError(strReadOnly + ": its tables cannot be created");
     const std::string strDbms = DbmsName(db);
     const char* szSchema = strDbms == "SQLite"       ? CatalogueSchemaSQLite()
                            : strDbms == "PostgreSQL" ? CatalogueSchemaPostgreSQL()
@@ -381,4 +363,11 @@ CCatalogueSetup InitCatalogue(const std::string& strDsn)
                                    OneLine(e.m_strError));
     }
     return {CCatalogueSetup::Action::createdTables, "created the catalogue tables in data source " + strDsn};
+}
+
+std::string CatalogueReadOnlyText(const std::string& strConnect)
+{
+    const CSQLiteAccess access = SQLiteAccessFor(strConnect);
+    return access.strReadOnly.empty() ? std::string()
+                                      : "the catalogue " + access.strFile + " is read-only (" + access.strReadOnly + ")";
 }

@@ -48,6 +48,13 @@ std::string PrepareCatalogueForTool(const std::string& strDsn);
 // Throws CCatalogueSetupError, also when the data source cannot be reached.
 CCatalogueSetup InitCatalogue(const std::string& strDsn);
 
+// When the catalogue the connect string reaches cannot be written (an SQLite
+// file, or its folder, this user may not write, or one on a read-only file
+// system): "the catalogue FILE is read-only (WHY)". "" when it can be
+// written, or when that shows only on writing (a database server). Such a
+// catalogue is read without writing anything beside it (see SQLiteAccess.h).
+std::string CatalogueReadOnlyText(const std::string& strConnect);
+
 // The schema scripts carried in the program, by engine.
 const char* CatalogueSchemaSQLite();
 const char* CatalogueSchemaPostgreSQL();

@@ -311,8 +311,13 @@ int RunCatalogueTool(int argc, char** argv, std::FILE* out, std::FILE* err)
         }
         if (const std::string strMessage = PrepareCatalogueForTool(strDsn); !strMessage.empty())
             std::fprintf(err, "midicatalogue: %s\n", strMessage.c_str());
-        if (pImport->parsed())
+        if (pImport->parsed()) {
+            if (const std::string strReadOnly = CatalogueReadOnlyText(strConnect); !strReadOnly.empty()) {
+                std::fprintf(err, "midicatalogue: %s\n", EscapeControls(strReadOnly, true).c_str());
+                return kExitCatalogue;
+            }
             return RunImport(strConnect, folders, err);
+        }
         nStatus = pList->parsed() ? RunList(strConnect, strSort, writer) : RunCheck(strConnect, writer);
     } catch (const CDBException& e) {
         writer.Flush();

@@ -126,8 +126,8 @@ void CDatabase::Close()
     if (m_bInTransaction)
         RollbackQuietly();
     std::unique_ptr<COdbcConnection> p = std::move(m_pConnection);
-    if (p->IsBroken() || p->IsDead())
-        return;  // dropped: the next open makes a fresh connection
+    if (p->IsBroken() || p->IsDead() || p->IsSnapshot())
+        return;  // dropped: the next open makes a fresh connection (a snapshot, a fresh one)
     // Leave no transaction open on a connection that goes back to the pool.
     SQLEndTran(SQL_HANDLE_DBC, p->hdbc(), SQL_ROLLBACK);
     p->MarkIdle();

@@ -7,6 +7,7 @@
 
 #include "DBException.h"
 #include "OdbcStatement.h"
+#include "SQLiteAccess.h"
 
 SQLHENV OdbcEnvironment()
 {
@@ -25,8 +26,18 @@ COdbcConnection::COdbcConnection(const std::string& strConnect)
     : m_strConnect(strConnect), m_hdbc(SQL_HANDLE_DBC, OdbcEnvironment())
 {
     SQLHDBC h = m_hdbc.get();
+    const CSQLiteAccess access = SQLiteAccessFor(strConnect);
+    if (!access.strCannotRead.empty())
+        throw CDBException(access.strCannotRead);
+    std::string strActual = strConnect;
+    if (!access.strOpenName.empty()) {
+        // The connect string's own Database comes first: the read-only name replaces it.
+        strActual = "Database=" + access.strOpenName + ";" + strConnect;
+        m_strReadOnly = access.strReadOnly;
+        m_bSnapshot = access.bSnapshot;
+    }
     SQLSMALLINT outLen = 0;
-    OdbcCheck(SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(strConnect.c_str())),
+    OdbcCheck(SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(strActual.data()),
                                SQL_NTS, nullptr, 0, &outLen, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, h, "SQLDriverConnect");
     m_bConnected = true;

@@ -13,7 +13,8 @@
 
 class COdbcConnection {
 public:
-    // Connects without a prompt. Throws CDBException.
+    // Connects without a prompt; to an SQLite file that cannot be written, read-only
+    // (see SQLiteAccess.h). Throws CDBException.
     explicit COdbcConnection(const std::string& strConnect);
     ~COdbcConnection();  // disconnects
     COdbcConnection(const COdbcConnection&) = delete;
@@ -26,6 +27,12 @@ public:
     // Translates [name] to the driver's quoted identifier, folding the name's
     // case as the driver folds unquoted names; text in single quotes is left alone.
     std::string TranslateBrackets(const std::string& strSQL) const;
+
+    // Why the SQLite database file it reaches cannot be written ("" when it
+    // can, or the engine is another): it is then connected to read-only.
+    const std::string& ReadOnlyReason() const { return m_strReadOnly; }
+    // Connected to an unchanging snapshot of the database: not to be pooled.
+    bool IsSnapshot() const { return m_bSnapshot; }
 
     bool IsBroken() const { return m_bBroken; }
     void SetBroken() { m_bBroken = true; }
@@ -44,6 +51,8 @@ private:
     std::string m_strQuote;  // "" when the driver does not quote identifiers
     SQLUSMALLINT m_nIdentifierCase = SQL_IC_MIXED;
     CSqlDialect m_dialect;
+    std::string m_strReadOnly;
+    bool m_bSnapshot = false;
     bool m_bBroken = false;
     bool m_bConnected = false;
     std::chrono::steady_clock::time_point m_tIdleSince;

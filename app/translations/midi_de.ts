@@ -167,6 +167,23 @@ Prüfen Sie die Datenquelle in Ihrer odbc.ini.</translation>
 <context>
     <name>CMIDIView</name>
     <message>
+        <location filename="../MIDIView.cpp" line="262"/>
+        <source>%1.
+Tunes cannot be added, changed, deleted or imported. Ask whoever keeps the catalogue for write access, or work on a copy of your own.</source>
+        <translation>%1.
+Stücke können nicht hinzugefügt, geändert, gelöscht oder importiert werden. Bitten Sie, wer den Katalog pflegt, um Schreibrechte, oder arbeiten Sie mit einer eigenen Kopie.</translation>
+    </message>
+    <message>
+        <location filename="../MIDIView.cpp" line="371"/>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <location filename="../MIDIView.cpp" line="379"/>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
         <location filename="../MIDIView.cpp" line="118"/>
         <source>Filter: title, file, comments, composer</source>
         <translation>Filter: Titel, Datei, Kommentare, Komponist</translation>
@@ -249,6 +266,16 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 </context>
 <context>
     <name>CMainFrame</name>
+    <message>
+        <location filename="../MainFrm.cpp" line="37"/>
+        <source>Read-only catalogue</source>
+        <translation>Katalog schreibgeschützt</translation>
+    </message>
+    <message>
+        <location filename="../MainFrm.cpp" line="45"/>
+        <source>MIDI (read-only)</source>
+        <translation>MIDI (schreibgeschützt)</translation>
+    </message>
     <message>
         <location filename="../MainFrm.cpp" line="41"/>
         <source>Filter</source>

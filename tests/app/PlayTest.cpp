@@ -47,20 +47,6 @@ QAction* FindByText(const QList<QAction*>& actions, const QString& text)
     return nullptr;
 }
 
-// Opens a menu of the menu bar and clicks one of its items, with the mouse.
-void ClickMenuItem(QMainWindow* pWindow, const QString& strMenu, const QString& strItem)
-{
-    QMenuBar* pBar = pWindow->menuBar();
-    QAction* pMenu = FindByText(pBar->actions(), strMenu);
-    ASSERT_NE(pMenu, nullptr) << strMenu.toStdString();
-    QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pMenu).center());
-    QMenu* pPopup = pMenu->menu();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPopup));
-    QAction* pItem = FindByText(pPopup->actions(), strItem);
-    ASSERT_NE(pItem, nullptr) << strItem.toStdString();
-    QTest::mouseClick(pPopup, Qt::LeftButton, Qt::NoModifier, pPopup->actionGeometry(pItem).center());
-}
-
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -142,7 +128,7 @@ TEST_P(PlayUnplayable, IsOneBoxNamingTheTuneOrItsFile)
     Start();
     SelectRow(List(), 0);
     BoxRecorder boxes;
-    ClickMenuItem(m_pApp->GetMainWnd(), "&Record", "&Play");
+    ASSERT_TRUE(miditest::ClickMenuItem(m_pApp->GetMainWnd(), "&Record", "&Play"));
     ASSERT_TRUE(miditest::RunUntil([&] { return !boxes.boxes.empty() && !CTunePlayer::Instance().IsPlaying(); }));
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -245,7 +231,7 @@ TEST_F(PlayTest, ChoosingASoundFontKeepsTheSettingWhenThePickedFileDoesNotLoad)
     BoxRecorder boxes;
     QStringList filters;
     PickInFileDialog(strBroken, &filters);
-    ClickMenuItem(m_pApp->GetMainWnd(), "&Options", "Choose &SoundFont...");
+    ASSERT_TRUE(miditest::ClickMenuItem(m_pApp->GetMainWnd(), "&Options", "Choose &SoundFont..."));
     EXPECT_EQ(filters.value(0), "SoundFont files (*.sf2 *.sf3)");
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.boxes[0].text.find(strBroken.toStdString()), std::string::npos) << boxes.boxes[0].text;
@@ -254,7 +240,7 @@ TEST_F(PlayTest, ChoosingASoundFontKeepsTheSettingWhenThePickedFileDoesNotLoad)
 
     // A SoundFont that loads becomes the setting.
     PickInFileDialog(strGood, &filters);
-    ClickMenuItem(m_pApp->GetMainWnd(), "&Options", "Choose &SoundFont...");
+    ASSERT_TRUE(miditest::ClickMenuItem(m_pApp->GetMainWnd(), "&Options", "Choose &SoundFont..."));
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(CTunePlayer::SoundFont(), strGood);
 }

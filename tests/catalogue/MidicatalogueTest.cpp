@@ -4,11 +4,19 @@
 // list (sorted as the list view sorts, genre and style by name), check (the
 // tunes whose file is missing, unreadable or not MIDI), import, and the exit
 // statuses of usage errors and an unreadable catalogue; the default data
-// source made on first use.
+// source made on first use; a catalogue this user may only read (SQLite in
+// write-ahead-log mode, in a folder or a file that cannot be written, with or
+// without a writer holding it open, or on a read-only file system): list, check and midisearch --catalogue
+// read it, import is refused with one plain line, and nothing is left beside
+// the file that would keep whoever may write it from writing.
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -16,9 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "CatalogueSearch.h"
 #include "CatalogueTool.h"
+#include "Database.h"
 #include "MidiWriter.h"
+#include "Options.h"
 #include "OutputParsing.h"
+#include "ReadOnlyPlace.h"
 #include "UnreadableFolder.h"
 #include "TestCatalogue.h"
 
@@ -59,6 +71,17 @@ RunResult RunTool(std::vector<std::string> args, std::FILE* pOut = nullptr)
     std::unique_ptr<std::FILE, FileCloser> err(std::tmpfile());
     const int status =
         RunCatalogueTool(static_cast<int>(argv.size()), argv.data(), pOut ? pOut : out.get(), err.get());
+    return {status, ReadAll(out.get()), ReadAll(err.get())};
+}
+
+// Runs midisearch with the catalogue in the test's process.
+RunResult RunSearch(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "midisearch");
+    const CSearchOptions options = ParseOptions(static_cast<int>(args.size()), args.data());
+    std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile());
+    std::unique_ptr<std::FILE, FileCloser> err(std::tmpfile());
+    const int status = RunCatalogueSearch(options, out.get(), err.get());
     return {status, ReadAll(out.get()), ReadAll(err.get())};
 }
 
@@ -349,3 +372,144 @@ TEST(MidicatalogueFirstUse, TheDefaultDataSourceIsMadeOnFirstUse)
 MIDI_INSTANTIATE_BACKENDS(Midicatalogue);
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+using miditest::ReadOnlyPlace;
+
+std::set<std::string> FolderNames(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(ReadOnlyCatalogue, ToolsReadItAndRefuseToWriteIt)
+{
+    struct Case {
+        const char* szName;
+        ReadOnlyPlace::Kind kind;
+        bool bWriterOpen; // a connection that may write holds the catalogue (its -wal and -shm) open
+        const char* szWhy; // after "is read-only ("; the folder's name follows "its folder "
+    };
+    const std::vector<Case> cases = {
+        {"read-only folder", ReadOnlyPlace::Kind::Folder, false, "its folder "},
+        {"read-only folder, a writer open", ReadOnlyPlace::Kind::Folder, true, "its folder "},
+        {"read-only file", ReadOnlyPlace::Kind::File, false, "the file cannot be written: Permission denied"},
+        {"read-only file, a writer open", ReadOnlyPlace::Kind::File, true,
+         "the file cannot be written: Permission denied"},
+        {"read-only file system", ReadOnlyPlace::Kind::Mount, false, "it is on a read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        midi::test::TestCatalogue db;
+        miditest::TempDir dir;
+        const std::string hit = (dir.path() / "hit.mid").string();
+        miditest::WriteFile(hit, miditest::BuildFile({miditest::Melody({60, 63, 67})}));
+        db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (7, 'Seven', '" + hit + "')");
+        if (c.bWriterOpen)
+            db.Query("SELECT COUNT(*) FROM Tune");
+        else
+            db.Disconnect();
+        const fs::path file = db.Folder() / "catalogue.db";
+        std::string strWhy = c.szWhy;
+        if (c.kind == ReadOnlyPlace::Kind::Folder)
+            strWhy += db.Folder().string() + " cannot be written: Permission denied";
+        const std::set<std::string> before = FolderNames(db.Folder());
+        {
+            ReadOnlyPlace place(file, c.kind);
+            if (!place.IsReadOnly()) {
+                // A read-only mount needs the right to mount; permissions hold everywhere.
+                if (c.kind == ReadOnlyPlace::Kind::Mount) {
+                    std::printf("read-only file system: passed over, this test may not mount here\n");
+                    continue;
+                }
+                GTEST_SKIP() << "the catalogue can be written all the same here";
+            }
+
+            const RunResult list = RunTool({"list"});
+            EXPECT_EQ(list.status, 0) << list.err;
+            EXPECT_EQ(list.out, "7\tSeven\t\t\t\t" + hit + "\n");
+            EXPECT_EQ(list.err, "");
+
+            const RunResult check = RunTool({"check"});
+            EXPECT_EQ(check.status, 0) << check.err;
+            EXPECT_EQ(check.out + check.err, "");
+
+            const RunResult search = RunSearch({"--catalogue", "--melody", "C Eb G"});
+            EXPECT_EQ(search.status, 0) << search.err;
+            EXPECT_EQ(search.out, "7\tSeven\t" + hit + "\n");
+
+            const RunResult import = RunTool({"import", dir.path().string()});
+            EXPECT_EQ(import.status, 3);
+            EXPECT_EQ(import.err, "midicatalogue: the catalogue " + file.string() + " is read-only (" + strWhy + ")\n");
+
+            // A catalogue with its tables has nothing to make.
+            const RunResult init = RunTool({"init"});
+            EXPECT_EQ(init.status, 0) << init.err;
+            EXPECT_EQ(init.err, "");
+
+            EXPECT_EQ(FolderNames(db.Folder()), before);
+        }
+        // Whoever may write it still can: nothing was left that refuses a writer.
+        CDatabase::ResetConnectionPool();
+        miditest::WriteFile(dir.path() / "new.mid", miditest::BuildFile({miditest::Melody({62})}));
+        const RunResult import = RunTool({"import", dir.path().string()});
+        EXPECT_EQ(import.status, 0) << import.err;
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM Tune"), "2");
+        CDatabase::ResetConnectionPool();
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A read-only catalogue whose -wal holds a change that was never copied into
+// the file, and no -shm: it cannot be read without writing, and is not read
+// as if the change were not there.
+TEST(ReadOnlyCatalogue, UnfinishedChangesAreNotPassedOver)
+{
+    midi::test::TestCatalogue db;
+    db.Exec("INSERT INTO Tune (TuneID, TuneTitle) VALUES (1, 'One')");
+    db.Disconnect();
+    const std::filesystem::path file = db.Folder() / "catalogue.db";
+    const std::string wal = file.string() + "-wal";
+    std::string strFile, strWal;
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pDb, "PRAGMA wal_autocheckpoint = 0; INSERT INTO Tune (TuneID, TuneTitle) VALUES (2, 'Two')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        strFile = ReadBytes(file); // as a writer that stopped here left them
+        strWal = ReadBytes(wal);
+        sqlite3_close(pDb);
+    }
+    miditest::WriteFile(file, miditest::Bytes(strFile.begin(), strFile.end()));
+    miditest::WriteFile(wal, miditest::Bytes(strWal.begin(), strWal.end()));
+    ASSERT_FALSE(std::filesystem::exists(file.string() + "-shm"));
+    {
+        miditest::ReadOnlyPlace place(file, miditest::ReadOnlyPlace::Kind::Folder);
+        if (!place.IsReadOnly())
+            GTEST_SKIP() << "the catalogue can be written all the same here";
+        const RunResult list = RunTool({"list"});
+        EXPECT_EQ(list.status, 3);
+        EXPECT_EQ(list.err, "midicatalogue: the catalogue could not be read: " + file.string() +
+                                " is read-only (its folder " + db.Folder().string() +
+                                " cannot be written: Permission denied) and holds changes in " + wal +
+                                " that were never finished: open it once where it can be written.\n");
+    }
+    CDatabase::ResetConnectionPool();
+    EXPECT_EQ(RunTool({"list"}).out, "1\tOne\t\t\t\t\n2\tTwo\t\t\t\t\n");
+}
+
+} // namespace

@@ -302,11 +302,13 @@ void TestCatalogue::WriteOdbcIni(bool bWithSource)
 void TestCatalogue::Exec(const std::string& strSQL)
 {
     for (const std::string& statement : SplitStatements(strSQL))
-        m_pConnection->Run(statement);
+        Query(statement);
 }
 
 std::vector<SqlRow> TestCatalogue::Query(const std::string& strSQL)
 {
+    if (!m_pConnection)
+        m_pConnection = std::make_unique<Connection>(m_strDirect);
     return m_pConnection->Run(strSQL);
 }
 
@@ -322,6 +324,11 @@ void TestCatalogue::Reconnect()
 {
     m_pConnection.reset();
     m_pConnection = std::make_unique<Connection>(m_strDirect);
+}
+
+void TestCatalogue::Disconnect()
+{
+    m_pConnection.reset();
 }
 
 void TestCatalogue::RemoveDataSource()

@@ -99,6 +99,10 @@ public:
     static void StartServer();
     // Makes the fixture's own connection afresh (after StartServer).
     void Reconnect();
+    // Closes the fixture's own connection, so that it holds nothing of the
+    // database open (an SQLite catalogue's -wal and -shm files go with the
+    // last connection); the next Exec or Query connects again.
+    void Disconnect();
 
     // The connect string that reaches the database without the DSN.
     const std::string& DirectConnect() const { return m_strDirect; }

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QThread>
 #include <QTreeView>
@@ -34,6 +37,30 @@ void DoubleClickRow(QTreeView* pList, int nRow)
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
     QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
     QTest::mouseRelease(pList->viewport(), Qt::LeftButton, Qt::NoModifier, center);
+}
+
+bool ClickMenuItem(QMainWindow* pWindow, const QString& strMenu, const QString& strItem)
+{
+    const auto findByText = [](const QList<QAction*>& actions, const QString& strText) -> QAction* {
+        for (QAction* pAction : actions) {
+            if (pAction->text() == strText)
+                return pAction;
+        }
+        return nullptr;
+    };
+    QMenuBar* pBar = pWindow->menuBar();
+    QAction* pMenu = findByText(pBar->actions(), strMenu);
+    if (!pMenu || !pMenu->menu())
+        return false;
+    QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pMenu).center());
+    QMenu* pPopup = pMenu->menu();
+    if (!QTest::qWaitForWindowExposed(pPopup))
+        return false;
+    QAction* pItem = findByText(pPopup->actions(), strItem);
+    if (!pItem)
+        return false;
+    QTest::mouseClick(pPopup, Qt::LeftButton, Qt::NoModifier, pPopup->actionGeometry(pItem).center());
+    return true;
 }
 
 void ClickHeader(QTreeView* pList, int nColumn)

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QMainWindow;
 class QString;
 class QTreeView;
 class QWidget;
@@ -24,6 +25,10 @@ void DoubleClickRow(QTreeView* pList, int nRow);
 
 // Clicks the middle of the header section of column nColumn.
 void ClickHeader(QTreeView* pList, int nColumn);
+
+// Opens a menu of the window's menu bar and clicks one of its items, both
+// with the mouse (texts with their "&"). False when either is not there.
+bool ClickMenuItem(QMainWindow* pWindow, const QString& strMenu, const QString& strItem);
 
 // Types text into pWidget a key at a time, letters outside ASCII too (which
 // QTest::keyClicks cannot type).

@@ -2,17 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder that cannot be opened, even by tests that run as root: the folder
-// has no permissions, and while the object lives the calling thread (and the
-// threads it starts) works without the capabilities that override file
-// permissions, as an ordinary user does.
+// has no permissions, and while the object lives the calling thread works as
+// an ordinary user (see OrdinaryUser.h).
 
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "OrdinaryUser.h"
 
 namespace miditest {
 
@@ -22,21 +22,11 @@ public:
     {
         std::filesystem::create_directories(m_path);
         std::filesystem::permissions(m_path, std::filesystem::perms::none);
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        if (syscall(SYS_capget, &header, m_saved) != 0)
-            return;
-        m_bSaved = true;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        for (const int nCap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-            reduced[nCap / 32].effective &= ~(1u << (nCap % 32));
-        syscall(SYS_capset, &header, reduced);
+        m_pUser = std::make_unique<OrdinaryUser>();
     }
     ~UnreadableFolder()
     {
-        if (m_bSaved) {
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            syscall(SYS_capset, &header, m_saved);
-        }
+        m_pUser.reset();
         std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
     }
     UnreadableFolder(const UnreadableFolder&) = delete;
@@ -55,8 +45,7 @@ public:
 
 private:
     std::filesystem::path m_path;
-    __user_cap_data_struct m_saved[2]{};
-    bool m_bSaved = false;
+    std::unique_ptr<OrdinaryUser> m_pUser; // from the moment the folder is closed
 };
 
 } // namespace miditest
