@@ -65,13 +65,8 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         query, pCache.get(),
         [&](CFileCodeResult& result) {
             const CCatalogueFile& tune = tunes[nNext++];
-            if (!result.error.empty()) {
-                ++nErrors;
-                PrintFileError(writer, err, progress, result.error);
-            }
-            if (!result.bMatch)
+            if (!CountResult(result, writer, err, progress, nErrors, nFound))
                 return;
-            ++nFound;
             COutputRecord record;
             if (bRanked)
                 record.push_back(NumberField("distance", result.nWrongNotes));

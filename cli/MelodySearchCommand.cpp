@@ -54,6 +54,18 @@ void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progre
     std::fprintf(err, "midisearch: %s\n", EscapeControls(strMessage).c_str());
 }
 
+bool CountResult(const CFileCodeResult& result, COutputWriter& writer, std::FILE* err, CProgressLine& progress,
+                 std::size_t& nErrors, std::size_t& nFound)
+{
+    if (!result.error.empty()) {
+        ++nErrors;
+        PrintFileError(writer, err, progress, result.error);
+    }
+    if (result.bMatch)
+        ++nFound;
+    return result.bMatch;
+}
+
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes)
 {
@@ -132,13 +144,8 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     CMelodySearchCore search(
         query, pCache.get(),
         [&](CFileCodeResult& result) {
-            if (!result.error.empty()) {
-                ++nErrors;
-                PrintFileError(writer, err, progress, result.error);
-            }
-            if (!result.bMatch)
+            if (!CountResult(result, writer, err, progress, nErrors, nFound))
                 return;
-            ++nFound;
             // The hit's position: its file read once more (by ear, only for
             // the hits printed).
             std::optional<CMelodyPosition> where;

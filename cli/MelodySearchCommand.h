@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <optional>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -27,8 +28,13 @@ int PrepareMelodyQuery(const CSearchOptions& options, std::FILE* err, CEarQuery&
 
 class COutputWriter;
 class CProgressLine;
+struct CFileCodeResult;
 // A message about a file or folder on err, after the output so far.
 void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progress, const std::string& strMessage);
+// A search result: a file that could not be read is named on err and
+// counted in nErrors; a hit is counted in nFound. True for a hit.
+bool CountResult(const CFileCodeResult& result, COutputWriter& writer, std::FILE* err, CProgressLine& progress,
+                 std::size_t& nErrors, std::size_t& nFound);
 
 // Checks the melody's note names with the rules of the note boxes and the
 // wrong notes allowed against the melody; prints the message of a rejected name
