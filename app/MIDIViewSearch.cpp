@@ -51,7 +51,8 @@ bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
     dlg.m_pPositions = &view.m_Positions;
     dlg.SetCodeCache(pCache.get());
     const int nResult = dlg.exec();
-    view.m_Query = {dlg.m_strMelodyCode, dlg.IsEveryKeyChecked(), dlg.IsIgnoreHarmonyChecked(), dlg.m_nWrongNotes};
+    view.m_Query = {dlg.m_strMelodyCode, dlg.IsEveryKeyChecked(), dlg.IsIgnoreHarmonyChecked(), dlg.m_nWrongNotes,
+                    dlg.IsContourSearch()};
     // An exact search's hits are listed as ever, without wrong notes.
     if (dlg.m_nWrongNotes == 0)
         view.m_WrongNotes.clear();

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MelodySearchCommand.h"
 
+#include "EarMatch.h"
 #include "EarSearch.h"
 #include "ExitStatus.h"
 #include "HitOrder.h"
@@ -229,9 +230,8 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
 
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance)
 {
-    // A contour has no notes to find again: its hits have no position.
     if (query.bContour)
-        return std::nullopt;
+        return FindContourPositionInFile(strPath, query.strCode, nDistance);
     return FindMelodyPositionInFile(strPath, query.strCode, true, true, nDistance);
 }
 

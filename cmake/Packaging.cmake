@@ -100,8 +100,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the libraries do not say: the ODBC driver of the default catalogue and
 # the tool that registers drivers, the SVG plugin for the icon, a SoundFont.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqliteodbc, odbcinst, unixodbc, libqt6svg6, timgm6mb-soundfont | fluid-soundfont-gm")
-# Qt's own texts (Ctrl, standard buttons) in the desktop's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own texts (Ctrl, standard buttons) in the desktop's language; the
+# sound server that Qt Multimedia records a sung tune through (its PulseAudio
+# protocol, which PipeWire speaks too). Qt Multimedia's backends (FFmpeg and
+# GStreamer plugins) come with libqt6multimedia6, which the program links.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, pipewire-pulse | pulseaudio")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "odbc-postgresql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

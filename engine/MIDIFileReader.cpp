@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <new>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -63,8 +64,30 @@ inline bool ReadVarLen(const unsigned char*& p, const unsigned char* pEnd, std::
 // Room for notes larger than this is given back after the file it was made for.
 constexpr std::size_t kKeptRoom = std::size_t{16} << 20;
 
+// Files from this size on get the room for their codes at once.
+constexpr std::size_t kReserveFrom = std::size_t{4} << 20;
+
 // FindTrackHeader looks this far at a time between giving pages back.
 constexpr std::size_t kScanStep = std::size_t{1} << 20;
+
+// How many notes may wait for the end of their reference before the ends are
+// looked for ahead in the track; and how far a look ahead goes between giving
+// back the pages it has passed.
+constexpr std::size_t kWindowNotes = std::size_t{1} << 16;
+// Notes are judged this many at a time.
+constexpr std::size_t kBatchNotes = 1024;
+constexpr std::ptrdiff_t kLookAheadRelease = std::ptrdiff_t{8} << 20;
+
+// Files from this size on are parsed one at a time in the whole program,
+// whatever number of threads read files: the memory their codes take while
+// they are made does not add up over the threads.
+constexpr std::size_t kOneAtATimeFrom = std::size_t{32} << 20;
+std::mutex g_largeFileGate;
+
+std::unique_lock<std::mutex> LargeFileTurn(std::size_t nSize)
+{
+    return nSize >= kOneAtATimeFrom ? std::unique_lock(g_largeFileGate) : std::unique_lock<std::mutex>();
+}
 
 } // namespace
 
@@ -115,11 +138,29 @@ std::string CMIDIFileReader::ReadCode(const std::string& strPath, bool bIgnoreHa
     return code;
 }
 
+void CMIDIFileReader::ReadPlaceOf(const std::string& strPath, bool bIgnoreHarmony, std::size_t nIndex,
+                                  CFileRecording& recording)
+{
+    recording.notes.clear();
+    recording.metas.clear();
+    m_nRecordOnly = nIndex;
+    try {
+        ReadAndParse(strPath, bIgnoreHarmony, &recording);
+    } catch (...) {
+        m_nRecordOnly = kRecordAll;
+        throw;
+    }
+    m_nRecordOnly = kRecordAll;
+    recording.nFormat = m_nFormat;
+    recording.nDivision = m_nDivision;
+}
+
 std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgnoreHarmony,
                                           CFileRecording* pRecording)
 {
     Open(strPath);
     MapOpenFile();
+    const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     Reset(m_mapping.Data(), bIgnoreHarmony);
     m_pRecording = pRecording;
     try {
@@ -130,8 +171,11 @@ std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgno
         throw;
     }
     m_pRecording = nullptr;
+    // The code goes to the caller before the reader gives back its room.
+    std::string code = std::move(m_strNotes);
+    m_strNotes.clear();
     ReleaseLargeRoom();
-    return std::move(m_strNotes);
+    return code;
 }
 
 void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code,
@@ -145,6 +189,7 @@ void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnore
         throw;
     }
     MapOpenFile();
+    const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     try {
         ParseCodeAndPacked(m_mapping.Data(), bIgnoreHarmony, code, packed);
     } catch (...) {
@@ -163,9 +208,24 @@ void CMIDIFileReader::ReleaseLargeRoom()
         decltype(m_notes)().swap(m_notes);
     if (m_strNotes.capacity() > kKeptRoom)
         std::string().swap(m_strNotes);
-    if (m_packClasses.capacity() > kKeptRoom) {
-        decltype(m_packClasses)().swap(m_packClasses);
-        decltype(m_packHarmony)().swap(m_packHarmony);
+    if (m_packed.capacity() > kKeptRoom)
+        std::string().swap(m_packed);
+    if (m_packMask.capacity() > kKeptRoom)
+        std::string().swap(m_packMask);
+}
+
+void CMIDIFileReader::ReserveForNotes(std::size_t nDataSize)
+{
+    // A large file's code is given room for as many notes as its bytes can
+    // hold (a note-on takes at least three) at once: pages never written are
+    // never taken, and the code is not copied as it grows.
+    if (nDataSize < kReserveFrom)
+        return;
+    const std::size_t nMost = nDataSize / 3 + 1;
+    m_strNotes.reserve(nMost);
+    if (m_bPacking) {
+        m_packed.reserve(PackedSize(nMost));
+        m_packMask.reserve((nMost + 7) / 8);
     }
 }
 
@@ -177,8 +237,9 @@ void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bo
     Reset(data, true);
     m_bPacking = true;
     m_bCodeWithHarmony = !bIgnoreHarmony;
-    m_packClasses.clear();
-    m_packHarmony.clear();
+    m_packed.clear();
+    m_packMask.clear();
+    ReserveForNotes(data.size());
     if (m_mapping.Data().data() == data.data() && !data.empty()) {
         try {
             ParseMapped(m_strFileName);
@@ -194,11 +255,19 @@ void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bo
     m_bCodeWithHarmony = false;
     m_data = {};
     code.swap(m_strNotes); // the caller's old room comes back for the next file
-    packed.bPacked = m_packClasses.size() <= 0xFFFFFFFFu;
-    packed.nNotes = packed.bPacked ? static_cast<std::uint32_t>(m_packClasses.size()) : 0;
-    packed.packed.clear();
-    if (packed.bPacked)
-        PackClasses(m_packClasses.data(), m_packHarmony.data(), m_packClasses.size(), packed.packed);
+    // The classes, then the harmony bits: the layout PackClasses writes.
+    const std::size_t nNotes = m_nNoteCount;
+    packed.bPacked = nNotes <= 0xFFFFFFFFu;
+    packed.nNotes = packed.bPacked ? static_cast<std::uint32_t>(nNotes) : 0;
+    m_packed.append(m_packMask);
+    if (m_packed.size() <= kKeptRoom) {
+        packed.packed.assign(m_packed); // the reader keeps its room for the next file
+    } else {
+        packed.packed.clear();
+        packed.packed.swap(m_packed);
+    }
+    if (!packed.bPacked)
+        packed.packed.clear();
 }
 
 CFileCodes CMIDIFileReader::ParseCodes(std::span<const unsigned char> data)
@@ -243,6 +312,13 @@ void CMIDIFileReader::Reset(std::span<const unsigned char> data, bool bIgnoreHar
     m_nRunningStatus = 0;
     m_nFormat = m_nTracks = m_nDivision = 0;
     m_notes.clear();
+    m_nHead = 0;
+    m_nWindowBase = 0;
+    m_bHaveRef = false;
+    m_nRefOrdinal = kNoNote;
+    m_nNoteCount = 0;
+    m_nLetters = 0;
+    m_bRecordedLast = false;
     m_strNotes.clear();
     m_bIgnoreHarmony = bIgnoreHarmony;
     m_dwTime = 0;
@@ -258,22 +334,29 @@ void CMIDIFileReader::ParseFile()
     m_nTracks = BigEndian16(p + 10);
     m_nDivision = BigEndian16(p + 12);
     m_nPos = 14;
+    m_bDropHarmony = m_bIgnoreHarmony && !m_bCodeWithHarmony;
+    if (!m_bPacking && m_pRecording == nullptr)
+        ReserveForNotes(m_data.size());
     for (unsigned nTrack = 0; nTrack < m_nTracks; ++nTrack) {
         m_dwTime = 0;
-        // Only the keys used by the last track need forgetting: linear in its notes.
-        for (const NoteEvent& note : m_notes)
-            m_lastNote[note.nKey] = kNoNote;
+        // Each track is judged on its own: its first note is its first
+        // reference. Notes of earlier tracks have ordinals below any of this
+        // one, so their keys' note-offs find nothing here.
+        m_bHaveRef = false;
+        m_nRefOrdinal = kNoNote;
         m_notes.clear();
+        m_nHead = 0;
+        m_nWindowBase = m_nNoteCount;
+        m_nAdvanceAt = kBatchNotes;
         m_nTrackNumber = static_cast<std::uint16_t>(nTrack + 1);
         if (!FindTrackHeader())
             break; // the data has ended: no later track can be found either
         ReadTrack(m_nTrackLength);
         if (m_bIgnoreHarmony) {
-            MarkHarmonyNotes();
             if (m_pRecording)
-                EmitRecordedNotes();
+                Advance<true>(true);
             else
-                EmitNotes();
+                Advance<false>(true);
         }
     }
 }
@@ -327,40 +410,24 @@ void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
         ReadTrackEvents<false, true>(nEnd);
 }
 
-// Without harmony marking only the order of note-ons matters, so their letters
-// go straight into the file code; with it, each note is kept with its times.
-// kRecord also keeps where each note came from and the tempo and time
-// signature events.
-template <bool kHarmony, bool kRecord>
-void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
-{
-    const unsigned char* const base = m_data.data();
-    const unsigned char* const pDataEnd = base + m_data.size();
-    const unsigned char* const pTrackEnd = base + std::min<std::uint64_t>(nEnd, m_data.size());
-    const unsigned char* p = base + m_nPos;
-    std::uint32_t dwTime = m_dwTime;
-    std::uint8_t nRunning = m_nRunningStatus;
-    // With harmony marking the notes are written through a plain pointer into
-    // room made for as many as the track's bytes can hold: a note-on takes at
-    // least three (its delta time, key and velocity).
-    // The room grows as the notes come, never past what the rest of the
-    // track can hold.
-    std::size_t nNotes = 0;
-    std::size_t nRoom = 0;
-    NoteEvent* pNotes = nullptr;
-    auto makeRoom = [&] {
-        const std::size_t nMost = static_cast<std::size_t>(std::max(pTrackEnd - p, std::ptrdiff_t{0})) / 3 + 1;
-        nRoom = nNotes + std::min(nMost, std::max<std::size_t>(nNotes, 4096));
-        m_notes.resize(nRoom);
-        pNotes = m_notes.data();
-    };
-    if constexpr (kHarmony) {
-        nNotes = m_notes.size();
-        makeRoom();
-    }
+namespace {
 
+// Walks the events of a track from state.p up to pTrackEnd (the end of the
+// data pDataEnd may come first), carrying the state in and out.
+// note(bOn, nStatus, nKey, state) is called for every note-on (velocity above
+// 0) and note-off, after its bytes, and returns false to end the walk there;
+// meta(nType, pData, nLength, dwTime) for every meta event; passed(p) before
+// every event. The state is held in locals so that it stays in registers.
+template <class NoteFn, class MetaFn, class PassedFn>
+inline void WalkEvents(CWalkState& state, const unsigned char* const pTrackEnd, const unsigned char* const pDataEnd,
+                       NoteFn&& note, MetaFn&& meta, PassedFn&& passed)
+{
+    const unsigned char* p = state.p;
+    std::uint32_t dwTime = state.dwTime;
+    std::uint8_t nRunning = state.nRunning;
+    const auto save = [&] { state = CWalkState{p, dwTime, nRunning}; };
     while (p < pTrackEnd) {
-        m_mapping.ReleaseBefore(p);
+        passed(p);
         // The delta time before the event.
         std::uint32_t dwDelta;
         if (!ReadVarLen(p, pDataEnd, dwDelta))
@@ -405,19 +472,12 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
             // Meta event: type, length (not a delta time), data.
             if (p == pDataEnd)
                 break;
-            [[maybe_unused]] const unsigned nMetaType = *p++;
+            const unsigned nMetaType = *p++;
             nRunning = 0;
             std::uint32_t dwLength;
             if (!ReadVarLen(p, pDataEnd, dwLength))
                 break;
-            if constexpr (kRecord) {
-                const std::size_t nWanted = nMetaType == 0x51u ? 3 : nMetaType == 0x58u ? 4 : 0;
-                if (nWanted && dwLength >= nWanted && static_cast<std::size_t>(pDataEnd - p) >= nWanted) {
-                    MetaPlace meta{dwTime, m_nTrackNumber, static_cast<std::uint8_t>(nMetaType), {}};
-                    std::copy(p, p + nWanted, meta.data.begin());
-                    m_pRecording->metas.push_back(meta);
-                }
-            }
+            meta(nMetaType, p, dwLength, dwTime);
             p += std::min<std::size_t>(dwLength, static_cast<std::size_t>(pDataEnd - p));
             continue;
         } else if (s == 0xF0u) {
@@ -434,111 +494,275 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
         if (p == pDataEnd)
             break;
         const unsigned nVelocity = *p++;
-        if ((nStatus & 0xF0u) == 0x90u && nVelocity != 0) {
+        if (!note((nStatus & 0xF0u) == 0x90u && nVelocity != 0, nStatus, nKey, CWalkState{p, dwTime, nRunning})) {
+            save();
+            return;
+        }
+    }
+    save();
+}
+
+
+} // namespace
+
+// Without harmony marking only the order of note-ons matters, so their letters
+// go straight into the file code; with it, each note is judged as it comes
+// (see OnHarmonyNoteOn). kRecord also keeps where each note came from and the
+// tempo and time signature events.
+template <bool kHarmony, bool kRecord>
+void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
+{
+    const unsigned char* const base = m_data.data();
+    const unsigned char* const pDataEnd = base + m_data.size();
+    const unsigned char* const pTrackEnd = base + std::min<std::uint64_t>(nEnd, m_data.size());
+    CWalkState state{base + m_nPos, m_dwTime, m_nRunningStatus};
+    WalkEvents(
+        state, pTrackEnd, pDataEnd,
+        [&](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) {
             if constexpr (kHarmony) {
-                if (nNotes == nRoom)
-                    makeRoom();
-                m_lastNote[nKey] = static_cast<std::uint32_t>(nNotes);
-                pNotes[nNotes++] =
-                    NoteEvent{dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nStatus & 0x0Fu)};
-            } else {
-                m_strNotes.push_back(kLetterOfKey[nKey]);
-                if constexpr (kRecord)
-                    m_pRecording->notes.push_back(
-                        {dwTime, m_nTrackNumber, static_cast<std::uint8_t>(nStatus & 0x0Fu)});
+                if (!bOn) {
+                    OnHarmonyNoteOff(at.dwTime, nKey);
+                } else if (OnHarmonyNoteOn(at.dwTime, nKey, nStatus & 0x0Fu)) {
+                    Advance<kRecord>(false);
+                    if (m_notes.size() - m_nHead > kWindowNotes) {
+                        ResolveWindow(at, pTrackEnd);
+                        Advance<kRecord>(false);
+                    }
+                }
+            } else if (bOn) {
+                if constexpr (kRecord) {
+                    RecordLetter(at.dwTime, nStatus & 0x0Fu);
+                    if (m_nRecordOnly == kRecordAll)
+                        m_strNotes.push_back(kLetterOfKey[nKey]);
+                    ++m_nLetters;
+                } else {
+                    m_strNotes.push_back(kLetterOfKey[nKey]);
+                }
             }
-        } else if constexpr (kHarmony) {
-            // Ends the latest note of this key, on any channel, ended or not.
-            const std::uint32_t nIndex = m_lastNote[nKey];
-            if (nIndex != kNoNote)
-                pNotes[nIndex].dwEnd = dwTime;
-        }
-    }
-    if constexpr (kHarmony)
-        m_notes.resize(nNotes);
-    m_nPos = static_cast<std::size_t>(p - base);
-    m_dwTime = dwTime;
-    m_nRunningStatus = nRunning;
+            return true;
+        },
+        [&]([[maybe_unused]] unsigned nMetaType, [[maybe_unused]] const unsigned char* pData,
+            [[maybe_unused]] std::uint32_t dwLength, [[maybe_unused]] std::uint32_t dwTime) {
+            if constexpr (kRecord) {
+                const std::size_t nWanted = nMetaType == 0x51u ? 3 : nMetaType == 0x58u ? 4 : 0;
+                if (nWanted && dwLength >= nWanted && static_cast<std::size_t>(pDataEnd - pData) >= nWanted) {
+                    MetaPlace meta{dwTime, m_nTrackNumber, static_cast<std::uint8_t>(nMetaType), {}};
+                    std::copy(pData, pData + nWanted, meta.data.begin());
+                    m_pRecording->metas.push_back(meta);
+                }
+            }
+        },
+        [this](const unsigned char* at) { m_mapping.ReleaseBefore(at); });
+    m_nPos = static_cast<std::size_t>(state.p - base);
+    m_dwTime = state.dwTime;
+    m_nRunningStatus = state.nRunning;
 }
 
-void CMIDIFileReader::MarkHarmonyNotes()
+void CMIDIFileReader::RecordLetter(std::uint32_t dwTick, unsigned nChannel)
 {
-    if (m_notes.empty())
+    if (m_nRecordOnly != kRecordAll && m_nLetters != m_nRecordOnly)
         return;
-    std::size_t nRef = 0;
-    for (std::size_t i = 1; i < m_notes.size(); ++i) {
-        NoteEvent& note = m_notes[i];
-        NoteEvent& ref = m_notes[nRef];
-        if (note.dwStart < ref.dwEnd) {
-            if (note.nKey < ref.nKey)
-                note.bHarmony = 1;
-            else
-                ref.bHarmony = 1;
-        } else {
-            nRef = i;
-        }
+    m_pRecording->notes.push_back({dwTick, m_nTrackNumber, static_cast<std::uint8_t>(nChannel)});
+    m_bRecordedLast = true;
+}
+
+template <bool kRecord>
+[[gnu::always_inline]] inline void CMIDIFileReader::EmitNote(const NoteEvent& note, std::uint32_t nOrdinal, bool bHarmony)
+{
+    const char cLetter = kLetterOfKey[note.nKey];
+    if (m_pAllNotes) [[unlikely]] {
+        m_pAllNotes->push_back(cLetter);
+        m_pHarmony->push_back(bHarmony ? 1 : 0);
+    }
+    if (m_bPacking) [[unlikely]] {
+        const char cClass = static_cast<char>(kClassOfKey[note.nKey]);
+        if (nOrdinal % 2 == 0)
+            m_packed.push_back(cClass);
+        else
+            m_packed.back() = static_cast<char>(m_packed.back() | cClass << 4);
+        if (nOrdinal % 8 == 0)
+            m_packMask.push_back('\0');
+        if (bHarmony)
+            m_packMask.back() = static_cast<char>(m_packMask.back() | 1 << (nOrdinal % 8));
+    }
+    if (bHarmony && m_bDropHarmony)
+        return;
+    if constexpr (kRecord) {
+        m_bRecordedLast = false;
+        RecordLetter(note.dwStart, note.nChannel);
+        if (m_nRecordOnly == kRecordAll)
+            m_strNotes.push_back(cLetter);
+        ++m_nLetters;
+    } else {
+        *m_pOut++ = cLetter;
     }
 }
 
-// The letters are written into room made for all of the track's notes, then
-// the code is cut to those written: no growth check per letter.
-[[gnu::noinline]] void CMIDIFileReader::EmitNotes()
+// The reference was written as kept; a note under it that is not lower makes
+// it a harmony note. Only lower notes, left out, have been written since, so
+// its letter is the code's last.
+template <bool kRecord>
+void CMIDIFileReader::UnkeepRef()
 {
-    const std::size_t nBefore = m_strNotes.size();
-    m_strNotes.resize(nBefore + m_notes.size());
-    char* const pFirst = m_strNotes.data() + nBefore;
-    char* pOut = pFirst;
-    // Every letter is written; the pointer moves past the kept ones only.
-    const bool bDropHarmony = m_bIgnoreHarmony && !m_bCodeWithHarmony;
-    if (m_bPacking) {
-        // With each note's pitch class and harmony flag for the packing.
-        const std::size_t nPackedBefore = m_packClasses.size();
-        m_packClasses.resize(nPackedBefore + m_notes.size());
-        m_packHarmony.resize(nPackedBefore + m_notes.size());
-        std::uint8_t* pClass = m_packClasses.data() + nPackedBefore;
-        std::uint8_t* pHarmony = m_packHarmony.data() + nPackedBefore;
-        for (const NoteEvent& note : m_notes) {
-            *pOut = kLetterOfKey[note.nKey];
-            pOut += !(bDropHarmony && note.bHarmony);
-            *pClass++ = kClassOfKey[note.nKey];
-            *pHarmony++ = note.bHarmony;
+    if (m_pHarmony)
+        (*m_pHarmony)[m_nRefOrdinal] = 1;
+    if (m_bPacking)
+        m_packMask[m_nRefOrdinal / 8] = static_cast<char>(m_packMask[m_nRefOrdinal / 8] | 1 << (m_nRefOrdinal % 8));
+    if (!m_bDropHarmony)
+        return;
+    if constexpr (kRecord) {
+        --m_nLetters;
+        if (m_nRecordOnly == kRecordAll)
+            m_strNotes.pop_back();
+        if (m_bRecordedLast) {
+            m_pRecording->notes.pop_back();
+            m_bRecordedLast = false;
         }
     } else {
-        for (const NoteEvent& note : m_notes) {
-            *pOut = kLetterOfKey[note.nKey];
-            pOut += !(bDropHarmony && note.bHarmony);
-        }
-    }
-    m_strNotes.resize(nBefore + static_cast<std::size_t>(pOut - pFirst));
-    if (m_pAllNotes) {
-        const std::size_t nAllBefore = m_pAllNotes->size();
-        m_pAllNotes->resize(nAllBefore + m_notes.size());
-        char* pAll = m_pAllNotes->data() + nAllBefore;
-        m_pHarmony->resize(nAllBefore + m_notes.size());
-        std::uint8_t* pHarmony = m_pHarmony->data() + nAllBefore;
-        for (const NoteEvent& note : m_notes) {
-            *pAll++ = kLetterOfKey[note.nKey];
-            *pHarmony++ = note.bHarmony;
-        }
+        --m_pOut;
     }
 }
 
-// EmitNotes, keeping each letter's place.
-[[gnu::noinline]] void CMIDIFileReader::EmitRecordedNotes()
+// A note that starts before the reference has ended sounds under or over it:
+// the lower of the two is a harmony note. A note that starts later becomes
+// the reference.
+template <bool kRecord>
+[[gnu::always_inline]] inline void CMIDIFileReader::CompareWithRef(const NoteEvent& note, std::uint32_t nOrdinal)
 {
-    std::vector<NotePlace>& places = m_pRecording->notes;
-    const std::size_t nBefore = m_strNotes.size();
-    const std::size_t nPlacesBefore = places.size();
-    m_strNotes.resize(nBefore + m_notes.size());
-    places.resize(nPlacesBefore + m_notes.size());
-    char* pOut = m_strNotes.data() + nBefore;
-    NotePlace* pPlace = places.data() + nPlacesBefore;
-    for (const NoteEvent& note : m_notes) {
-        if (m_bIgnoreHarmony && note.bHarmony)
-            continue;
-        *pOut++ = kLetterOfKey[note.nKey];
-        *pPlace++ = {note.dwStart, m_nTrackNumber, note.nChannel};
+    if (note.dwStart < m_ref.dwEnd) {
+        if (note.nKey < m_ref.nKey) {
+            EmitNote<kRecord>(note, nOrdinal, true);
+            return;
+        }
+        if (!m_ref.bHarmony) {
+            m_ref.bHarmony = 1;
+            UnkeepRef<kRecord>();
+        }
+        EmitNote<kRecord>(note, nOrdinal, false);
+        return;
     }
-    m_strNotes.resize(static_cast<std::size_t>(pOut - m_strNotes.data()));
-    places.resize(static_cast<std::size_t>(pPlace - places.data()));
+    m_ref = note;
+    m_nRefOrdinal = nOrdinal;
+    EmitNote<kRecord>(note, nOrdinal, false);
+}
+
+// A note-on only joins the notes waiting: they are judged a batch at a time
+// (Advance), which keeps this, done for every note, short.
+[[gnu::always_inline]] inline bool CMIDIFileReader::OnHarmonyNoteOn(std::uint32_t dwTime, unsigned nKey, unsigned nChannel)
+{
+    m_lastNote[nKey] = m_nNoteCount++;
+    m_notes.push_back({dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nChannel), 0});
+    return m_notes.size() >= m_nAdvanceAt;
+}
+
+[[gnu::always_inline]] inline void CMIDIFileReader::OnHarmonyNoteOff(std::uint32_t dwTime, unsigned nKey)
+{
+    // Ends the latest note of this key, on any channel, ended or not.
+    const std::uint32_t nOrdinal = m_lastNote[nKey];
+    if (nOrdinal == m_nRefOrdinal) {
+        if (m_bHaveRef && !m_ref.bEndKnown)
+            m_ref.dwEnd = dwTime;
+        return;
+    }
+    // Notes before the window have been judged: their ends no longer matter.
+    const std::uint32_t nAt = nOrdinal - m_nWindowBase;
+    if (nOrdinal >= m_nWindowBase && nAt >= m_nHead && nAt < m_notes.size() && !m_notes[nAt].bEndKnown)
+        m_notes[nAt].dwEnd = dwTime;
+}
+
+template <bool kRecord>
+[[gnu::noinline]] void CMIDIFileReader::Advance(bool bTrackEnded)
+{
+    // Without recording the letters are written through a pointer into room
+    // made for the whole batch, then the code is cut to them.
+    const std::size_t nCodeBefore = m_strNotes.size();
+    if constexpr (!kRecord) {
+        m_strNotes.resize(nCodeBefore + (m_notes.size() - m_nHead));
+        m_pOut = m_strNotes.data() + nCodeBefore;
+    }
+    if (!m_bHaveRef && m_nHead < m_notes.size()) {
+        // The track's first note is its first reference.
+        m_bHaveRef = true;
+        m_ref = m_notes[m_nHead];
+        m_nRefOrdinal = static_cast<std::uint32_t>(m_nWindowBase + m_nHead);
+        ++m_nHead;
+        EmitNote<kRecord>(m_ref, m_nRefOrdinal, false);
+    }
+    // A reference's end is known once its key has sounded again: whatever
+    // note-offs come later are another note's.
+    while (m_nHead < m_notes.size() && (bTrackEnded || RefEndKnown())) {
+        const NoteEvent note = m_notes[m_nHead];
+        const auto nOrdinal = static_cast<std::uint32_t>(m_nWindowBase + m_nHead);
+        ++m_nHead;
+        CompareWithRef<kRecord>(note, nOrdinal);
+    }
+    if constexpr (!kRecord)
+        m_strNotes.resize(static_cast<std::size_t>(m_pOut - m_strNotes.data()));
+    if (m_nHead == m_notes.size()) {
+        m_notes.clear();
+        m_nHead = 0;
+        m_nWindowBase = m_nNoteCount;
+    } else if (m_nHead >= kBatchNotes && m_nHead * 2 >= m_notes.size()) {
+        m_notes.erase(m_notes.begin(), m_notes.begin() + static_cast<std::ptrdiff_t>(m_nHead));
+        m_nWindowBase += static_cast<std::uint32_t>(m_nHead);
+        m_nHead = 0;
+    }
+    m_nAdvanceAt = m_notes.size() + kBatchNotes;
+}
+
+// The notes waiting (and the reference) whose keys have not sounded again get
+// their ends from a look ahead in the track: the last note-off of the key
+// before it next sounds, or before the track ends. Later note-offs of theirs
+// change nothing then.
+void CMIDIFileReader::ResolveWindow(const CWalkState& from, const unsigned char* pTrackEnd)
+{
+    std::array<std::uint32_t, 256> ends{};
+    std::array<bool, 256> wanted{};
+    unsigned nWanted = 0;
+    const auto open = [this](const NoteEvent& note, std::uint32_t nOrdinal) {
+        return !note.bEndKnown && m_lastNote[note.nKey] == nOrdinal;
+    };
+    const auto want = [&](const NoteEvent& note, std::uint32_t nOrdinal) {
+        if (open(note, nOrdinal)) {
+            wanted[note.nKey] = true;
+            ends[note.nKey] = note.dwEnd;
+            ++nWanted;
+        }
+    };
+    want(m_ref, m_nRefOrdinal);
+    for (std::size_t i = m_nHead; i < m_notes.size(); ++i)
+        want(m_notes[i], static_cast<std::uint32_t>(m_nWindowBase + i));
+    CWalkState state = from;
+    const unsigned char* pReleased = from.p;
+    if (nWanted > 0)
+        WalkEvents(
+            state, pTrackEnd, m_data.data() + m_data.size(),
+            [&](bool bOn, unsigned, unsigned nKey, const CWalkState& at) {
+                if (!wanted[nKey])
+                    return true;
+                if (!bOn) {
+                    ends[nKey] = at.dwTime;
+                    return true;
+                }
+                wanted[nKey] = false;
+                return --nWanted > 0;
+            },
+            [](unsigned, const unsigned char*, std::uint32_t, std::uint32_t) {},
+            [&](const unsigned char* at) {
+                if (at - pReleased >= kLookAheadRelease) {
+                    m_mapping.ReleaseRange(pReleased, at);
+                    pReleased = at;
+                }
+            });
+    if (state.p - from.p >= kLookAheadRelease)
+        m_mapping.ReleaseRange(pReleased, state.p);
+    const auto settle = [&](NoteEvent& note, std::uint32_t nOrdinal) {
+        if (open(note, nOrdinal)) {
+            note.dwEnd = ends[note.nKey];
+            note.bEndKnown = 1;
+        }
+    };
+    settle(m_ref, m_nRefOrdinal);
+    for (std::size_t i = m_nHead; i < m_notes.size(); ++i)
+        settle(m_notes[i], static_cast<std::uint32_t>(m_nWindowBase + i));
 }

@@ -54,6 +54,7 @@ struct NoteEvent {
     std::uint8_t nKey;     // key number as read (0..255)
     std::uint8_t bHarmony; // 1 once judged a harmony note
     std::uint8_t nChannel; // 0..15, from the status the note was read with
+    std::uint8_t bEndKnown; // 1 once dwEnd is known by looking ahead: later note-offs are not its
 };
 
 // Where each note of a file code came from, and the events that turn ticks
@@ -78,6 +79,14 @@ struct CFileRecording {
     std::uint16_t nDivision = 0;
     std::vector<NotePlace> notes; // one per letter of the file code, in its order
     std::vector<MetaPlace> metas; // in the order read
+};
+
+// Where a walk through a track's events is: the next byte, the running time
+// and the running status.
+struct CWalkState {
+    const unsigned char* p;
+    std::uint32_t dwTime;
+    std::uint8_t nRunning;
 };
 
 // A file's two codes, from one read: every note, and without the notes judged
@@ -113,6 +122,11 @@ public:
     std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony);
     // As above, and records into recording (emptied first) as ParseNotes does.
     std::string ReadCode(const std::string& strPath, bool bIgnoreHarmony, CFileRecording& recording);
+    // Records where the letter at nIndex of the file's code came from, with
+    // the tempo and time-signature events, into recording (emptied first; its
+    // notes then hold that one place, or none when the code is shorter)
+    // without making the code: a large file's places are never all held.
+    void ReadPlaceOf(const std::string& strPath, bool bIgnoreHarmony, std::size_t nIndex, CFileRecording& recording);
 
     // Both codes of a Standard MIDI File held in memory: the same codes as
     // ParseNotes without and with bIgnoreHarmony.
@@ -143,6 +157,8 @@ public:
     std::uint16_t m_nFormat = 0;
     std::uint16_t m_nTracks = 0;
     std::uint16_t m_nDivision = 0;
+    // With harmony marking, the notes of the current track still waiting to
+    // be judged (see OnHarmonyNoteOn): a bounded number, not the track.
     std::vector<NoteEvent, CRoomAllocator<NoteEvent>> m_notes;
     std::string m_strNotes;
     bool m_bIgnoreHarmony = false;
@@ -156,14 +172,39 @@ protected:
     bool FindTrackHeader();
     // Walks the events of the current track up to its end or the end of the data.
     void ReadTrack(std::uint32_t nLength);
-    void MarkHarmonyNotes();
-    void EmitNotes();
 
 private:
     template <bool kHarmony, bool kRecord>
     void ReadTrackEvents(std::uint64_t nEnd);
     void ReadTrackRecording(std::uint64_t nEnd);
-    void EmitRecordedNotes();
+
+    // Harmony notes are judged as the notes come: each note is compared with
+    // the reference note (the latest one that started after the reference
+    // before it had ended), which needs the reference's end; that is known
+    // once its key sounds again or the track ends. The notes read meanwhile
+    // wait in m_notes, at most kWindowNotes of them: then the ends they wait
+    // for are found by looking ahead in the track (ResolveWindow).
+    bool OnHarmonyNoteOn(std::uint32_t dwTime, unsigned nKey, unsigned nChannel);
+    void OnHarmonyNoteOff(std::uint32_t dwTime, unsigned nKey);
+    bool RefEndKnown() const
+    {
+        return m_ref.bEndKnown || m_lastNote[m_ref.nKey] != m_nRefOrdinal;
+    }
+    template <bool kRecord>
+    void CompareWithRef(const NoteEvent& note, std::uint32_t nOrdinal);
+    // Compares the waiting notes while the reference's end is known (all of
+    // them at the end of the track, bTrackEnded).
+    template <bool kRecord>
+    void Advance(bool bTrackEnded);
+    void ResolveWindow(const CWalkState& from, const unsigned char* pTrackEnd);
+    // Writes a note whose place in the codes is settled (the reference's
+    // until a higher note under it makes it a harmony note: UnkeepRef).
+    template <bool kRecord>
+    void EmitNote(const NoteEvent& note, std::uint32_t nOrdinal, bool bHarmony);
+    template <bool kRecord>
+    void UnkeepRef();
+    // The letter at m_nLetters is read: its place is recorded when wanted.
+    void RecordLetter(std::uint32_t dwTick, unsigned nChannel);
     // Maps the open file (closing its descriptor) into m_mapping.
     void MapOpenFile();
     // Runs ParseFile over the mapping; a file cut short meanwhile throws
@@ -171,6 +212,8 @@ private:
     void ParseMapped(const std::string& strPath);
     // Gives back room grown past what is kept from file to file.
     void ReleaseLargeRoom();
+    // Makes room at once for the codes of a large file of nDataSize bytes.
+    void ReserveForNotes(std::size_t nDataSize);
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
     // Reads the file into the kept buffer and parses it, recording when
     // pRecording is set.
@@ -180,8 +223,28 @@ private:
 
     std::span<const unsigned char> m_data;
     std::size_t m_nPos = 0;
-    // Index in m_notes of the latest note of each key (kNoNote when none).
+    // Every note-on of the file has an ordinal, counted from 0: its place in
+    // the code of all notes. The ordinal of the latest note of each key
+    // (kNoNote when none).
     std::array<std::uint32_t, 256> m_lastNote{};
+    std::uint32_t m_nNoteCount = 0;
+    // The reference note and, in m_notes[m_nHead...], the notes waiting for
+    // its end; m_notes[0] has the ordinal m_nWindowBase.
+    bool m_bHaveRef = false;
+    NoteEvent m_ref{};
+    std::uint32_t m_nRefOrdinal = kNoNote;
+    std::size_t m_nHead = 0;
+    std::uint32_t m_nWindowBase = 0;
+    std::size_t m_nAdvanceAt = 0; // the size of m_notes at which the next batch is judged
+    char* m_pOut = nullptr;       // where the next letter goes while a batch is judged
+    // Whether the code leaves the harmony notes out (else they are only marked).
+    bool m_bDropHarmony = false;
+    // Letters of the code so far; with m_nRecordOnly set, the one letter
+    // whose place is recorded (no code is made then).
+    std::size_t m_nLetters = 0;
+    std::size_t m_nRecordOnly = kRecordAll;
+    static constexpr std::size_t kRecordAll = static_cast<std::size_t>(-1);
+    bool m_bRecordedLast = false; // the letter last written is the one recorded
     CFileMapping m_mapping;
     // Set only while a recording is asked for.
     CFileRecording* m_pRecording = nullptr;
@@ -190,11 +253,12 @@ private:
     // written here beside the one without harmony notes in m_strNotes.
     std::string* m_pAllNotes = nullptr;
     std::vector<std::uint8_t>* m_pHarmony = nullptr;
-    // Set only while both codes are packed: the pitch class of every note and
-    // whether it is a harmony note, kept from file to file for their room;
-    // and whether m_strNotes keeps the harmony notes although they are marked.
+    // Set only while both codes are packed, as the notes come: their pitch
+    // classes two a byte, and one bit a note for the harmony notes (set
+    // later for a reference note); and whether m_strNotes keeps the harmony
+    // notes although they are marked.
     bool m_bPacking = false;
     bool m_bCodeWithHarmony = false;
-    std::vector<std::uint8_t, CRoomAllocator<std::uint8_t>> m_packClasses;
-    std::vector<std::uint8_t, CRoomAllocator<std::uint8_t>> m_packHarmony;
+    std::string m_packed;
+    std::string m_packMask;
 };

@@ -107,8 +107,9 @@ void BarAndBeat(const CFileRecording& recording, std::uint16_t nTrack, std::uint
     pos.dwPlayTick = dwBarStart + static_cast<std::uint32_t>((nScaled - nScaled % nBarLength) >> kMaxBeatPower);
 }
 
-// The start in code of the earliest run at edit distance nWrong from melody,
-// or npos. The ends of the best runs of the reversed strings are the starts
+} // namespace
+
+// The ends of the best runs of the reversed strings are the starts
 // of the best runs of the strings, and edlib gives them all.
 std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int nWrong)
 {
@@ -127,8 +128,6 @@ std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int
     edlibFreeAlignResult(result);
     return nStart;
 }
-
-} // namespace
 
 CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nIndex)
 {
@@ -150,9 +149,8 @@ CMelodyPosition PositionOfNote(const CFileRecording& recording, std::size_t nInd
 
 namespace {
 
-// The position of the melody in a file code read with its recording.
-std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFileRecording& recording,
-                                              std::string_view melodyCode, bool bEveryKey, int nWrongNotes)
+std::optional<CNoteFound> IndexInCode(const std::string& code, std::string_view melodyCode, bool bEveryKey,
+                                      int nWrongNotes)
 {
     // An exact occurrence is looked for first: the one pass that finds it
     // also gives its place.
@@ -168,12 +166,26 @@ std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFi
             strTrial = CNoteEntry::TransposeUp(strTrial);
         }
     }
-    if (nIndex >= recording.notes.size())
+    if (nIndex >= code.size())
         return std::nullopt;
-    CMelodyPosition pos = PositionOfNote(recording, nIndex);
-    pos.nWrongNotes = nWrong;
+    return CNoteFound{nIndex, nWrong};
+}
+
+// The position of the melody in a file code read with its recording.
+std::optional<CMelodyPosition> PositionInCode(const std::string& code, const CFileRecording& recording,
+                                              std::string_view melodyCode, bool bEveryKey, int nWrongNotes)
+{
+    const std::optional<CNoteFound> found = IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
+    if (!found || found->nIndex >= recording.notes.size())
+        return std::nullopt;
+    CMelodyPosition pos = PositionOfNote(recording, found->nIndex);
+    pos.nWrongNotes = found->nWrongNotes;
     return pos;
 }
+
+// Files up to this size are read once with the place of every note; larger
+// ones twice, the second time keeping the place of the one note wanted.
+constexpr std::uint64_t kPlaceEveryNoteUpTo = std::uint64_t{1} << 20;
 
 } // namespace
 
@@ -185,8 +197,8 @@ std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char>
     return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
 }
 
-std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
-                                                        bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+std::optional<CMelodyPosition> FindPositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                  const PositionFinder& find)
 {
     // Each thread keeps its reader and recording, whose buffers then serve
     // file after file.
@@ -198,7 +210,51 @@ std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPa
     } catch (const CFileException&) {
         return std::nullopt;
     }
-    return PositionInCode(code, recording, melodyCode, bEveryKey, nWrongNotes);
+    return find(code, recording);
+}
+
+std::optional<CMelodyPosition> FindNotePositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                      const NoteFinder& find)
+{
+    CFileStamp stamp;
+    if (StatFileStamp(strPath, stamp) && stamp.nSize <= kPlaceEveryNoteUpTo)
+        return FindPositionInFile(strPath, bIgnoreHarmony,
+                                  [&](const std::string& code, const CFileRecording& recording) {
+                                      const std::optional<CNoteFound> found = find(code);
+                                      if (!found || found->nIndex >= recording.notes.size())
+                                          return std::optional<CMelodyPosition>();
+                                      CMelodyPosition pos = PositionOfNote(recording, found->nIndex);
+                                      pos.nWrongNotes = found->nWrongNotes;
+                                      return std::optional<CMelodyPosition>(pos);
+                                  });
+    thread_local CFileRecording recording;
+    thread_local CMIDIFileReader reader;
+    std::optional<CNoteFound> found;
+    try {
+        {
+            const std::string code = reader.ReadCode(strPath, bIgnoreHarmony);
+            found = find(code);
+        }
+        if (!found)
+            return std::nullopt;
+        reader.ReadPlaceOf(strPath, bIgnoreHarmony, found->nIndex, recording);
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+    if (recording.notes.empty())
+        return std::nullopt; // the file changed between the readings
+    CMelodyPosition pos = PositionOfNote(recording, 0);
+    pos.nIndex = found->nIndex;
+    pos.nWrongNotes = found->nWrongNotes;
+    return pos;
+}
+
+std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
+                                                        bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes)
+{
+    return FindNotePositionInFile(strPath, bIgnoreHarmony, [&](const std::string& code) {
+        return IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
+    });
 }
 
 std::string DescribePosition(const CMelodyPosition& position)

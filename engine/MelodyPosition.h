@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,10 +35,11 @@ struct CMelodyPosition {
 
 // What a search looked for: enough to find a hit's position again.
 struct CMelodyQuery {
-    std::string strMelodyCode;
+    std::string strMelodyCode; // or, with bContour, the contour's steps (U, D, R)
     bool bEveryKey = false;
     bool bIgnoreHarmony = false;
     int nWrongNotes = 0;
+    bool bContour = false;
 };
 
 // The position of the first occurrence of melodyCode in the file code of the
@@ -52,6 +54,31 @@ std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char>
 // As above for the file at strPath; empty also when it cannot be read.
 std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
                                                         bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes);
+
+// Reads the file at strPath with bIgnoreHarmony, recording where its notes
+// are, and returns what find makes of its code and recording; empty when the
+// file cannot be read.
+using PositionFinder =
+    std::function<std::optional<CMelodyPosition>(const std::string& code, const CFileRecording& recording)>;
+std::optional<CMelodyPosition> FindPositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                  const PositionFinder& find);
+
+// Where a hit starts in a file code: the index of its first note, and the
+// file's number of wrong notes.
+struct CNoteFound {
+    std::size_t nIndex;
+    int nWrongNotes;
+};
+// As FindPositionInFile, for a find that needs only the code: a large file
+// is read twice, the second time for the place of the one note found, so
+// that the places of all its notes are never held.
+using NoteFinder = std::function<std::optional<CNoteFound>(const std::string& code)>;
+std::optional<CMelodyPosition> FindNotePositionInFile(const std::string& strPath, bool bIgnoreHarmony,
+                                                      const NoteFinder& find);
+
+// The start in code of the earliest run at edit distance nWrong from melody
+// (in the key given), or npos when there is none.
+std::size_t EarliestRunStart(std::string_view melody, std::string_view code, int nWrong);
 
 // The position of the note at nIndex of a recorded file code (nIndex must be
 // below recording.notes.size()), wrong notes left at 0.

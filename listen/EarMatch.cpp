@@ -57,3 +57,22 @@ int ContourDistance(std::string_view contour, std::string_view fileCode)
     const int nDistance = NearMatchWrongNotes(contour, ContourOfCode(fileCode), false, nLength);
     return nDistance < 0 ? nLength : nDistance;
 }
+
+std::optional<CMelodyPosition> FindContourPositionInFile(const std::string& strPath, std::string_view contour,
+                                                         int nMaxDistance)
+{
+    return FindPositionInFile(strPath, true,
+                              [&](const std::string& code, const CFileRecording& recording) -> std::optional<CMelodyPosition> {
+                                  // Step i of the file's contour leads from its note i to note i + 1.
+                                  const std::string steps = ContourOfCode(code);
+                                  const int nDistance = NearMatchWrongNotes(contour, steps, false, nMaxDistance);
+                                  if (nDistance < 0)
+                                      return std::nullopt;
+                                  const std::size_t nStart = EarliestRunStart(contour, steps, nDistance);
+                                  if (nStart >= recording.notes.size())
+                                      return std::nullopt;
+                                  CMelodyPosition pos = PositionOfNote(recording, nStart);
+                                  pos.nWrongNotes = nDistance;
+                                  return pos;
+                              });
+}

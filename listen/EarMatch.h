@@ -15,9 +15,12 @@
 // from one class to the next is up (1 to 6 semitones), down otherwise.
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "MelodyPosition.h"
 
 // The distance of a file from a sung melody, both given as code letters: 0
 // for the melody itself in any key, at most the melody's length.
@@ -38,3 +41,10 @@ std::string ContourOfCode(std::string_view code);
 // The distance of a file (code letters) from a contour: the least steps
 // replaced, left out or put in, at most the contour's length.
 int ContourDistance(std::string_view contour, std::string_view fileCode);
+
+// Where the file at strPath holds the contour: the first note of the earliest
+// run of its melody line whose steps are the file's least distance from the
+// contour, if that is at most nMaxDistance. Empty when it is not, or when the
+// file cannot be read.
+std::optional<CMelodyPosition> FindContourPositionInFile(const std::string& strPath, std::string_view contour,
+                                                         int nMaxDistance);

@@ -420,6 +420,19 @@ void CFileMapping::ReleaseNow(const unsigned char* p) noexcept
     m_nNextRelease = reinterpret_cast<std::uintptr_t>(p) + kReleaseStep;
 }
 
+void CFileMapping::ReleaseRange(const unsigned char* pFrom, const unsigned char* pTo) noexcept
+{
+    if (!m_bMapped)
+        return;
+    pFrom = std::max(pFrom, m_pData);
+    pTo = std::min(pTo, m_pData + m_nSize);
+    const std::size_t nPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t nFrom = (static_cast<std::size_t>(pFrom - m_pData) + nPage - 1) / nPage * nPage;
+    const std::size_t nTo = static_cast<std::size_t>(pTo - m_pData) / nPage * nPage;
+    if (nTo > nFrom)
+        ::madvise(const_cast<unsigned char*>(m_pData) + nFrom, nTo - nFrom, MADV_DONTNEED);
+}
+
 bool CFileMapping::Guarded(const std::function<void()>& parse) const
 {
     InstallBusHandler();

@@ -144,6 +144,11 @@ public:
             ReleaseNow(p);
     }
 
+    // Gives back the whole pages inside [pFrom, pTo) that a look ahead of
+    // the reading has passed, leaving what ReleaseBefore tracks as it is: they
+    // are read in again from the file when the reading itself comes to them.
+    void ReleaseRange(const unsigned char* pFrom, const unsigned char* pTo) noexcept;
+
     // Runs parse over the mapping. A file cut short by another program while
     // it is mapped makes reading past its new end fault (a bus error): parse
     // is then abandoned and false returned. parse must hold nothing that

@@ -7,56 +7,44 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <span>
 #include <stdexcept>
 
+#include "File.h"
 #include "MidiTiming.h"
 #include "PlaybackError.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+namespace {
 
-std::vector<char> ReadMidiFile(const std::string& strPath)
+// Maps the MIDI file (not copied; a small one is read) as the melody reader
+// does: opened folder by folder when its path is longer than the system's
+// limit, without waiting on a pipe, and refused when it is no regular file
+// or larger than any MIDI file. Throws CPlaybackError (midiFileMissing,
+// notMidiFile).
+void MapMidiFile(const std::string& strPath, CFile& file, CFileMapping& mapping)
 {
     if (strPath.empty())
         throw CPlaybackError::MidiFileMissing(strPath, 0);
-    // Opened without waiting (a named pipe would wait for a writer) and
-    // read only when it is a regular file.
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        throw CPlaybackError::MidiFileMissing(strPath, errno);
-    struct CCloser {
-        int fd;
-        ~CCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw CPlaybackError::MidiFileMissing(strPath, errno ? errno : EIO);
-    if (!S_ISREG(st.st_mode))
-        throw CPlaybackError::NotRegularFile(strPath);
-    std::vector<char> data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw CPlaybackError::MidiFileMissing(strPath, errno ? errno : EIO);
-        if (n == 0)
-            break;
-        data.insert(data.end(), buffer, buffer + n);
+    try {
+        file.Open(strPath);
+        mapping.Map(file, file.GetLength());
+    } catch (const CFileException& e) {
+        if (e.m_cause == CFileException::notRegularFile)
+            throw CPlaybackError::NotRegularFile(strPath);
+        throw CPlaybackError::MidiFileMissing(strPath, e.m_lOsError ? e.m_lOsError : EIO);
     }
+    file.Close(); // the mapping stays without the descriptor
     // A header chunk "MThd" of at least six bytes (format, tracks, division).
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
+    const std::span<const unsigned char> data = mapping.Data();
     if (data.size() < 14 || std::memcmp(data.data(), "MThd", 4) != 0)
         throw CPlaybackError::NotMidiFile(strPath);
-    const std::uint32_t nHeaderLength = (byte(4) << 24) | (byte(5) << 16) | (byte(6) << 8) | byte(7);
+    const std::uint32_t nHeaderLength = (std::uint32_t{data[4]} << 24) | (std::uint32_t{data[5]} << 16) |
+                                        (std::uint32_t{data[6]} << 8) | data[7];
     if (nHeaderLength < 6)
         throw CPlaybackError::NotMidiFile(strPath);
-    return data;
 }
+
+} // namespace
 
 void LoadSoundFont(fluid_synth_t* pSynth, const std::string& strSoundFont, const std::string& strMidiPath)
 {
@@ -74,21 +62,32 @@ CTuneSession::CTuneSession(const std::string& strMidiPath, std::uint64_t nStartT
     for (const auto& setting : overrides)
         m_bDriverChosen = m_bDriverChosen || setting.first == "audio.driver";
     fluid::ClearLastError();
-    std::vector<char> data = ReadMidiFile(strMidiPath);
-    const CMidiTiming timing =
-        ReadMidiTiming(std::span(reinterpret_cast<const unsigned char*>(data.data()), data.size()));
+    CFile file;
+    CFileMapping mapping;
+    MapMidiFile(strMidiPath, file, mapping);
+    CMidiTiming timing;
+    // A file cut short by another program while it is mapped faults where it
+    // is read: that reads as a file that cannot be read.
+    if (!mapping.Guarded([&] { timing = ReadMidiTiming(mapping.Data()); }))
+        throw CPlaybackError::MidiFileMissing(strMidiPath, EIO);
     m_dStartSeconds = timing.Seconds(nStartTick);
     m_dTotalSeconds = std::max(timing.TotalSeconds(), m_dStartSeconds);
     // FluidSynth's player knows only metrical time: an SMPTE-timed file is
     // handed over with a division and a fixed tempo that keep every tick at
-    // its time (its own set-tempo events have no say in SMPTE time).
+    // its time (its own set-tempo events have no say in SMPTE time). Only
+    // such a file is copied, for that change.
+    std::span<const unsigned char> data = mapping.Data();
+    std::vector<unsigned char> changed;
     CMetricalTime metrical;
     if (timing.IsSmpte()) {
         metrical = MetricalForSmpte(timing.nDivision);
         if (metrical.nDivision == 0)
             throw CPlaybackError::NotMidiFile(strMidiPath);
-        data[12] = static_cast<char>(metrical.nDivision >> 8);
-        data[13] = static_cast<char>(metrical.nDivision & 0xFF);
+        if (!mapping.Guarded([&] { changed.assign(data.begin(), data.end()); }))
+            throw CPlaybackError::MidiFileMissing(strMidiPath, EIO);
+        changed[12] = static_cast<unsigned char>(metrical.nDivision >> 8);
+        changed[13] = static_cast<unsigned char>(metrical.nDivision & 0xFF);
+        data = changed;
     }
 
     SynthSettings settings{{"player.timing-source", "sample"}};
@@ -102,9 +101,13 @@ CTuneSession::CTuneSession(const std::string& strMidiPath, std::uint64_t nStartT
     m_Player.reset(new_fluid_player(m_Synth.get()));
     if (!m_Player)
         throw std::runtime_error("FluidSynth could not create a player: " + fluid::LastError());
-    // The player keeps its own copy of the bytes: a file that goes now still plays.
-    if (fluid_player_add_mem(m_Player.get(), data.data(), data.size()) != FLUID_OK ||
-        fluid_player_play(m_Player.get()) != FLUID_OK)
+    // The player keeps its own copy of the bytes: a file that goes now still
+    // plays, and the mapping goes at once.
+    int nAdded = FLUID_FAILED;
+    if (!mapping.Guarded([&] { nAdded = fluid_player_add_mem(m_Player.get(), data.data(), data.size()); }))
+        throw CPlaybackError::MidiFileMissing(strMidiPath, EIO);
+    mapping.Unmap();
+    if (nAdded != FLUID_OK || fluid_player_play(m_Player.get()) != FLUID_OK)
         throw CPlaybackError::NotMidiFile(strMidiPath);
     if (metrical.nDivision != 0 &&
         fluid_player_set_tempo(m_Player.get(), FLUID_PLAYER_TEMPO_EXTERNAL_MIDI, metrical.dMicroseconds) != FLUID_OK)

@@ -14,9 +14,6 @@
 
 #include "FluidHandles.h"
 
-// The whole MIDI file; throws CPlaybackError (midiFileMissing, notMidiFile).
-std::vector<char> ReadMidiFile(const std::string& strPath);
-
 // Loads strSoundFont into pSynth; throws CPlaybackError (soundFontMissing,
 // soundFontBroken) naming strMidiPath when it is not empty.
 void LoadSoundFont(fluid_synth_t* pSynth, const std::string& strSoundFont, const std::string& strMidiPath);

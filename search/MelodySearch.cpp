@@ -90,7 +90,9 @@ bool CMelodySearch::SearchFiles(const std::vector<std::string>& paths, const std
         if (result.bMatch) {
             if (m_pWrongNotes)
                 m_pWrongNotes->push_back(result.nWrongNotes);
-            if (m_pPositions)
+            if (m_pPositions && m_findHitPosition)
+                m_pPositions->push_back(m_findHitPosition(result.path, result.nWrongNotes));
+            else if (m_pPositions)
                 m_pPositions->push_back(FindMelodyPositionInFile(result.path, now.strMelodyCode, now.bEveryKey,
                                                                  now.bIgnoreHarmony, now.nWrongNotes));
             onHit(nIndex);

@@ -8,6 +8,13 @@
 #include <exception>
 #include <utility>
 
+namespace {
+
+// A worker keeps the room of codes up to this size for the next file.
+constexpr std::size_t kKeptCodeRoom = std::size_t{16} << 20;
+
+} // namespace
+
 CParallelReader::CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<int(const std::string&)> match,
                                  std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers,
                                  std::size_t nWindow, CCodeCache* pCache)
@@ -130,6 +137,9 @@ void CParallelReader::Work()
             error = path + ": " + e.what();
         }
         const int nWrongNotes = m_match ? m_match(code) : -1;
+        // A large file's code is not kept while the next file is read.
+        if (!m_bKeepCode && code.capacity() > kKeptCodeRoom)
+            std::string().swap(code);
 
         lock.lock();
         // The slot cannot be reused before it is delivered, and it is not

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "EarMatch.h"
 #include "MessageBox.h"
 #include "TunePlayer.h"
 
@@ -39,8 +40,10 @@ void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& qu
 {
     std::uint64_t nStartTick = 0;
     if (StartsLikeMidiFile(strPath)) {
-        const auto position = FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey,
-                                                       query.bIgnoreHarmony, query.nWrongNotes);
+        const auto position = query.bContour
+                                  ? FindContourPositionInFile(strPath, query.strMelodyCode, query.nWrongNotes)
+                                  : FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey,
+                                                             query.bIgnoreHarmony, query.nWrongNotes);
         if (!position) {
             MessageBox(pOwner,
                        QCoreApplication::translate("HitPlayback", "%1\nhas changed since the search: the melody is no longer in it.\n"

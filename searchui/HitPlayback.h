@@ -19,5 +19,6 @@ class QWidget;
 // saying it changed since the search; a vanished file or one that is no MIDI
 // file is the player's to report, also over pOwner. strTitle and nTuneID
 // name the tune for the now-playing line and marks (see CTunePlayer::Play).
+// A contour's query (bContour) finds the contour's run again.
 void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& query, const QString& strTitle = {},
              long nTuneID = 0);

@@ -220,7 +220,7 @@ void CSingDlg::OnRecord()
     }
     connect(m_pInput, &QIODevice::readyRead, this, &CSingDlg::TakeSamples);
     m_pLimit->start(kMaxRecordingSeconds * 1000);
-    m_pRecord->setText(tr("&Stop"));
+    m_pRecord->setText(tr("Sto&p"));
     m_pOpen->setEnabled(false);
     m_pHeardText->setText(tr("Recording... press Stop at the end of the tune."));
 }

@@ -106,14 +106,16 @@ QString CTunePlayer::NowPlayingText() const
         return m_strNews.isEmpty() ? QString() : m_strNews + QStringLiteral(": ") + m_strTitle;
     if (!m_bSounding)
         return tr("Starting: ") + m_strTitle;
+    if (m_bQuiet)
+        return tr("Playing: ") + m_strTitle;
     const double dElapsed =
         std::min(m_dStartSeconds + static_cast<double>(m_Clock.elapsed()) / 1000.0, m_dTotalSeconds);
     return tr("Playing: %1  %2 / %3").arg(m_strTitle, FormatTime(dElapsed), FormatTime(m_dTotalSeconds));
 }
 
-void CTunePlayer::PlayQuietly(QWidget* pOwner, const QString& strPath)
+void CTunePlayer::PlayQuietly(QWidget* pOwner, const QString& strPath, const QString& strTitle)
 {
-    Play(pOwner, strPath, 0);
+    Play(pOwner, strPath, 0, strTitle);
     m_bQuiet = true;
 }
 

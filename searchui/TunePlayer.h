@@ -44,7 +44,9 @@ public:
               long nTuneID = 0);
     // The same without the box: a failure is reported by PlayFailed instead
     // (the keyboard's short notes, which say once why they stay silent).
-    void PlayQuietly(QWidget* pOwner, const QString& strPath);
+    // strTitle names the sound for the now-playing line (a note's name), which
+    // shows no times for it.
+    void PlayQuietly(QWidget* pOwner, const QString& strPath, const QString& strTitle);
     // Stops whatever plays; returns at once.
     void Stop();
     // Stops only when what plays was started by pOwner (a dialog that closes

@@ -3,6 +3,8 @@
 #include "UserStringDlg.h"
 
 #include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,12 +16,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
 #include "DBException.h"
 #include "EarMatch.h"
+#include "MidiKeyboardInput.h"
 #include "NoteKeyboard.h"
 #include "SingDlg.h"
 #include "TunePlayer.h"
@@ -82,8 +86,9 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     const CDialogUnits du(this);
     // The row of "Wrong notes allowed" below the buttons makes the dialog 12
     // units taller than the layout of the other controls needs.
-    // The on-screen keyboard adds a row of its own at the bottom.
-    setFixedSize(du.Size(268, 214));
+    // The contour's row, the on-screen keyboard and the MIDI keyboard's row
+    // add rows of their own at the bottom.
+    setFixedSize(du.Size(268, 250));
 
     m_pPrompt = new QLabel(tr("&Enter the Melody Notes to Search "), this);
     m_pPrompt->setGeometry(du.Rect(16, 15, 110, 8));
@@ -140,11 +145,41 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     if (m_pSing->sizeHint().width() > m_pSing->width())
         m_pSing->resize(m_pSing->sizeHint().width(), m_pSing->height());
     connect(m_pSing, &QPushButton::clicked, this, &UserStringDlg::OnSingOrHum);
+    // A contour for people who remember only up and down: a Parsons code.
+    m_pContourLabel = new QLabel(tr("C&ontour"), this);
+    m_pContourLabel->setGeometry(du.Rect(40, 171, 30, 8));
+    if (m_pContourLabel->sizeHint().width() > m_pContourLabel->width())
+        m_pContourLabel->resize(m_pContourLabel->sizeHint().width(), m_pContourLabel->height());
+    m_pContour = new QLineEdit(this);
+    m_pContour->setObjectName(QStringLiteral("IDC_CONTOUR"));
+    m_pContour->setPlaceholderText(QStringLiteral("*UDRU"));
+    m_pContour->setToolTip(tr("How each note goes from the one before: U up, D down, R the same"));
+    m_pContour->setAccessibleName(tr("Contour"));
+    const int nEditHeight = std::max(m_pContour->sizeHint().height(), du.Y(12));
+    const int nContourLeft = std::max(du.X(76), m_pContourLabel->geometry().right() + du.X(4));
+    m_pContour->setGeometry(nContourLeft, m_pContourLabel->geometry().center().y() - nEditHeight / 2,
+                            du.X(168) - nContourLeft, nEditHeight);
+    m_pContourLabel->setBuddy(m_pContour);
+    m_pSearchContour = AddButton(tr("Search Contour"), QStringLiteral("IDC_SEARCH_CONTOUR"), du.Rect(172, 168, 72, 14));
+    if (m_pSearchContour->sizeHint().width() > m_pSearchContour->width())
+        m_pSearchContour->resize(m_pSearchContour->sizeHint().width(), m_pSearchContour->height());
+    connect(m_pSearchContour, &QPushButton::clicked, this, &UserStringDlg::OnSearchContour);
+
     m_pKeyboard = new CNoteKeyboard(this);
-    m_pKeyboard->setGeometry(du.Rect(16, 170, 236, 38));
+    m_pKeyboard->setGeometry(du.Rect(16, 188, 236, 38));
     m_pKeyboard->setAccessibleName(tr("Keyboard"));
     connect(m_pKeyboard, &CNoteKeyboard::NotePlayed, this, &UserStringDlg::OnKeyboardNote);
     connect(m_pKeyboard, &CNoteKeyboard::BackspacePressed, this, &UserStringDlg::OnKeyboardBackspace);
+    // A MIDI keyboard plugged in plays into the boxes as the keys on screen do.
+    m_pMidiLabel = new QLabel(this);
+    m_pMidiLabel->setObjectName(QStringLiteral("IDC_MIDI_INPUT"));
+    m_pMidiLabel->setTextFormat(Qt::PlainText);
+    m_pMidiLabel->setGeometry(du.Rect(16, 233, 150, 8));
+    m_pMidiButton = AddButton(tr("MIDI &Keyboard..."), QStringLiteral("IDC_MIDI_KEYBOARD"), du.Rect(172, 230, 72, 14));
+    if (m_pMidiButton->sizeHint().width() > m_pMidiButton->width())
+        m_pMidiButton->resize(m_pMidiButton->sizeHint().width(), m_pMidiButton->height());
+    connect(m_pMidiButton, &QPushButton::clicked, this, &UserStringDlg::OnMidiKeyboard);
+    OpenMidiInput(nullptr, false);
     // A note that cannot sound says why once; the keyboard goes on silently.
     connect(&CTunePlayer::Instance(), &CTunePlayer::PlayFailed, this, [this](QWidget* pOwner, const QString& strWhy) {
         if (pOwner != this || m_bKeysSilent)
@@ -166,7 +201,8 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
         m_noteBoxes[static_cast<size_t>(i)]->setAccessibleName(tr("Note %1").arg(i + 1));
     std::vector<QWidget*> tabOrder(m_noteBoxes.begin(), m_noteBoxes.end());
     tabOrder.insert(tabOrder.end(),
-                    {m_pAllKeys, m_pIgnoreHarmony, m_pSearch, m_pCancel, m_pWrongNotesBox, m_pSing, m_pKeyboard});
+                    {m_pAllKeys, m_pIgnoreHarmony, m_pSearch, m_pCancel, m_pWrongNotesBox, m_pSing, m_pContour,
+                     m_pSearchContour, m_pKeyboard, m_pMidiButton});
     for (size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -201,7 +237,7 @@ void UserStringDlg::OnKeyboardNote(int nMidi)
             return;
     }
     if (!m_bKeysSilent)
-        CTunePlayer::Instance().PlayQuietly(this, strPath);
+        CTunePlayer::Instance().PlayQuietly(this, strPath, QString::fromStdString(NoteName(nMidi)));
 }
 
 void UserStringDlg::OnKeyboardBackspace()
@@ -246,21 +282,56 @@ void UserStringDlg::SearchHeard(const std::vector<CHeardNote>& notes)
         m_noteBoxes[i]->setCurrentIndex(-1);
         m_noteBoxes[i]->setEditText(QString());
     }
-    // Every key, the melody line, ranked by distance: as midisearch --hum.
+    const std::string strCode = MelodyCodeOfNotes(notes);
+    SearchRanked(strCode, strText, MaxEarDistance(strCode.size()),
+                 [strCode](const std::string& fileCode) { return SungMelodyDistance(strCode, fileCode); });
+}
+
+void UserStringDlg::OnSearchContour()
+{
+    if (m_bRunning)
+        return;
+    std::string strContour;
+    try {
+        strContour = ParseContour(m_pContour->text().toStdString());
+    } catch (const std::invalid_argument& e) {
+        std::string strWhy = e.what();
+        strWhy[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(strWhy[0])));
+        MessageBox(this, strWhy + ".", tr("Contour").toStdString(), MB_OK | MB_ICONEXCLAMATION);
+        m_pContour->setFocus();
+        m_pContour->selectAll();
+        return;
+    }
+    SearchRanked(strContour, "*" + strContour, MaxEarDistance(strContour.size()),
+                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); },
+                 [strContour](const std::string& strPath, int nDistance) {
+                     return FindContourPositionInFile(strPath, strContour, nDistance);
+                 });
+}
+
+void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
+                                 std::function<int(const std::string&)> matchFileCode, HitPositionFinder findContour)
+{
+    m_bContour = findContour != nullptr;
+    m_findHitPosition = std::move(findContour);
+    // Every key, the melody line, ranked by distance: as midisearch --hum
+    // and --contour. m_strMelodyCode is what the hits are found again by.
     m_pAllKeys->setChecked(true);
     m_pIgnoreHarmony->setChecked(true);
-    const std::string strCode = MelodyCodeOfNotes(notes);
-    const int nMaxDistance = MaxEarDistance(strCode.size());
-    m_strMelodyCode = strCode;
+    m_strMelodyCode = strMelodyCode;
     *m_pMelodyText = strText;
     m_nWrongNotes = nMaxDistance;
-    m_matchFileCode = [strCode, nMaxDistance](const std::string& fileCode) {
-        const int nDistance = SungMelodyDistance(strCode, fileCode);
+    m_matchFileCode = [matchFileCode = std::move(matchFileCode), nMaxDistance](const std::string& fileCode) {
+        const int nDistance = matchFileCode(fileCode);
         return nDistance <= nMaxDistance ? nDistance : -1;
     };
     struct Clear {
         UserStringDlg* pDlg;
-        ~Clear() { pDlg->m_matchFileCode = nullptr; }
+        ~Clear()
+        {
+            pDlg->m_matchFileCode = nullptr;
+            pDlg->m_findHitPosition = nullptr;
+        }
     } clear{this};
     SearchAndClose();
 }
@@ -274,8 +345,69 @@ void UserStringDlg::FillNoteList(QComboBox* pBox)
     pBox->setEditText(QString());
 }
 
+bool UserStringDlg::OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy)
+{
+    m_pMidiInput.reset();
+    if (pPort) {
+        try {
+            // The notes come on the MIDI library's thread; the boxes are
+            // filled on the dialog's.
+            m_pMidiInput = std::make_unique<CMidiKeyboardInput>(*pPort, [this](int nKey) {
+                QMetaObject::invokeMethod(this, [this, nKey] { OnKeyboardNote(nKey); }, Qt::QueuedConnection);
+            });
+        } catch (const std::exception& e) {
+            if (bSayWhy)
+                MessageBox(this, tr("The MIDI keyboard cannot be used: %1").arg(QString::fromLocal8Bit(e.what())).toStdString(),
+                           tr("MIDI Keyboard").toStdString(), MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_pMidiLabel->setText(m_pMidiInput ? tr("MIDI keyboard: %1").arg(QString::fromLocal8Bit(m_pMidiInput->Port().Label()))
+                                       : tr("No MIDI keyboard"));
+    return m_pMidiInput != nullptr;
+}
+
+void UserStringDlg::OnMidiKeyboard()
+{
+    const std::vector<CMidiInputPort> ports = ListMidiInputs();
+    if (ports.empty()) {
+        OpenMidiInput(nullptr, false);
+        MessageBox(this,
+                   tr("No MIDI keyboard was found: plug one in (or start the program that plays into the ALSA "
+                      "sequencer or JACK) and try again. The keys on screen work without one.")
+                       .toStdString(),
+                   tr("MIDI Keyboard").toStdString(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("IDM_MIDI_INPUTS"));
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        QAction* pAction = menu.addAction(QString::fromLocal8Bit(ports[i].Label()));
+        pAction->setCheckable(true);
+        pAction->setChecked(m_pMidiInput && m_pMidiInput->Port().strName == ports[i].strName &&
+                            m_pMidiInput->Port().nApi == ports[i].nApi);
+        pAction->setData(static_cast<int>(i));
+    }
+    menu.addSeparator();
+    QAction* pNone = menu.addAction(tr("None"));
+    pNone->setCheckable(true);
+    pNone->setChecked(!m_pMidiInput);
+    const QAction* pChosen = menu.exec(m_pMidiButton->mapToGlobal(QPoint(0, m_pMidiButton->height())));
+    if (!pChosen)
+        return;
+    if (pChosen == pNone)
+        OpenMidiInput(nullptr, false);
+    else
+        OpenMidiInput(&ports[static_cast<std::size_t>(pChosen->data().toInt())], true);
+}
+
 bool UserStringDlg::OnInitDialog()
 {
+    // The first MIDI keyboard found is used without asking; none is no error.
+    if (!m_pMidiInput) {
+        const std::vector<CMidiInputPort> ports = ListMidiInputs();
+        const std::optional<CMidiInputPort> port = DefaultMidiInput(ports);
+        OpenMidiInput(port ? &*port : nullptr, false);
+    }
     m_pAllKeys->setChecked(true);
     m_pIgnoreHarmony->setChecked(true);
     FillNoteList(m_noteBoxes[0]);
@@ -291,6 +423,7 @@ void UserStringDlg::RunSearch(Run run)
     m_bRunning = true;
     m_pSearch->setEnabled(false);
     m_pCancel->setEnabled(false);
+    m_pSearchContour->setEnabled(false);
     struct Restore {
         UserStringDlg* pDlg;
         ~Restore()
@@ -298,6 +431,7 @@ void UserStringDlg::RunSearch(Run run)
             pDlg->m_bRunning = false;
             pDlg->m_pSearch->setEnabled(true);
             pDlg->m_pCancel->setEnabled(true);
+            pDlg->m_pSearchContour->setEnabled(true);
         }
     } restore{this};
     run();
@@ -310,6 +444,7 @@ void UserStringDlg::OnSearch()
         return;
 
     BeginPress();
+    m_bContour = false;
     for (int i = 0; i < kNoteBoxes; ++i) {
         QComboBox* pBox = m_noteBoxes[static_cast<size_t>(i)];
         const std::string strText = pBox->currentText().toLocal8Bit().toStdString();
@@ -365,7 +500,11 @@ void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)
     // closes); anywhere else it searches as Search does.
     if (IsPlainEnter(pEvent)) {
         pEvent->accept();
-        if (!ClickFocusedButton(this))
+        if (ClickFocusedButton(this))
+            return;
+        if (focusWidget() == m_pContour)
+            OnSearchContour();
+        else
             OnSearch();
         return;
     }

@@ -9,6 +9,7 @@
 // Enter anywhere but on Cancel searches as Search does.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,14 @@
 #include "MelodySearch.h"
 #include "Transcriber.h"
 
+class CMidiKeyboardInput;
+struct CMidiInputPort;
 class CNoteKeyboard;
 class QCheckBox;
 class QTemporaryDir;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -60,6 +64,15 @@ public:
     // Searches for the notes heard, ranked by their distance (shown as wrong
     // notes); their names fill the note boxes, the first twelve.
     void SearchHeard(const std::vector<CHeardNote>& notes);
+    // "Search Contour" (or Enter in the contour box): searches for the Parsons
+    // code typed, ranked by distance; a code that is none says why.
+    void OnSearchContour();
+    // "MIDI Keyboard...": a menu of the MIDI inputs to take notes from (or
+    // one box when there is none). The dialog opens the first keyboard it
+    // finds by itself when it first shows, saying nothing when there is none.
+    void OnMidiKeyboard();
+    // True after a contour search: m_strMelodyCode holds its steps.
+    bool IsContourSearch() const { return m_bContour; }
 
     // IMelodySearchHost
     void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -88,6 +101,16 @@ private:
     // Runs one search with Search and Cancel disabled for its duration.
     template <class Run>
     void RunSearch(Run run);
+    // Takes the notes of port from now on (none: from no MIDI input); true
+    // when it is open. With bSayWhy a port that cannot be opened says why.
+    bool OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy);
+    // Runs a search by ear: matchFileCode gives each file's distance from the
+    // query (-1 for none), hits ranked by it; the melody line of every file.
+    // A contour's search gives findContour, which finds each hit's position
+    // (as m_findHitPosition); a sung one finds them as a melody's.
+    using HitPositionFinder = std::function<std::optional<CMelodyPosition>(const std::string& strPath, int nDistance)>;
+    void SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
+                      std::function<int(const std::string&)> matchFileCode, HitPositionFinder findContour = nullptr);
 
     QLabel* m_pPrompt;
     std::array<QComboBox*, kNoteBoxes> m_noteBoxes{};
@@ -98,9 +121,16 @@ private:
     QPushButton* m_pSearch;
     QPushButton* m_pCancel;
     QPushButton* m_pSing;
+    QLabel* m_pContourLabel;
+    QLineEdit* m_pContour;
+    QPushButton* m_pSearchContour;
     CNoteKeyboard* m_pKeyboard;
+    QLabel* m_pMidiLabel;
+    QPushButton* m_pMidiButton;
+    std::unique_ptr<CMidiKeyboardInput> m_pMidiInput;
     std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
     bool m_bKeysSilent = false; // the keyboard's notes could not be played
     bool m_bRunning = false;
+    bool m_bContour = false;
     std::vector<std::string> m_searchedFolders; // of the last completed directory search
 };

@@ -587,7 +587,7 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
     </message>
     <message>
         <location filename="../../searchui/SingDlg.cpp" line="223"/>
-        <source>&amp;Stop</source>
+        <source>Sto&amp;p</source>
         <translation>Sto&amp;pp</translation>
     </message>
     <message>
@@ -765,6 +765,61 @@ Die Tasten geben ihre Noten trotzdem ein.</translation>
         <location filename="../../searchui/UserStringDlg.cpp" line="166"/>
         <source>Note %1</source>
         <translation>Note %1</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="153"/>
+        <source>C&amp;ontour</source>
+        <translation>K&amp;ontur</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="160"/>
+        <source>How each note goes from the one before: U up, D down, R the same</source>
+        <translation>Wie jede Note von der vorigen aus geht: U hinauf, D hinab, R gleich</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="161"/>
+        <source>Contour</source>
+        <translation>Kontur</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="167"/>
+        <source>Search Contour</source>
+        <translation>Kontur suchen</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="178"/>
+        <source>MIDI &amp;Keyboard...</source>
+        <translation>MIDI-&amp;Klaviatur...</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="352"/>
+        <source>The MIDI keyboard cannot be used: %1</source>
+        <translation>Die MIDI-Klaviatur ist nicht zu benutzen: %1</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="353"/>
+        <source>MIDI Keyboard</source>
+        <translation>MIDI-Klaviatur</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="356"/>
+        <source>MIDI keyboard: %1</source>
+        <translation>MIDI-Klaviatur: %1</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="357"/>
+        <source>No MIDI keyboard</source>
+        <translation>Keine MIDI-Klaviatur</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="372"/>
+        <source>No MIDI keyboard was found: plug one in (or start the program that plays into the ALSA sequencer or JACK) and try again. The keys on screen work without one.</source>
+        <translation>Es wurde keine MIDI-Klaviatur gefunden: Schließen Sie eine an (oder starten Sie das Programm, das in den ALSA-Sequencer oder JACK spielt) und versuchen Sie es noch einmal. Die Tasten auf dem Bildschirm gehen auch ohne.</translation>
+    </message>
+    <message>
+        <location filename="../../searchui/UserStringDlg.cpp" line="388"/>
+        <source>None</source>
+        <translation>Keine</translation>
     </message>
 </context>
 </TS>

@@ -100,7 +100,7 @@ TEST(Translation, GermanDialogsTakeEachAltLetterOnce)
         {&search, {}, 5},
         {&add, {}, 7},
         // While recording, Record reads Stop beside Search.
-        {&sing, QCoreApplication::translate("CSingDlg", "&Stop"), 5},
+        {&sing, QCoreApplication::translate("CSingDlg", "Sto&p"), 5},
     };
     for (const auto& c : cases) {
         QStringList letters = Mnemonics(*c.pDialog);

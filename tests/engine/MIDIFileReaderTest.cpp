@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The MIDI authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MIDIFileReader.h"
+#include "PackedCodes.h"
 #include "MessageBox.h"
 #include "MidiWriter.h"
 
@@ -9,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 #include <ostream>
@@ -206,6 +209,217 @@ TEST(Reader, RandomSongsHaveOneLetterPerNoteOn)
     }
 }
 
+// Tracks of random note events, and what the reader gave for them when it
+// held each track's notes whole and judged them afterwards: the yardstick for
+// the reader that judges the notes as they come.
+struct NoteTable {
+    struct Note {
+        std::uint32_t delta;
+        bool bOn;
+        std::uint8_t key;
+        std::uint8_t channel;
+    };
+    std::vector<std::vector<Note>> tracks;
+
+    Bytes File() const
+    {
+        std::vector<std::vector<Event>> events;
+        for (const auto& track : tracks) {
+            events.emplace_back();
+            std::uint8_t running = 0;
+            for (const Note& n : track) {
+                // Note-offs as 0x80 or as note-ons of velocity 0; running status where it holds.
+                const bool bZeroOn = !n.bOn && n.key % 3 == 0;
+                const auto status = static_cast<std::uint8_t>((n.bOn || bZeroOn ? 0x90 : 0x80) | n.channel);
+                const std::uint8_t velocity = n.bOn ? 64 : 0;
+                if (status == running)
+                    events.back().push_back(Raw(n.delta, {n.key, velocity}));
+                else
+                    events.back().push_back(Raw(n.delta, {status, n.key, velocity}));
+                running = status;
+            }
+        }
+        return BuildFile(events);
+    }
+
+    // Every note's letter, harmony flag and place, judged track by track.
+    struct Judged {
+        std::string all;
+        std::vector<std::uint8_t> harmony;
+        std::vector<NotePlace> places;
+    };
+    Judged Judge() const
+    {
+        Judged judged;
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            std::vector<NoteEvent> notes;
+            std::array<long, 256> last;
+            last.fill(-1);
+            std::uint32_t time = 0;
+            for (const Note& n : tracks[t]) {
+                time += n.delta;
+                if (n.bOn) {
+                    last[n.key] = static_cast<long>(notes.size());
+                    notes.push_back({time, 0, n.key, 0, n.channel, 0});
+                } else if (last[n.key] >= 0) {
+                    notes[static_cast<std::size_t>(last[n.key])].dwEnd = time;
+                }
+            }
+            std::size_t ref = 0;
+            for (std::size_t i = 1; i < notes.size(); ++i) {
+                if (notes[i].dwStart < notes[ref].dwEnd)
+                    (notes[i].nKey < notes[ref].nKey ? notes[i] : notes[ref]).bHarmony = 1;
+                else
+                    ref = i;
+            }
+            for (const NoteEvent& n : notes) {
+                judged.all += "cCdDefFgGaAb"[n.nKey % 12];
+                judged.harmony.push_back(n.bHarmony);
+                judged.places.push_back({n.dwStart, static_cast<std::uint16_t>(t + 1), n.nChannel});
+            }
+        }
+        return judged;
+    }
+};
+
+// Keys from a few, so that notes overlap and keys sound again soon, or from
+// many, with long notes and stray or repeated note-offs; now and then a key
+// that sounds once, and deltas that make the running time wrap around.
+NoteTable RandomTable(std::uint32_t seed, int nTracks, int nNotes, bool bRare = true)
+{
+    std::mt19937 rng(seed);
+    NoteTable table;
+    for (int t = 0; t < nTracks; ++t) {
+        auto& track = table.tracks.emplace_back();
+        const int nKeys = rng() % 2 ? 5 : 60;
+        std::vector<std::uint8_t> sounding;
+        for (int i = 0; i < nNotes; ++i) {
+            const std::uint32_t roll = rng() % 100;
+            std::uint32_t delta = rng() % 4 == 0 ? 0 : rng() % 50;
+            if (roll == 0 && bRare)
+                delta = 0x0FFFFFFF; // the time wraps after sixteen of these
+            const auto channel = static_cast<std::uint8_t>(rng() % 3);
+            if (roll < 50 || sounding.empty()) {
+                const auto key = static_cast<std::uint8_t>(roll == 1 && bRare ? 120 + rng() % 8 : 40 + rng() % nKeys);
+                track.push_back({delta, true, key, channel});
+                sounding.push_back(key);
+            } else if (roll < 90) {
+                const std::size_t k = rng() % sounding.size();
+                track.push_back({delta, false, sounding[k], channel});
+                sounding.erase(sounding.begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                track.push_back({delta, false, static_cast<std::uint8_t>(40 + rng() % 80), channel});
+            }
+        }
+    }
+    return table;
+}
+
+// What the reader gives, every way it can be asked, against the yardstick.
+void ExpectJudgedAsWhole(const NoteTable& table, const std::string& what)
+{
+    const Bytes file = table.File();
+    const NoteTable::Judged judged = table.Judge();
+    std::string kept;
+    std::vector<NotePlace> keptPlaces;
+    for (std::size_t i = 0; i < judged.all.size(); ++i)
+        if (!judged.harmony[i]) {
+            kept += judged.all[i];
+            keptPlaces.push_back(judged.places[i]);
+        }
+    ASSERT_EQ(Parse(file, false), judged.all) << what;
+    ASSERT_EQ(Parse(file, true), kept) << what;
+    const CFileCodes codes = CMIDIFileReader::ParseCodes(file);
+    EXPECT_EQ(codes.strAll, judged.all) << what;
+    EXPECT_EQ(codes.strWithoutHarmony, kept) << what;
+    EXPECT_EQ(codes.harmony, judged.harmony) << what;
+    std::string packed;
+    std::vector<std::uint8_t> classes;
+    for (const char c : judged.all)
+        classes.push_back(static_cast<std::uint8_t>(std::string_view("cCdDefFgGaAb").find(c)));
+    PackClasses(classes.data(), judged.harmony.data(), classes.size(), packed);
+    CMIDIFileReader reader;
+    for (const bool bIgnoreHarmony : {false, true}) {
+        std::string code;
+        CPackedCodes fromReader;
+        reader.ParseCodeAndPacked(file, bIgnoreHarmony, code, fromReader);
+        EXPECT_EQ(code, bIgnoreHarmony ? kept : judged.all) << what;
+        EXPECT_EQ(fromReader.nNotes, judged.all.size()) << what;
+        EXPECT_TRUE(fromReader.packed == packed) << what;
+        CFileRecording recording;
+        EXPECT_EQ(CMIDIFileReader::ParseNotes(file, bIgnoreHarmony, recording), bIgnoreHarmony ? kept : judged.all);
+        const std::vector<NotePlace>& places = bIgnoreHarmony ? keptPlaces : judged.places;
+        ASSERT_EQ(recording.notes.size(), places.size()) << what;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            ASSERT_EQ(recording.notes[i].dwTick, places[i].dwTick) << what << " note " << i;
+            ASSERT_EQ(recording.notes[i].nTrack, places[i].nTrack) << what << " note " << i;
+            ASSERT_EQ(recording.notes[i].nChannel, places[i].nChannel) << what << " note " << i;
+        }
+    }
+}
+
+TEST(Reader, JudgesHarmonyAsWhenTracksWereHeldWhole)
+{
+    for (std::uint32_t seed = 1; seed <= 300; ++seed)
+        ExpectJudgedAsWhole(RandomTable(seed, 1 + seed % 3, 20 + static_cast<int>(seed % 7) * 40),
+                            "seed " + std::to_string(seed));
+}
+
+// The place of one letter, read without the places of the others, is the
+// place a whole recording gives it; past the code there is none.
+TEST(Reader, ThePlaceOfOneLetterIsThatOfTheWholeRecording)
+{
+    TempDir dir;
+    CMIDIFileReader reader;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        const Bytes file = RandomTable(seed, 1 + seed % 3, 300).File();
+        WriteFile(dir / "tune.mid", file);
+        for (const bool bIgnoreHarmony : {false, true}) {
+            CFileRecording whole;
+            const std::string code = CMIDIFileReader::ParseNotes(file, bIgnoreHarmony, whole);
+            for (const std::size_t nIndex : {std::size_t{0}, code.size() / 3, code.size() - 1, code.size()}) {
+                CFileRecording one;
+                reader.ReadPlaceOf(dir / "tune.mid", bIgnoreHarmony, nIndex, one);
+                const std::string what = "seed " + std::to_string(seed) + " letter " + std::to_string(nIndex);
+                if (nIndex == code.size()) {
+                    EXPECT_TRUE(one.notes.empty()) << what;
+                    continue;
+                }
+                ASSERT_EQ(one.notes.size(), 1u) << what;
+                EXPECT_EQ(one.notes[0].dwTick, whole.notes[nIndex].dwTick) << what;
+                EXPECT_EQ(one.notes[0].nTrack, whole.notes[nIndex].nTrack) << what;
+                EXPECT_EQ(one.notes[0].nChannel, whole.notes[nIndex].nChannel) << what;
+                EXPECT_EQ(one.metas.size(), whole.metas.size()) << what;
+            }
+        }
+    }
+}
+
+// A reference whose key does not sound again for the rest of the track keeps
+// more notes waiting than the reader holds: their ends are looked for ahead,
+// and a later note-off of the reference's key still counts.
+TEST(Reader, NotesWaitingLongForTheirReferenceAreJudgedAlike)
+{
+    for (const bool bLateNoteOff : {false, true}) {
+        for (const bool bSoundsAgain : {false, true}) {
+            NoteTable table = RandomTable(7, 1, 200'000, false);
+            auto& track = table.tracks[0];
+            // A high note that ends at once, then the rest under it.
+            using Note = NoteTable::Note;
+            track.insert(track.begin(), {Note{0, true, 127, 0}, Note{1, false, 127, 0}, Note{1, true, 126, 0}});
+            // After the first look ahead: the last note-off counts, not the one before.
+            if (bLateNoteOff) {
+                track.insert(track.begin() + 190'000, Note{5, false, 127, 0});
+                track.insert(track.begin() + 185'000, Note{5, false, 127, 0});
+            }
+            if (bSoundsAgain)
+                track.push_back(Note{5, true, 127, 1});
+            ExpectJudgedAsWhole(table, "late note-off " + std::to_string(bLateNoteOff) + ", sounds again " +
+                                           std::to_string(bSoundsAgain));
+        }
+    }
+}
+
 class ReaderFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -323,6 +537,24 @@ TEST_F(ReaderFiles, AFileCutShortWhileMappedIsAnError)
     // The guard is left: the next guarded parse runs to its end.
     EXPECT_TRUE(mapping.Guarded([&] { nSum += mapping.Data()[0]; }));
     EXPECT_GT(nSum, 0u);
+}
+
+// A code longer than the room the reader keeps from file to file (16 MiB)
+// goes to the caller whole: it once went with the room given back.
+TEST_F(ReaderFiles, ACodeLargerThanTheRoomKeptIsGivenWhole)
+{
+    constexpr std::size_t nNotes = (std::size_t{16} << 20) + 1000;
+    Bytes data = {0x00, 0x90, 60, 64};
+    data.reserve(3 * nNotes + 8);
+    for (std::size_t i = 1; i < nNotes; ++i)
+        data.insert(data.end(), {0x00, static_cast<std::uint8_t>(60 + i % 12), 64});
+    WriteFile(m_dir / "long.mid", RawTrack(data));
+    data = {};
+    CMIDIFileReader reader;
+    const std::string code = reader.ReadCode(m_dir / "long.mid", false);
+    ASSERT_EQ(code.size(), nNotes);
+    EXPECT_EQ(code.substr(0, 13), "cCdDefFgGaAbc");
+    EXPECT_EQ(code.substr(nNotes - 2), std::string("cCdDefFgGaAb").substr((nNotes - 2) % 12, 2));
 }
 
 TEST_F(ReaderFiles, NonMidiFileGivesEmptyCodeWithoutMessage)

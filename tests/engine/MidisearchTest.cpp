@@ -279,25 +279,8 @@ TEST_F(Midisearch, FilesAreSearchedAsGivenAndMissingOnesReported)
 TEST(MidisearchFiles, LongPathsAreReadAndOddFilesNamed)
 {
     TempDir dir;
-    std::string deep = dir.path().string();
-    int dirFd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(dirFd, 0);
-    const std::string part(200, 'd');
-    while (deep.size() <= PATH_MAX) {
-        ASSERT_EQ(::mkdirat(dirFd, part.c_str(), 0755), 0);
-        const int next = ::openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY);
-        ::close(dirFd);
-        ASSERT_GE(next, 0);
-        dirFd = next;
-        deep += "/" + part;
-    }
     const Bytes song = BuildFile({Melody({60, 62, 64})});
-    const int fileFd = ::openat(dirFd, "deep.mid", O_WRONLY | O_CREAT, 0644);
-    ::close(dirFd);
-    ASSERT_GE(fileFd, 0);
-    ASSERT_EQ(::write(fileFd, song.data(), song.size()), static_cast<ssize_t>(song.size()));
-    ::close(fileFd);
-    deep += "/deep.mid";
+    const std::string deep = WriteDeepFile(dir.path(), "deep.mid", song);
     ASSERT_EQ(::mkfifo((dir / "pipe.mid").c_str(), 0600), 0);
 
     CMIDIFileReader reader;

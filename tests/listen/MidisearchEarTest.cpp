@@ -119,6 +119,10 @@ TEST_F(EarFixture, ContourRanksByDistanceAndTopCuts)
     EXPECT_EQ(top.out, "0\t" + (m_dir / "scale.mid") + "\n");
     // Far from every tune: nothing printed.
     EXPECT_EQ(RunTool({"--contour", "DDDDDDDDDD", Tunes()}).nStatus, 1);
+    // Where: the first note of the steps found, here mary's fifth (E E E D
+    // D D E), the one wrong step (D for R) counted.
+    const ToolRun where = RunTool({"--contour", "RRDDRU", "--top", "1", "--where", Tunes()});
+    EXPECT_EQ(where.out, "1\t" + (m_dir / "mary.mid") + "\t1\t1\t2:1\t2.000\n");
 }
 
 TEST_F(EarFixture, TranscribePrintsTheNotesHeard)

@@ -5,8 +5,9 @@
 # The Debian package installed into a scratch root (dpkg -x) and used by a new
 # user (a fresh HOME, no data source): --version, midicatalogue init, import
 # and list, and the window under Xvfb showing its list with no box (a
-# screenshot goes to $MIDI_PACKAGE_SCREENSHOT when set). Then the package's
-# metadata checks. Usage: installed_test.sh PACKAGE.deb
+# screenshot goes to $MIDI_PACKAGE_SCREENSHOT when set), then recording a
+# sung tune through a private PulseAudio server. Then the package's metadata
+# checks. Usage: installed_test.sh PACKAGE.deb
 set -euo pipefail
 deb=$(realpath "$1")
 work=$(mktemp -d)
@@ -82,14 +83,72 @@ else
   echo "SKIPPED: the window (xvfb-run, xdotool or xprop missing)" >&2
 fi
 
+# Recording a sung tune: a private PulseAudio server (the protocol PipeWire
+# speaks too) whose microphone hears a null sink; a scale played into it while
+# Sing or Hum records. Search is enabled only when notes were heard; it then
+# ends in the results or in the "No Matching Tunes" box, and Sing or Hum is
+# gone.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v pulseaudio >/dev/null &&
+  command -v pactl >/dev/null && command -v paplay >/dev/null && command -v sox >/dev/null; then
+  cat >"$work/record.sh" <<'EOS'
+set -u
+export XDG_RUNTIME_DIR=$HOME/run
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes -L "module-null-sink sink_name=room" \
+  -L "module-virtual-source source_name=mic master=room.monitor" -L module-native-protocol-unix >/dev/null 2>&1 &
+pa=$!
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-source mic
+sox -n -r 16000 -c 1 "$HOME/scale.wav" synth 0.4 sine 262 : synth 0.4 sine 294 : synth 0.4 sine 330 : \
+  synth 0.4 sine 349 : synth 0.4 sine 392 : synth 0.4 sine 440
+"$1" &
+pid=$!
+for _ in $(seq 50); do
+  sleep 0.2
+  xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
+done
+sleep 1
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --pid "$pid" | head -n 1)"
+xdotool key alt+s Return; sleep 2        # Search > MelodyDatabase
+for _ in $(seq 17); do xdotool key Tab; done
+xdotool key space; sleep 1.5             # Sing or Hum...
+xdotool key alt+r; sleep 0.8             # Record
+paplay -d room "$HOME/scale.wav"
+sleep 0.5
+xdotool key alt+p; sleep 2               # Stop
+xdotool key alt+s                        # Search, then wait for its end
+for _ in $(seq 150); do
+  sleep 0.2
+  names=$(for w in $(xdotool search --onlyvisible --pid "$pid"); do xdotool getwindowname "$w"; done)
+  [[ $names == *Result* ]] && break
+done
+echo "$names"
+kill "$pid" "$pa"
+EOS
+  windows=$(QT_QPA_PLATFORM=xcb xvfb-run -a bash "$work/record.sh" "$bin/midi" 2>/dev/null | sort | tr '\n' ' ')
+  [[ $windows == *Result* && $windows != *"Sing or Hum"* ]] || fail "recording a sung tune: windows shown: $windows"
+else
+  echo "SKIPPED: recording (xvfb-run, xdotool, pulseaudio, pactl, paplay or sox missing)" >&2
+fi
+
 # The metadata as distributions check it.
 appstreamcli validate --no-net "$root/usr/share/metainfo/"*.metainfo.xml >/dev/null || fail "appstreamcli validate"
 desktop-file-validate "$root/usr/share/applications/midi.desktop" || fail "desktop-file-validate"
 [[ -s $root/usr/share/doc/midi/copyright && -s $root/usr/share/doc/midi/changelog.gz ]] || fail "no copyright or changelog"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libsqliteodbc odbcinst libqt6svg6 "timgm6mb-soundfont | fluid-soundfont-gm" libqt6widgets6; do
+for need in libsqliteodbc odbcinst libqt6svg6 "timgm6mb-soundfont | fluid-soundfont-gm" libqt6widgets6 \
+  libqt6multimedia6 librtmidi6; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
+# Recording: Qt Multimedia's backend plugins come with the library the
+# package depends on, and the sound server it records through is recommended.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *"pipewire-pulse | pulseaudio"* ]] || fail "Recommends lacks the sound server: $recommends"
+if dpkg-query -W libqt6multimedia6 >/dev/null 2>&1; then
+  dpkg -L libqt6multimedia6 | grep -q '/plugins/multimedia/lib.*mediaplugin\.so$' ||
+    fail "libqt6multimedia6 carries no backend plugin"
+fi
 
 if [[ $failures -gt 0 ]]; then
   echo "$failures check(s) failed" >&2

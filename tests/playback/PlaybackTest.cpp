@@ -110,6 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
         return strName;
     });
 
+// A tune whose path is longer than the system's limit is opened folder by
+// folder, as the melody search reads it, and plays.
+TEST(Render, ATuneDeeperThanThePathLimitPlays)
+{
+    TempDir dir;
+    const std::string strPath = WriteDeepFile(dir.path(), "tune.mid", SilenceThenNote(192, 96));
+    const CRenderResult result = RenderMidiFile(strPath, 0, DefaultSoundFont(), dir / "out.raw");
+    EXPECT_FALSE(result.bStopped);
+    EXPECT_NEAR(FirstSound(ReadRawSamples(dir / "out.raw")), 1.0, 0.03);
+}
+
 struct TimingCase {
     const char* name;
     Bytes file;

@@ -6,12 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include <RtMidi.h>
+
 #include <QApplication>
 #include <QAudioDevice>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -159,6 +168,11 @@ TEST_F(EarWindowTest, KeyboardClicksEnterAndSoundNotesBackspaceTakesTheLastBack)
         for (const int key : {64, 61, 62, 72, 83}) // E4, the black key C#4, D4, C5, B5
             QTest::mouseClick(pKeys, Qt::LeftButton, Qt::NoModifier, pKeys->KeyRect(key).center() + QPoint(0, 2));
         EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+        // The now-playing line names the note, not the file that holds it.
+        const QString strNow = CTunePlayer::Instance().NowPlayingText();
+        EXPECT_TRUE(strNow.endsWith(" B5")) << strNow.toStdString();
+        EXPECT_TRUE(RunUntil([] { return CTunePlayer::Instance().NowPlayingText() == "Playing: B5"; }))
+            << CTunePlayer::Instance().NowPlayingText().toStdString();
         EXPECT_EQ(BoxTexts(pDlg), (std::vector<std::string>{"E", "C#", "D", "C", "B", "", "", "", "", "", "", ""}));
         ASSERT_EQ(pDlg->focusWidget(), pKeys);
         QTest::keyClick(pDlg->focusWidget(), Qt::Key_Backspace);
@@ -189,6 +203,140 @@ TEST_F(EarWindowTest, KeyboardWithoutSoundSaysWhyOnceAndStillEntersNotes)
     ASSERT_EQ(script.boxes.size(), 1u);
     EXPECT_EQ(script.boxes[0].text.rfind("The keyboard's notes cannot be heard: no audio output could be opened", 0), 0u)
         << script.boxes[0].text;
+}
+
+// A contour typed in Search Melody: a code that is none is refused with its
+// reason and the dialog stays; a good one lists the tunes ranked by distance,
+// with the place where the steps start, and plays them from there.
+TEST_F(EarWindowTest, ContourTypedIsSearchedRankedByDistance)
+{
+    script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
+              auto* pContour = Child<QLineEdit>(pDlg, "IDC_CONTOUR");
+              QTest::mouseClick(pContour, Qt::LeftButton);
+              ASSERT_EQ(pDlg->focusWidget(), pContour);
+              QTest::keyClicks(pDlg->focusWidget(), "*ddux");
+              QTest::keyClick(pDlg->focusWidget(), Qt::Key_Return);
+              ASSERT_EQ(script.boxes.size(), 1u);
+              EXPECT_EQ(script.boxes[0].text, "A contour holds only U (up), D (down) and R (repeat), after an "
+                                              "optional *; \"x\" is none of them.");
+              // The code stands selected for typing anew.
+              EXPECT_EQ(pDlg->focusWidget(), pContour);
+              EXPECT_EQ(pContour->selectedText(), "*ddux");
+              // Mary's first ten steps, the last one wrong (up for repeat).
+              QTest::keyClicks(pDlg->focusWidget(), "*dduurrdrru");
+              Click(pDlg, "IDC_SEARCH_CONTOUR");
+          })
+        .Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
+            auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+            ASSERT_GE(pList->topLevelItemCount(), 1);
+            const int nWrong = pList->header()->logicalIndex(0);
+            EXPECT_EQ(pList->headerItem()->text(nWrong), "Wrong Notes");
+            EXPECT_EQ(pList->topLevelItem(0)->text(nWrong), "0");
+            EXPECT_EQ(pList->topLevelItem(0)->text(pList->header()->logicalIndex(1)), "mary");
+            for (int i = 1; i < pList->topLevelItemCount(); ++i)
+                EXPECT_GE(pList->topLevelItem(i)->text(nWrong).toInt(), 1);
+            // Where the steps start, as for a melody.
+            int nPosition = -1;
+            for (int i = 0; i < pList->columnCount(); ++i)
+                if (pList->headerItem()->text(i) == "Position")
+                    nPosition = i;
+            ASSERT_GE(nPosition, 0);
+            EXPECT_EQ(pList->topLevelItem(0)->text(nPosition).toStdString(), "bar 1 beat 1 · 0:00.0 · track 1 ch 1");
+            ClickRow(pList, 0);
+            Click(pDlg, "IDC_PLAY");
+            EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+            QTest::keyClick(pDlg, Qt::Key_Escape);
+        });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.boxes.size(), 1u);
+    EXPECT_EQ(view.m_strMelodyText, "*DDUURRDRRU");
+    EXPECT_TRUE(view.m_Query.bContour);
+    EXPECT_EQ(view.m_TuneIDs.front(), 3);
+    EXPECT_EQ(view.m_WrongNotes.front(), 0);
+}
+
+namespace {
+
+// A JACK server of the test's own on the dummy driver (no sound hardware
+// needed), made the default server of this process while it runs.
+class JackServer {
+public:
+    JackServer() : m_strName("midi-test-" + std::to_string(::getpid()))
+    {
+        m_process.setProgram(QStringLiteral("jackd"));
+        m_process.setArguments({"--no-realtime", "-n", QString::fromStdString(m_strName), "-d", "dummy", "-r", "48000",
+                                "-p", "256"});
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(5000)) {
+            m_strWhy = "jackd did not start (" + m_process.errorString().toStdString() + "; package jackd2)";
+            return;
+        }
+        for (int i = 0; i < 50 && !m_bRunning; ++i) {
+            if (m_process.state() != QProcess::Running)
+                break;
+            QProcess probe;
+            probe.setStandardOutputFile(QProcess::nullDevice());
+            probe.setStandardErrorFile(QProcess::nullDevice());
+            probe.start(QStringLiteral("jack_lsp"), {"-s", QString::fromStdString(m_strName)});
+            m_bRunning = probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit &&
+                         probe.exitCode() == 0;
+            if (!m_bRunning)
+                QThread::msleep(100);
+        }
+        if (!m_bRunning) {
+            m_strWhy = "jackd -d dummy did not come up: " + m_process.readAll().toStdString();
+            return;
+        }
+        ::setenv("JACK_DEFAULT_SERVER", m_strName.c_str(), 1);
+    }
+    ~JackServer()
+    {
+        ::unsetenv("JACK_DEFAULT_SERVER");
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    bool Running() const { return m_bRunning; }
+    const std::string& Why() const { return m_strWhy; }
+
+private:
+    std::string m_strName;
+    QProcess m_process;
+    bool m_bRunning = false;
+    std::string m_strWhy;
+};
+
+} // namespace
+
+// A MIDI keyboard through JACK: the dialog takes the first keyboard it finds
+// by itself, and each key pressed enters its name in the next empty box (a
+// key let go, or a note-on of velocity 0, enters nothing).
+TEST_F(EarWindowTest, MidiKeyboardThroughJackEntersNotes)
+{
+    JackServer jack;
+    if (!jack.Running())
+        GTEST_SKIP() << "no JACK server for the test: " << jack.Why();
+    RtMidiOut keyboard(RtMidi::UNIX_JACK, "Test Keyboard");
+    keyboard.openVirtualPort("keys");
+    script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
+        EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MIDI_INPUT")->text(), "MIDI keyboard: Test Keyboard:keys (Jack)");
+        const std::vector<std::vector<unsigned char>> messages{
+            {0x90, 64, 100}, {0x80, 64, 0}, {0x91, 62, 90}, {0x91, 62, 0}, {0xB0, 7, 100}, {0x90, 72, 1}};
+        for (std::vector<unsigned char> message : messages)
+            keyboard.sendMessage(&message);
+        EXPECT_TRUE(RunUntil([&] { return BoxTexts(pDlg)[2] == "C"; }));
+        QTest::qWait(100);
+        EXPECT_EQ(BoxTexts(pDlg), (std::vector<std::string>{"E", "D", "C", "", "", "", "", "", "", "", "", ""}));
+        // The notes sound as the keys on screen do.
+        EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+        Click(pDlg, "IDC_SEARCH");
+    });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(view.m_strMelodyText, "E D C ");
 }
 
 // midisearch --hum and --contour over the catalogue: the same ranking, each

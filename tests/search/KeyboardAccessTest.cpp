@@ -28,6 +28,7 @@
 #include "MelodySearchResultDirDlg.h"
 #include "MelodySearchResultDlg.h"
 #include "ModalScript.h"
+#include "SingDlg.h"
 #include "TestCatalogue.h"
 #include "UserStringDlg.h"
 
@@ -54,6 +55,7 @@ struct DialogCase {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
     std::vector<std::string> tabOrder; // from the first control, once round
+    std::vector<QString> otherTexts{}; // texts a control shows at times, with their letters
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os)
@@ -110,10 +112,13 @@ TEST_P(KeyboardAccessTest, TabFollowsTheLayoutEveryControlIsNamedAndLabelsLeadTo
 
     // Underlined letters: each once in the dialog; a label's leads to its field.
     std::set<QChar> letters;
-    for (const QAbstractButton* pButton : pDlg->findChildren<QAbstractButton*>()) {
-        const QChar letter = Mnemonic(pButton->text());
+    std::vector<QString> texts = c.otherTexts;
+    for (const QAbstractButton* pButton : pDlg->findChildren<QAbstractButton*>())
+        texts.push_back(pButton->text());
+    for (const QString& text : texts) {
+        const QChar letter = Mnemonic(text);
         if (!letter.isNull()) {
-            EXPECT_TRUE(letters.insert(letter).second) << pButton->text().toStdString();
+            EXPECT_TRUE(letters.insert(letter).second) << text.toStdString();
         }
     }
     for (const QLabel* pLabel : pDlg->findChildren<QLabel*>()) {
@@ -135,7 +140,7 @@ std::vector<std::string> SearchMelodyOrder()
     for (int i = 1; i <= UserStringDlg::kNoteBoxes; ++i)
         order.push_back("IDC_NOTE" + std::to_string(i));
     order.insert(order.end(), {"IDC_ALL_KEYS", "IDC_IGNORE_HARMONY", "IDC_SEARCH", "IDCANCEL", "IDC_WRONG_NOTES",
-                               "IDC_SING"});
+                               "IDC_SING", "IDC_CONTOUR", "IDC_SEARCH_CONTOUR", "IDC_MIDI_KEYBOARD"});
     return order;
 }
 
@@ -175,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"AddEdit", [] { return std::make_unique<CAdd>(); },
                    {"IDC_TUNE_TITLE", "IDC_COMPOSER", "IDC_PATH", "IDC_BROWSE", "IDC_GENRE", "IDC_STYLE",
                     "IDC_COMMENTS", "IDOK", "IDCANCEL"}},
+        // While it records, Record reads Stop; Try again and Search wait for a recording.
+        DialogCase{"SingOrHum", [] { return std::make_unique<CSingDlg>(); },
+                   {"IDC_RECORD", "IDC_OPEN_AUDIO", "IDCANCEL"},
+                   {QCoreApplication::translate("CSingDlg", "Sto&p")}},
         DialogCase{"About", [] { return std::make_unique<CAboutDlg>(); }, {"IDOK"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,6 +10,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace miditest {
 
 Bytes VarLen(std::uint32_t value)
@@ -194,6 +199,31 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string WriteDeepFile(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes)
+{
+    std::string deep = dir.string();
+    int dirFd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string part(200, 'd');
+    while (dirFd >= 0 && deep.size() <= PATH_MAX) {
+        if (::mkdirat(dirFd, part.c_str(), 0755) != 0)
+            break;
+        const int next = ::openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(dirFd);
+        dirFd = next;
+        deep += "/" + part;
+    }
+    const int fileFd = dirFd >= 0 ? ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    if (dirFd >= 0)
+        ::close(dirFd);
+    if (fileFd < 0 || deep.size() <= PATH_MAX)
+        throw std::system_error(errno, std::generic_category(), "making a deep file");
+    const bool bWritten = ::write(fileFd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fileFd);
+    if (!bWritten)
+        throw std::system_error(errno, std::generic_category(), "writing a deep file");
+    return deep + "/" + name;
 }
 
 TempDir::TempDir()

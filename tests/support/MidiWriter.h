@@ -65,6 +65,11 @@ Bytes RandomSong(std::uint32_t seed, int nTracks = 8, int nNotesPerTrack = 400);
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 
+// Writes bytes to a file named name in folders nested under dir until its
+// path is longer than PATH_MAX, each folder made from inside the one before
+// (no path that long can be handed to the system whole), and returns the path.
+std::string WriteDeepFile(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes);
+
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes.
 class TempDir {
