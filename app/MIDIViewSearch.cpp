@@ -25,8 +25,11 @@ std::unique_ptr<CCodeCache> OpenSearchCache()
     const CMIDIApp* pApp = AfxGetApp();
     if (pApp && !pApp->IsSearchCacheUsed())
         return nullptr;
+    // The search matches the cached codes where they lie: nothing is loaded.
     std::string strProblem;
-    return CCodeCache::Open(CCodeCache::DefaultPath(), strProblem);
+    CCodeCache::COpenOptions options;
+    options.bLoadEntries = false;
+    return CCodeCache::Open(CCodeCache::DefaultPath(), strProblem, options);
 }
 
 // Clears the view's results of the last search and runs the Search Melody

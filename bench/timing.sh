@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Timing helpers for the benchmark scripts; source it.
 
-# The best of three wall times of a command, in seconds; PREPARE, when set,
-# runs before each (untimed).
+# The best of three wall times of a command (of RUNS when set), in seconds;
+# PREPARE, when set, runs before each (untimed).
 best() {
   local b="" t s e
-  for _ in 1 2 3; do
+  for _ in $(seq "${RUNS:-3}"); do
     [[ -n ${PREPARE:-} ]] && eval "$PREPARE"
     s=$(date +%s.%N)
     "$@" >/dev/null 2>&1 || true

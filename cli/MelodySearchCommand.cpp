@@ -8,11 +8,9 @@
 #include "HitOrder.h"
 #include "MelodyPosition.h"
 #include "MidiFileWalk.h"
-#include "NearClassMatcher.h"
-#include "NearMatcher.h"
 #include "NoteEntry.h"
-#include "PitchClassMatcher.h"
 #include "OutputWriter.h"
+#include "MelodySearchCore.h"
 #include "ParallelReader.h"
 #include "ProgressLine.h"
 #include "SearchCache.h"
@@ -23,7 +21,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,7 +46,8 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A message about a file or folder on err, after the output so far.
+} // namespace
+
 void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progress, const std::string& strMessage)
 {
     progress.Clear();
@@ -57,7 +55,17 @@ void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progre
     std::fprintf(err, "midisearch: %s\n", EscapeControls(strMessage).c_str());
 }
 
-} // namespace
+bool CountResult(const CFileCodeResult& result, COutputWriter& writer, std::FILE* err, CProgressLine& progress,
+                 std::size_t& nErrors, std::size_t& nFound)
+{
+    if (!result.error.empty()) {
+        ++nErrors;
+        PrintFileError(writer, err, progress, result.error);
+    }
+    if (result.bMatch)
+        ++nFound;
+    return result.bMatch;
+}
 
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes)
@@ -66,28 +74,41 @@ std::string WhereFields(const std::string& strPath, const std::string& strMelody
     return position ? FormatPosition(*position) : std::string("\t\t\t");
 }
 
+int PrepareMelodyQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& ear, CSearchQuery& query)
+{
+    query = CSearchQuery{};
+    query.bEveryKey = options.bEveryKey;
+    query.bIgnoreHarmony = options.bIgnoreHarmony;
+    query.nWrongNotes = options.nWrongNotes;
+    if (IsEarSearch(options)) {
+        if (const int nStatus = PrepareEarQuery(options, err, ear))
+            return nStatus;
+        query.matchFileCode = [&ear](const std::string& code) { return ear.Distance(code); };
+        return 0;
+    }
+    std::vector<std::pair<std::string, int>> boxes;
+    if (!MelodyNoteBoxes(options.strMelody, err, boxes))
+        return 2;
+    CConsoleNoteHost host;
+    std::string strMelodyText;
+    CNoteEntry entry(&host, &strMelodyText);
+    if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
+        std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
+        return 2;
+    }
+    query.strMelodyCode = entry.m_strMelodyCode;
+    return 0;
+}
+
 int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
     // A search by ear matches its own query and ranks every hit by distance.
     const bool bEar = IsEarSearch(options);
     CEarQuery ear;
-    std::string strMelodyCode;
-    if (bEar) {
-        if (const int nStatus = PrepareEarQuery(options, err, ear))
-            return nStatus;
-    } else {
-        std::vector<std::pair<std::string, int>> boxes;
-        if (!MelodyNoteBoxes(options.strMelody, err, boxes))
-            return 2;
-        CConsoleNoteHost host;
-        std::string strMelodyText;
-        CNoteEntry entry(&host, &strMelodyText);
-        if (entry.ValidateEntryBoxes(boxes) >= 0 || !entry.ValidateWrongNotes(options.nWrongNotes)) {
-            std::fprintf(err, "midisearch: %s\n", host.m_strMessage.c_str());
-            return 2;
-        }
-        strMelodyCode = entry.m_strMelodyCode;
-    }
+    CSearchQuery query;
+    if (const int nStatus = PrepareMelodyQuery(options, err, ear, query))
+        return nStatus;
+    const std::string& strMelodyCode = query.strMelodyCode;
     const bool bEveryKey = options.bEveryKey;
     const int nAllowed = options.nWrongNotes;
 
@@ -110,70 +131,22 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
         writer.Write(record);
     };
 
-    auto match = [&strMelodyCode, bEveryKey, nAllowed, bEar, &ear](const std::string& code) {
-        return bEar ? ear.Distance(code) : MatchWrongNotes(strMelodyCode, code, bEveryKey, nAllowed);
-    };
-    // The cached codes come as pitch classes: a typed melody matches them as
-    // they are, a sung one in letters.
-    const CNearClassMatcher classMatcher(strMelodyCode, bEveryKey, nAllowed);
-    auto matchClasses = [&](std::string_view classes) {
-        if (!bEar)
-            return classMatcher.Match(classes);
-        thread_local std::string letters;
-        CPitchClassMatcher::ToLetters(classes, letters);
-        return match(letters);
-    };
     std::vector<bool> isFolder;
     for (const std::string& path : options.paths)
         isFolder.push_back(IsFolder(path));
 
-    // With the cache, the cached codes of the folders and files given are
-    // matched on a thread of their own while the folders are walked; the
-    // files walked meanwhile are looked at (not read) and wait for it. Files
-    // whose entry matched with their stamp are then not read at all.
-    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err, false);
-    const std::string strCurrentFolder = pCache ? CCodeCache::CurrentFolder() : std::string();
-    auto absolute = [&](const std::string& path) { return CCodeCache::AbsolutePath(path, strCurrentFolder); };
-    CCachedMatches matches;
-    std::atomic<bool> bMatched{true};
-    std::thread matcher;
-    if (pCache) {
-        std::vector<std::string> folders;
-        std::vector<std::string> files;
-        for (std::size_t i = 0; i < options.paths.size(); ++i)
-            (isFolder[i] ? folders : files).push_back(absolute(options.paths[i]));
-        bMatched = false;
-        matcher = std::thread([&, folders = std::move(folders), files = std::move(files)] {
-            matches = pCache->MatchEntries(folders, files, options.bIgnoreHarmony, matchClasses,
-                                           [] { return g_bStopRequested.load(); });
-            bMatched = true;
-        });
-    }
-    // The matcher thread is joined however this function is left.
-    struct CJoin {
-        std::thread& t;
-        ~CJoin()
-        {
-            if (t.joinable())
-                t.join();
-        }
-    } joinMatcher{matcher};
     // The folders walked to their end, whose vanished files' entries are
     // dropped after the search.
     std::vector<std::string> walkedFolders;
 
+    std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
     CProgressLine progress(err);
     std::size_t nFound = 0;
-    CParallelReader reader(
-        options.bIgnoreHarmony, false, match,
+    CMelodySearchCore search(
+        query, pCache.get(),
         [&](CFileCodeResult& result) {
-            if (!result.error.empty()) {
-                ++nErrors;
-                PrintFileError(writer, err, progress, result.error);
-            }
-            if (!result.bMatch)
+            if (!CountResult(result, writer, err, progress, nErrors, nFound))
                 return;
-            ++nFound;
             // The hit's position: its file read once more (by ear, only for
             // the hits printed).
             std::optional<CMelodyPosition> where;
@@ -191,48 +164,19 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             if (progress.IsShown())
                 writer.Flush();
         },
-        0, 0, pCache.get());
-    auto step = [&] { progress.Update(reader.Delivered(), reader.Added(), nFound); };
-
-    // A file with its stamp (when it could be looked at) goes on with the
-    // result its entry gave, else to be read.
-    struct CLookedAt {
-        std::string path;
-        CFileStamp stamp;
-        bool bStamp = false;
-    };
-    std::vector<CLookedAt> waiting; // until the cached codes are matched
-    bool bMatchesReady = !pCache;
-    auto resolve = [&](CLookedAt& file) {
-        if (file.bStamp) {
-            if (const std::optional<int> nResult = matches.Take(absolute(file.path), file.stamp)) {
-                reader.AddDone(std::move(file.path), *nResult);
-                return;
-            }
-        }
-        reader.Add(std::move(file.path));
-    };
-    auto takeMatches = [&] {
-        matcher.join();
-        bMatchesReady = true;
-        for (CLookedAt& file : waiting)
-            resolve(file);
-        waiting.clear();
-    };
+        stopped);
+    // The cached codes of the folders and files given are matched while the
+    // folders are walked.
+    {
+        std::vector<std::string> folders;
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < options.paths.size(); ++i)
+            (isFolder[i] ? folders : files).push_back(options.paths[i]);
+        search.MatchCachedCodes(std::move(folders), std::move(files));
+    }
     auto addFile = [&](const std::string& path) {
-        if (!bMatchesReady && bMatched.load())
-            takeMatches();
-        if (bMatchesReady && matches.Size() == 0) {
-            reader.Add(path); // nothing cached to look up
-        } else {
-            CLookedAt file{path, {}, false};
-            file.bStamp = StatFileStamp(absolute(path), file.stamp);
-            if (bMatchesReady)
-                resolve(file);
-            else
-                waiting.push_back(std::move(file));
-        }
-        step();
+        search.Add(path);
+        progress.Update(search.Delivered(), search.Added(), nFound);
     };
 
     // One walk over all folders given: a folder reached from two of them
@@ -258,14 +202,9 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             addFile(path); // a file is searched as given, whatever its name
         }
     }
-    if (!bMatchesReady)
-        takeMatches();
-    reader.Finish();
+    search.Finish();
     progress.Clear();
-    if (pCache && !stopped()) {
-        for (const std::string& folder : walkedFolders)
-            pCache->DropIfVanished(matches.Unseen(absolute(folder)));
-    }
+    search.DropVanished(walkedFolders);
     writer.Flush();
     CloseSearchCache(pCache, err);
     if (bRanked) {

@@ -9,12 +9,32 @@
 
 #include <atomic>
 #include <optional>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 // Set (for example by the SIGINT handler) to stop the run: no further files are
 // started, those in flight finish, and the run returns 130.
 extern std::atomic<bool> g_bStopRequested;
+
+struct CEarQuery;
+struct CSearchQuery;
+
+// The query of a search: by ear (--hum, --contour) into ear, which query then
+// refers to, or the melody's note names checked with the rules of the note
+// boxes and the wrong notes allowed against the melody. 0 when it is ready,
+// else the exit status after a message on err.
+int PrepareMelodyQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& ear, CSearchQuery& query);
+
+class COutputWriter;
+class CProgressLine;
+struct CFileCodeResult;
+// A message about a file or folder on err, after the output so far.
+void PrintFileError(COutputWriter& writer, std::FILE* err, CProgressLine& progress, const std::string& strMessage);
+// A search result: a file that could not be read is named on err and
+// counted in nErrors; a hit is counted in nFound. True for a hit.
+bool CountResult(const CFileCodeResult& result, COutputWriter& writer, std::FILE* err, CProgressLine& progress,
+                 std::size_t& nErrors, std::size_t& nFound);
 
 // Checks the melody's note names with the rules of the note boxes and the
 // wrong notes allowed against the melody; prints the message of a rejected name
@@ -30,7 +50,6 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes);
 
-struct CEarQuery;
 // The position of a hit of a search by ear at its distance (none for a
 // contour).
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance);

@@ -4,13 +4,13 @@
 
 #include <string>
 
-std::unique_ptr<CCodeCache> OpenSearchCache(const CSearchOptions& options, std::FILE* err, bool bLoadEntries)
+std::unique_ptr<CCodeCache> OpenSearchCache(const CSearchOptions& options, std::FILE* err)
 {
     if (options.bNoCache)
         return nullptr;
     std::string strProblem;
     CCodeCache::COpenOptions openOptions;
-    openOptions.bLoadEntries = bLoadEntries;
+    openOptions.bLoadEntries = false;
     std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(CCodeCache::DefaultPath(), strProblem, openOptions);
     if (!pCache)
         std::fprintf(err, "midisearch: searching without the cache: %s\n", strProblem.c_str());

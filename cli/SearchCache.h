@@ -12,9 +12,9 @@
 #include "Options.h"
 
 // The cache for a search: null with --no-cache, or (after one line on err)
-// when it cannot be used. Without bLoadEntries its entries are reached through
-// MatchEntries only.
-std::unique_ptr<CCodeCache> OpenSearchCache(const CSearchOptions& options, std::FILE* err, bool bLoadEntries = true);
+// when it cannot be used. Its entries are not loaded: the search core matches
+// them where they lie.
+std::unique_ptr<CCodeCache> OpenSearchCache(const CSearchOptions& options, std::FILE* err);
 
 // Writes what the search left pending and, when writing failed during the
 // search, prints the one line saying why (unless opening printed one).

@@ -5,14 +5,10 @@
 #include "CachedCodeReader.h"
 #include "CodeCache.h"
 #include "DBException.h"
-#include "MIDIFileReader.h"
-#include "MelodyMatcher.h"
+#include "MelodySearchCore.h"
 #include "MessageBox.h"
-#include "NearMatcher.h"
 #include "SearchFlags.h"
 #include "TuneSet.h"
-
-#include <unordered_set>
 
 namespace {
 
@@ -32,6 +28,21 @@ private:
 
 } // namespace
 
+std::vector<CCatalogueFile> ReadCatalogueFiles(const std::string& strConnect, int& nRecords)
+{
+    CSearchTuneSet set(strConnect);
+    set.Open();
+    nRecords = 0;
+    std::vector<CCatalogueFile> files;
+    for (; !set.IsEOF(); set.MoveNext()) {
+        ++nRecords;
+        if (!set.m_FileName.empty())
+            files.push_back({set.m_TuneID, set.m_TuneTitle, set.m_FileName});
+    }
+    set.Close();
+    return files;
+}
+
 CMelodySearch::CMelodySearch(std::vector<long>* pTuneIDs, std::string* pMelodyText, bool bDirectory,
                              std::vector<std::string>* pFoundFiles, IMelodySearchHost* pHost)
     : CNoteEntry(pHost, pMelodyText),
@@ -44,104 +55,94 @@ CMelodySearch::CMelodySearch(std::vector<long>* pTuneIDs, std::string* pMelodyTe
 
 CMelodySearch::~CMelodySearch() = default;
 
-void CMelodySearch::SetCodeCache(CCodeCache* pCache)
+bool CMelodySearch::SearchFiles(const std::vector<std::string>& paths, const std::vector<std::string>& folders,
+                                CProgressTracker& progress, const std::function<void(std::size_t)>& onHit)
 {
-    if (pCache)
-        m_pCodeReader = std::make_unique<CCachedCodeReader>(pCache);
-    else
-        m_pCodeReader.reset();
-}
-
-void CMelodySearch::ReadFileCode(const std::string& path)
-{
-    const bool bIgnoreHarmony = m_pSearchHost->IsIgnoreHarmonyChecked();
-    if (!m_pCodeReader) {
-        CMIDIFileReader reader;
-        m_strFileCode = reader.ReadNotes(path, bIgnoreHarmony);
-        return;
+    // The files are read and matched ahead with the options checked when the
+    // run starts.
+    const CSearchQuery query{
+        {m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(), m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes},
+        m_matchFileCode};
+    CCachedCodeReader reader(m_pCodeCache); // for the files decided again
+    std::size_t nNext = 0;                  // the index of the path whose result comes next
+    bool bCancelled = false;
+    CMelodySearchCore* pCore = nullptr; // stopped from its own results
+    CMelodySearchCore core(query, m_pCodeCache, [&](CFileCodeResult& result) {
+        const std::size_t nIndex = nNext++;
+        // An option changed while the run works counts from the next file
+        // on: such a file is decided again, read with the options now.
+        CSearchQuery now = query;
+        now.bEveryKey = m_pSearchHost->IsEveryKeyChecked();
+        now.bIgnoreHarmony = m_pSearchHost->IsIgnoreHarmonyChecked();
+        if (result.error.empty() && (now.bEveryKey != query.bEveryKey || now.bIgnoreHarmony != query.bIgnoreHarmony)) {
+            std::string code;
+            try {
+                reader.ReadCode(result.path, now.bIgnoreHarmony, code);
+            } catch (const CFileException& e) {
+                result.error = e.GetErrorMessage();
+            }
+            result.nWrongNotes = now.Match(code);
+            result.bMatch = result.nWrongNotes >= 0;
+        }
+        // The same box as a file that cannot be read always gave.
+        if (!result.error.empty())
+            AfxMessageBox(result.error, MB_OK | MB_ICONEXCLAMATION);
+        if (result.bMatch) {
+            if (m_pWrongNotes)
+                m_pWrongNotes->push_back(result.nWrongNotes);
+            if (m_pPositions && m_findHitPosition)
+                m_pPositions->push_back(m_findHitPosition(result.path, result.nWrongNotes));
+            else if (m_pPositions)
+                m_pPositions->push_back(FindMelodyPositionInFile(result.path, now.strMelodyCode, now.bEveryKey,
+                                                                 now.bIgnoreHarmony, now.nWrongNotes));
+            onHit(nIndex);
+        }
+        progress.Step();
+        if (!bCancelled && progress.IsCancelled()) {
+            bCancelled = true;
+            g_bSearchCancelled = 1;
+            pCore->Stop();
+        }
+    });
+    pCore = &core;
+    core.MatchCachedCodes(folders, folders.empty() ? paths : std::vector<std::string>{});
+    for (const std::string& path : paths) {
+        if (core.IsStopped())
+            break;
+        core.Add(path);
     }
-    // The same box as ReadNotes shows for a file that cannot be read.
-    try {
-        m_pCodeReader->ReadCode(path, bIgnoreHarmony, m_strFileCode);
-    } catch (const CFileException& e) {
-        m_strFileCode.clear();
-        AfxMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
-    }
-}
-
-bool CMelodySearch::MatchMelody()
-{
-    return ::MatchMelody(m_strMelodyCode, m_strFileCode, m_pSearchHost->IsEveryKeyChecked());
-}
-
-int CMelodySearch::MatchWrongNotes()
-{
-    if (m_matchFileCode)
-        return m_matchFileCode(m_strFileCode);
-    return ::MatchWrongNotes(m_strMelodyCode, m_strFileCode, m_pSearchHost->IsEveryKeyChecked(), m_nWrongNotes);
-}
-
-bool CMelodySearch::MatchHit(const std::string& path)
-{
-    const int nWrongNotes = MatchWrongNotes();
-    if (nWrongNotes < 0)
-        return false;
-    if (m_pWrongNotes)
-        m_pWrongNotes->push_back(nWrongNotes);
-    if (m_pPositions && m_findHitPosition)
-        m_pPositions->push_back(m_findHitPosition(path, nWrongNotes));
-    else if (m_pPositions)
-        m_pPositions->push_back(FindMelodyPositionInFile(path, m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
-                                                         m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes));
-    return true;
+    core.Finish();
+    if (!bCancelled)
+        core.DropVanished(folders);
+    return !bCancelled;
 }
 
 void CMelodySearch::SearchCatalogue()
 {
-    CSearchTuneSet set(m_strConnect);
+    int nRecords = 0;
+    std::vector<CCatalogueFile> files;
     try {
-        if (set.IsOpen())
-            set.Close();
-        set.Open();
+        files = ReadCatalogueFiles(m_strConnect, nRecords);
     } catch (const CDBException& e) {
-        set.Close();
         m_pSearchHost->ShowMessageBox(e.GetErrorMessage(), kAppTitle, MB_OK | MB_ICONEXCLAMATION);
         g_bSearchCancelled = 0;
         return;
     }
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const CCatalogueFile& file : files)
+        paths.push_back(file.strFileName);
 
-    // Count the records first so that the bar knows how far it has to go.
-    int nRecords = 0;
-    while (!set.IsEOF()) {
-        ++nRecords;
-        set.MoveNext();
-    }
-    if (nRecords > 0)
-        set.MoveFirst();
-
+    // Records without a file cost no step: the bar counts every record.
     CRefPtr<IStatusStrip> pStatusCtrl = m_pSearchHost->CreateStatusStrip();
     CProgressTracker progress;
     progress.Begin(nRecords, pStatusCtrl.get());
 
     g_bSearchCancelled = 0;
-
-    while (!set.IsEOF()) {
-        // A record without a file costs no step and no cancel check.
-        if (!set.m_FileName.empty()) {
-            ReadFileCode(set.m_FileName);
-            if (MatchHit(set.m_FileName)) {
-                m_nTuneID = set.m_TuneID;
-                m_pTuneIDs->push_back(m_nTuneID);
-            }
-            progress.Step();
-            if (progress.IsCancelled()) {
-                g_bSearchCancelled = 1;
-                break;
-            }
-        }
-        set.MoveNext();
-    }
-    set.Close();
+    SearchFiles(paths, {}, progress, [&](std::size_t i) {
+        m_nTuneID = files[i].nTuneID;
+        m_pTuneIDs->push_back(m_nTuneID);
+    });
 }
 
 void CMelodySearch::SearchDirectories()
@@ -167,36 +168,9 @@ void CMelodySearch::SearchDirectories()
     progress.Begin(nFiles, pStatusCtrl.get());
 
     g_bSearchCancelled = 0;
-
-    for (const std::string& path : m_arrFiles) {
-        ReadFileCode(path);
-        if (MatchHit(path))
-            m_pFoundFiles->push_back(path);
-        progress.Step();
-        if (progress.IsCancelled()) {
-            g_bSearchCancelled = 1;
-            break;
-        }
-    }
-    if (!g_bSearchCancelled)
-        DropVanishedEntries();
-}
-
-void CMelodySearch::DropVanishedEntries()
-{
-    CCodeCache* const pCache = m_pCodeReader ? m_pCodeReader->GetCache() : nullptr;
-    if (!pCache)
-        return;
-    const std::vector<std::string> folders = m_pSearchHost->SearchedFolders();
-    if (folders.empty())
-        return;
-    // The dialog walked these folders to their end and handed out every file
-    // below them that it found: an entry below them for any other path whose
-    // file is gone is of no more use.
-    std::unordered_set<std::string> walked;
-    walked.reserve(m_arrFiles.size());
-    for (const std::string& path : m_arrFiles)
-        walked.insert(CCodeCache::AbsolutePath(path));
-    for (const std::string& folder : folders)
-        pCache->DropVanished(CCodeCache::AbsolutePath(folder), walked);
+    // The dialog walked the ticked folders to their end and handed out every
+    // file below them: their cached codes are matched, and after a completed
+    // run the entries of files gone from them are dropped.
+    SearchFiles(m_arrFiles, m_pSearchHost->SearchedFolders(), progress,
+                [this](std::size_t i) { m_pFoundFiles->push_back(m_arrFiles[i]); });
 }

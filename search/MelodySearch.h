@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The melody search runs: the catalogue run over the files named by the Tune
-// table and the directory run over the files found under ticked folders. Each
-// file is read into its file code and matched against the melody code; hits are
-// appended to lists owned by the caller. The runs reach their window only
-// through IMelodySearchHost, so they run without widgets as well.
+// table and the directory run over the files found under ticked folders. Both
+// hand their files to the search core (CMelodySearchCore: files read on a few
+// threads, cached codes matched where they lie) and append the hits, in the
+// order of the files, to lists owned by the caller. An option changed while a
+// run works counts from the next file on, as the checks are read file by file. The runs reach their window only through
+// IMelodySearchHost, so they run without widgets as well.
 
 #include <functional>
 #include <memory>
@@ -17,8 +19,20 @@
 #include "MelodySearchHost.h"
 
 #include <optional>
-class CCachedCodeReader;
 class CCodeCache;
+class CProgressTracker;
+
+// A record of the Tune table that names a file.
+struct CCatalogueFile {
+    long nTuneID = 0;
+    std::string strTitle;
+    std::string strFileName;
+};
+
+// The records of the Tune table with a file name, in the table's order, and
+// into nRecords the number of all its records. strConnect "ODBC;DSN=..." or
+// empty for the table's default. Throws CDBException.
+std::vector<CCatalogueFile> ReadCatalogueFiles(const std::string& strConnect, int& nRecords);
 
 // The melody code and the melody text are those of the note entry, which the
 // press of Search fills box by box before a run starts.
@@ -35,21 +49,12 @@ public:
     // Runs over every record of the Tune table in the data source's order.
     // A Tune table that cannot be opened is reported through the host and gives
     // no hits. Database failures after the table has been opened are thrown
-    // (CDBException); the hits found until then stay in the list.
+    // (CDBException) before any file is searched.
     void SearchCatalogue();
 
     // Runs the Search Directory dialog, then searches the paths it collected.
     // An abandoned dialog empties the melody code and text and searches nothing.
     void SearchDirectories();
-
-    // True when the current file code holds the melody code, at its pitches or,
-    // with "Try in every key signature" checked at this moment, in any key.
-    bool MatchMelody();
-
-    // The current file's number of wrong notes, -1 when it is no hit with
-    // m_nWrongNotes allowed: MatchMelody when none are allowed, else the near
-    // matcher, with "Try in every key signature" as it is checked now.
-    int MatchWrongNotes();
 
     // The connect string of the catalogue run's Tune table ("ODBC;DSN=..."); empty
     // for the table's own default.
@@ -57,11 +62,11 @@ public:
     const std::string& GetConnect() const { return m_strConnect; }
 
     // The cache of file codes the runs read through; null (the default) reads
-    // every file. The cache belongs to the caller and must outlive the runs.
-    void SetCodeCache(CCodeCache* pCache);
+    // every file. The cache belongs to the caller and must outlive the runs;
+    // it need not have loaded its entries.
+    void SetCodeCache(CCodeCache* pCache) { m_pCodeCache = pCache; }
 
     // m_strMelodyCode and m_pMelodyText come from CNoteEntry.
-    std::string m_strFileCode;
     long m_nTuneID = 0;
     std::vector<long>* m_pTuneIDs;
     std::vector<std::string>* m_pFoundFiles;
@@ -87,16 +92,14 @@ protected:
     IMelodySearchHost* m_pSearchHost;
 
 private:
-    // Reads path into m_strFileCode with the harmony option as it stands now.
-    void ReadFileCode(const std::string& path);
-    // After a completed directory run with a cache: drops the entries below
-    // the folders the dialog walked whose files are gone.
-    void DropVanishedEntries();
-
-    // Matches the current file code, read from path; true for a hit, whose
-    // wrong notes and position are then appended to the caller's lists.
-    bool MatchHit(const std::string& path);
+    // Searches paths in order, a progress step each; onHit gets the index of
+    // each hit's path, after its wrong notes and position were appended to
+    // the caller's lists. The cached codes matched are those below folders,
+    // or those of paths when no folders are given. False when the strip's
+    // Cancel stopped it (g_bSearchCancelled is then set).
+    bool SearchFiles(const std::vector<std::string>& paths, const std::vector<std::string>& folders,
+                     CProgressTracker& progress, const std::function<void(std::size_t)>& onHit);
 
     std::string m_strConnect;
-    std::unique_ptr<CCachedCodeReader> m_pCodeReader; // set while a cache is given
+    CCodeCache* m_pCodeCache = nullptr;
 };

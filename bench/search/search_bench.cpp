@@ -11,6 +11,8 @@
 //   bench_search [MIDISEARCH-BINARY]
 // Prints the wall times (best of three, page cache warm) and the ratios.
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +97,9 @@ size_t RunDialog(bool bDirectory, const std::vector<std::string>& walked, const 
     std::unique_ptr<CCodeCache> pCache;
     if (options.bCache) {
         std::string strProblem;
-        pCache = CCodeCache::Open(CCodeCache::DefaultPath(), strProblem);
+        CCodeCache::COpenOptions openOptions;
+        openOptions.bLoadEntries = false;
+        pCache = CCodeCache::Open(CCodeCache::DefaultPath(), strProblem, openOptions);
         if (!pCache)
             std::fprintf(stderr, "cache: %s\n", strProblem.c_str());
     }
@@ -217,5 +221,8 @@ int main(int argc, char** argv)
     near("exact, every key", tExactKeys);
     near("1 wrong note", tNear1);
     near("3 wrong notes, every key", tNear3Keys);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory of the benchmark (every run above): %.0f MiB\n", usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -69,7 +69,8 @@ void CParallelReader::AddDone(std::string path, int nWrongNotes)
         m_nTaken = m_nAdded; // every file before it is done: none left to take
         ++m_nDelivered;
         lock.unlock();
-        m_onResult(result);
+        if (!m_bCancelled)
+            m_onResult(result);
         return;
     }
     while (m_nAdded - m_nDelivered == m_window.size())
@@ -96,7 +97,8 @@ void CParallelReader::DeliverOldest(std::unique_lock<std::mutex>& lock)
     ++m_nDelivered;
     // The slot is free again: the caller may refill it while the result is handled.
     lock.unlock();
-    m_onResult(result);
+    if (!m_bCancelled)
+        m_onResult(result);
     lock.lock();
 }
 
@@ -120,6 +122,13 @@ void CParallelReader::Work()
 
         code.clear();
         std::string error;
+        if (m_bCancelled) {
+            lock.lock();
+            slot.bDone = true;
+            if (nSeq == m_nDelivered)
+                m_resultReady.notify_one();
+            continue;
+        }
         try {
             reader.ReadCode(path, m_bIgnoreHarmony, code);
         } catch (const CFileException& e) {

@@ -6,6 +6,7 @@
 // in the order the paths were added. At most a fixed window of files is in
 // flight, so memory does not grow with the number of files.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -47,6 +48,10 @@ public:
     // Delivers every result still outstanding.
     void Finish();
 
+    // From now on no file is read and no result delivered: the files in
+    // flight are finished and dropped. Safe to call from onResult.
+    void Cancel() { m_bCancelled = true; }
+
     std::size_t Added() const { return m_nAdded; }
     std::size_t Delivered() const { return m_nDelivered; }
 
@@ -74,5 +79,6 @@ private:
     std::size_t m_nTaken = 0;
     std::size_t m_nDelivered = 0;
     bool m_bStop = false;
+    std::atomic<bool> m_bCancelled{false};
     std::vector<std::thread> m_workers;
 };

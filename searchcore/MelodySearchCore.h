@@ -1,0 +1,107 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The one melody search under the windows and both tools. The caller adds the
+// files to search one after another (as a walk finds them, or as the
+// catalogue's rows name them) and gets every file's result back on its own
+// thread, in the order the files were added, while they are found.
+//
+// Files are read on a few worker threads. With a cache of file codes, the
+// cached codes of the files to come (below the folders given, or the files
+// named) are matched on a thread of their own, where they lie in the cache,
+// while the caller adds files; a file whose stamp is still its entry's is then
+// answered without being opened. Nothing of the cached codes is kept: memory
+// holds a window of files in flight and a stamp and result per cached entry.
+// Stop ends the run at once: no further file is read and no further result
+// handed back. The caller's isStopped ends it more gently: no further file is
+// started, and those in flight are still handed back.
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CachedMatches.h"
+#include "File.h"
+#include "MelodyPosition.h"
+#include "NearClassMatcher.h"
+#include "ParallelReader.h"
+
+class CCodeCache;
+
+// What is searched for, fixed for a whole run: the melody and the options
+// (nWrongNotes 0 is the exact search) and, for a search by ear, its matcher.
+struct CSearchQuery : CMelodyQuery {
+    // When set, decides each file in place of the melody code: its distance
+    // from the query (a search by ear), -1 for no hit. Called on worker
+    // threads with the file code in letters.
+    std::function<int(const std::string& strFileCode)> matchFileCode;
+
+    // The file's number of wrong notes (its distance), -1 for no hit.
+    int Match(const std::string& strFileCode) const;
+};
+
+class CMelodySearchCore {
+public:
+    // onResult gets each file's result in the order of adding, on the thread
+    // that calls Add and Finish: bMatch and nWrongNotes for a hit, error (the
+    // file error's text) for a file that could not be read. isStopped, when
+    // given, is asked before each file. pCache may be null:
+    // every file is then read and the cache left alone.
+    CMelodySearchCore(CSearchQuery query, CCodeCache* pCache, std::function<void(CFileCodeResult&)> onResult,
+                      std::function<bool()> isStopped = {});
+    ~CMelodySearchCore();
+    CMelodySearchCore(const CMelodySearchCore&) = delete;
+    CMelodySearchCore& operator=(const CMelodySearchCore&) = delete;
+
+    // Before the first Add: matches the cached codes of the entries below
+    // folders and of files (as given; made absolute) beside the adding. The
+    // files added that lie elsewhere are read. Without a cache it does
+    // nothing.
+    void MatchCachedCodes(std::vector<std::string> folders, std::vector<std::string> files);
+
+    // Queues a file; hands back the results that are ready in turn.
+    void Add(const std::string& path);
+    // Hands back every result still outstanding.
+    void Finish();
+
+    // Ends the run early; safe to call from onResult.
+    void Stop();
+    bool IsStopped() const;
+
+    // After Finish, when the run was not stopped and the folders were walked
+    // to their end: drops the cached entries below them that no file added
+    // matched and whose files are gone.
+    void DropVanished(const std::vector<std::string>& folders);
+
+    std::size_t Added() const { return m_reader.Added(); }
+    std::size_t Delivered() const { return m_reader.Delivered(); }
+
+private:
+    struct CLookedAt {
+        std::string path;
+        CFileStamp stamp;
+        bool bStamp = false;
+    };
+    std::string Absolute(const std::string& path) const;
+    void Resolve(CLookedAt& file);
+    void TakeMatches();
+
+    const CSearchQuery m_query;
+    CCodeCache* const m_pCache;
+    const std::function<void(CFileCodeResult&)> m_onResult;
+    const std::function<bool()> m_isStopped;
+    const CNearClassMatcher m_classMatcher;
+    std::string m_strCurrentFolder;
+    std::atomic<bool> m_bStopped{false};
+
+    CCachedMatches m_matches;
+    std::thread m_matcher;
+    std::atomic<bool> m_bMatched{true};
+    bool m_bMatchesReady = true;
+    std::vector<CLookedAt> m_waiting; // added while the cached codes are matched
+    CParallelReader m_reader;         // last: its workers stop first
+};
