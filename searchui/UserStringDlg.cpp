@@ -141,7 +141,7 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
 
     // Searching by ear: the recording dialog's button beside "Wrong notes
     // allowed", the keyboard under everything else.
-    m_pSing = AddButton(tr("Sing or Hum..."), QStringLiteral("IDC_SING"), du.Rect(172, 148, 72, 14));
+    m_pSing = AddButton(tr("Sin&g or Hum..."), QStringLiteral("IDC_SING"), du.Rect(172, 148, 72, 14));
     if (m_pSing->sizeHint().width() > m_pSing->width())
         m_pSing->resize(m_pSing->sizeHint().width(), m_pSing->height());
     connect(m_pSing, &QPushButton::clicked, this, &UserStringDlg::OnSingOrHum);

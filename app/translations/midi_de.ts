@@ -746,8 +746,8 @@ Suchen Sie erneut, um sie wiederzufinden.</translation>
     </message>
     <message>
         <location filename="../../searchui/UserStringDlg.cpp" line="139"/>
-        <source>Sing or Hum...</source>
-        <translation>Singen oder Summen...</translation>
+        <source>Sin&amp;g or Hum...</source>
+        <translation>Sin&amp;gen oder Summen...</translation>
     </message>
     <message>
         <location filename="../../searchui/UserStringDlg.cpp" line="145"/>

@@ -127,7 +127,7 @@ TEST(Translation, SearchDialogsShowGermanCaptions)
     EXPECT_EQ(Text(search, "IDC_IGNORE_HARMONY"), "&Begleitnoten ignorieren");
     EXPECT_EQ(Text(search, "IDC_SEARCH"), "&Suchen");
     EXPECT_EQ(Text(search, "IDCANCEL"), "Abbrechen");
-    EXPECT_EQ(Text(search, "IDC_SING"), "Singen oder Summen...");
+    EXPECT_EQ(Text(search, "IDC_SING"), "Sin&gen oder Summen...");
     // Enter with no note typed: the note entry's box, in German too.
     QApplication::setActiveWindow(&search);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
