@@ -116,13 +116,5 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
             AppendPositionFields(hits[i], EarPosition(tunes[hitTunes[i]].strFileName, ear, wrongNotes[i]));
         writer.Write(hits[i]);
     }
-    // A write cut short by the signal that stopped the run is no failure.
-    if (g_bStopRequested) {
-        writer.Flush();
-        return kExitInterrupted;
-    }
-    const bool bWriteFailed = writer.ReportFailure(err);
-    if (bWriteFailed || nErrors)
-        return kExitTrouble;
-    return nFound ? kExitDone : kExitNothing;
+    return EndOfSearchStatus(writer, err, nErrors != 0, nFound != 0);
 }

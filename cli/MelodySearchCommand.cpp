@@ -217,15 +217,20 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             writeHit(hitWrongNotes[i], hits[i], hitWhere[i]);
         }
     }
+    return EndOfSearchStatus(writer, err, nErrors != 0, nFound != 0);
+}
+
+int EndOfSearchStatus(COutputWriter& writer, std::FILE* err, bool bUnreadable, bool bFound)
+{
     // A write cut short by the signal that stopped the run is no failure.
     if (g_bStopRequested) {
         writer.Flush();
         return kExitInterrupted;
     }
     const bool bWriteFailed = writer.ReportFailure(err);
-    if (bWriteFailed || nErrors)
+    if (bWriteFailed || bUnreadable)
         return kExitTrouble;
-    return nFound ? kExitDone : kExitNothing;
+    return bFound ? kExitDone : kExitNothing;
 }
 
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance)

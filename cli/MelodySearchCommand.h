@@ -52,6 +52,12 @@ std::string WhereFields(const std::string& strPath, const std::string& strMelody
 
 // The position of a hit of a search by ear at its distance (none for a
 // contour).
+// The exit status at the end of a search whose hits are all written: 130
+// when stopped by a signal (the output flushed, a write it cut short is no
+// failure), 2 after a failed write (reported on err) or when a file could not
+// be read, else 0 with a hit and 1 without.
+int EndOfSearchStatus(COutputWriter& writer, std::FILE* err, bool bUnreadable, bool bFound);
+
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance);
 
 // Prints CODE<TAB>PATH for every path in argument order. 0 (130 if stopped).
