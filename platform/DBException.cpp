@@ -24,3 +24,12 @@ bool CDBException::IsConnectionLost() const
     return m_strSqlState.starts_with("08") || m_strSqlState == "57P01" || m_strSqlState == "57P02" ||
            m_strSqlState == "57P03";
 }
+
+bool CDBException::IsBusy() const
+{
+    constexpr long kSQLiteBusy = 5;
+    constexpr long kSQLiteLocked = 6;
+    const bool bGeneral = m_strSqlState == "HY000" || m_strSqlState == "S1000";
+    return (bGeneral && (m_nNativeError == kSQLiteBusy || m_nNativeError == kSQLiteLocked)) ||
+           m_strSqlState == "40001" || m_strSqlState == "40P01";
+}

@@ -16,6 +16,7 @@ public:
     std::string m_strError;     // driver manager's / driver's diagnostic text
     std::string m_strSqlState;  // e.g. "IM002"
     short m_nRetCode;
+    long m_nNativeError = 0;    // the driver's own error code, 0 when none
 
     const std::string& GetErrorMessage() const { return m_strError; }
 
@@ -26,4 +27,10 @@ public:
     // True when the SQLSTATE says the connection is gone (class 08, or a
     // server shutdown such as 57P01).
     bool IsConnectionLost() const;
+
+    // True when the statement lost a race with another program and nothing
+    // of the transaction stands: SQLite's busy or locked database after its
+    // wait ran out, a PostgreSQL deadlock or serialization failure. The
+    // same work may be tried again.
+    bool IsBusy() const;
 };

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "DBException.h"
@@ -219,15 +221,27 @@ void CDatabase::RunReconnecting(const std::function<void()>& work)
 bool CDatabase::RunTransaction(const std::function<bool()>& work)
 {
     bool bCommit = false;
-    RunReconnecting([&] {
-        BeginTrans();
+    for (int nAttempt = 1;; ++nAttempt) {
         try {
-            bCommit = work();
-        } catch (...) {
-            RollbackQuietly();
-            throw;
+            RunReconnecting([&] {
+                BeginTrans();
+                try {
+                    bCommit = work();
+                } catch (...) {
+                    RollbackQuietly();
+                    throw;
+                }
+            });
+            break;
+        } catch (const CDBException& e) {
+            if (!e.IsBusy() || nAttempt >= kBusyAttempts)
+                throw;
         }
-    });
+        // Whoever held the database may take it again at once; a pause of
+        // a length of our own lets the programs waiting take turns.
+        thread_local std::minstd_rand random(std::random_device{}());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 200));
+    }
     if (!bCommit) {
         RollbackQuietly();
         return false;

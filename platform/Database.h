@@ -62,7 +62,11 @@ public:
     // be lost before the commit, nothing was written: work runs once more on a
     // fresh connection. A lost connection at the commit itself is never
     // repeated: it throws a CDBException saying that the change may or may
-    // not have been saved. Returns whether the transaction was committed.
+    // not have been saved. When another program holds the database past the
+    // driver's own wait (CDBException::IsBusy), work is rolled back and runs
+    // again after a pause of a random length, at most kBusyAttempts times in
+    // all. Returns whether the transaction was committed.
+    static constexpr int kBusyAttempts = 4;
     bool RunTransaction(const std::function<bool()>& work);
 
     // Executes one statement (square-bracketed names translated as in the

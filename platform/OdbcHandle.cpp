@@ -26,8 +26,10 @@ OdbcDiagnostics OdbcGetDiagnostics(SQLSMALLINT nHandleType, SQLHANDLE hHandle)
         text.resize(static_cast<size_t>(len) < text.size() ? static_cast<size_t>(len) : text.size() - 1);
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '\0'))
             text.pop_back();
-        if (diag.strSqlState.empty())
+        if (diag.strSqlState.empty()) {
             diag.strSqlState = reinterpret_cast<const char*>(state);
+            diag.nNativeError = native;
+        }
         if (!diag.strText.empty())
             diag.strText += '\n';
         diag.strText += text;
@@ -46,6 +48,7 @@ SQLRETURN OdbcCheck(SQLRETURN rc, SQLSMALLINT nHandleType, SQLHANDLE hHandle, co
     if (diag.strText.empty())
         diag.strText = std::string(szWhat) + " failed (ODBC return code " + std::to_string(rc) + ").";
     CDBException e(diag.strText, diag.strSqlState, static_cast<short>(rc));
+    e.m_nNativeError = diag.nNativeError;
     SQLUINTEGER dead = SQL_CD_FALSE;
     // Some drivers fail a statement on a connection the server has closed
     // without a diagnostic record; the connection then says it is dead.

@@ -21,6 +21,7 @@ SQLRETURN OdbcCheck(SQLRETURN rc, SQLSMALLINT nHandleType, SQLHANDLE hHandle, co
 struct OdbcDiagnostics {
     std::string strText;
     std::string strSqlState;
+    long nNativeError = 0;  // the driver's own code of the first record
 };
 OdbcDiagnostics OdbcGetDiagnostics(SQLSMALLINT nHandleType, SQLHANDLE hHandle);
 

@@ -524,6 +524,49 @@ TEST_P(Recordset, ShortLivedSetsReusePooledConnections)
     EXPECT_EQ(CDatabase::GetPhysicalConnectCount(), before);
 }
 
+// Another program holding an SQLite catalogue past the driver's wait: the
+// transaction is rolled back and tried again, and gives up with the busy
+// error after a few tries.
+TEST(BusyCatalogue, TransactionRunsAgainOnceTheOtherWriterLetsGo)
+{
+    midi::test::TestCatalogue catalogue(Backend::SQLite);
+    std::string shortWait = catalogue.DirectConnect();
+    shortWait.replace(shortWait.find("Timeout=10000"), 13, "Timeout=50");
+    CDatabase holder;
+    holder.OpenEx(catalogue.DirectConnect());
+    CDatabase db;
+    db.OpenEx(shortWait);
+
+    for (const bool bLetGo : {true, false}) {
+        SCOPED_TRACE(bLetGo ? "the other writer lets go" : "the other writer holds on");
+        holder.BeginTrans();
+        holder.ExecuteSQL("INSERT INTO Genre (GenreID, Genre) VALUES (1, 'Held')");
+        int nRuns = 0;
+        auto work = [&] {
+            if (++nRuns == 2 && bLetGo)
+                holder.Rollback();
+            db.ExecuteSQL("INSERT INTO Genre (GenreID, Genre) VALUES (2, 'Mine')");
+            return true;
+        };
+        if (bLetGo) {
+            EXPECT_TRUE(db.RunTransaction(work));
+            EXPECT_EQ(nRuns, 2);
+            EXPECT_EQ(catalogue.Scalar("SELECT Genre FROM Genre"), "Mine");
+        } else {
+            try {
+                db.RunTransaction(work);
+                ADD_FAILURE() << "no busy error";
+            } catch (const CDBException& e) {
+                EXPECT_TRUE(e.IsBusy()) << e.m_strSqlState << " " << e.m_nNativeError << " " << e.m_strError;
+            }
+            EXPECT_EQ(nRuns, CDatabase::kBusyAttempts);
+            holder.CommitTrans();  // the holder's own work stands
+            EXPECT_EQ(catalogue.Scalar("SELECT COUNT(*) FROM Genre WHERE GenreID = 1"), "1");
+        }
+        db.ExecuteSQL("DELETE FROM Genre");
+    }
+}
+
 MIDI_INSTANTIATE_BACKENDS(Recordset);
 MIDI_INSTANTIATE_BACKENDS(LegacyRecordset);
 
