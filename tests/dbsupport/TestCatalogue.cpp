@@ -107,7 +107,12 @@ const fs::path& OdbcFolder()
     static const fs::path folder = [] {
         fs::path f = fs::temp_directory_path() / ("midi-odbc-" + std::to_string(::getpid()));
         fs::create_directories(f);
-        std::ofstream(f / "odbcinst.ini") << ReadFile("/etc/odbcinst.ini");  // the machine's drivers
+        // The machine's drivers, without the communication log Debian turns on
+        // for the PostgreSQL driver (a file in /tmp for every test process).
+        std::string drivers = ReadFile("/etc/odbcinst.ini");
+        for (std::size_t n = 0; (n = drivers.find("CommLog=1", n)) != std::string::npos;)
+            drivers.replace(n, 9, "CommLog=0");
+        std::ofstream(f / "odbcinst.ini") << drivers;
         std::ofstream(f / "odbc.ini").flush();  // no system data sources
         std::ofstream(f / "user.ini").flush();
         setenv("ODBCSYSINI", f.c_str(), 1);
