@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "HitPlayback.h"
 #include "HitPositionFinder.h"
 #include "ResultList.h"
 #include "StatusControl.h"

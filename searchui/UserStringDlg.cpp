@@ -284,7 +284,7 @@ void UserStringDlg::SearchHeard(const std::vector<CHeardNote>& notes)
     }
     const std::string strCode = MelodyCodeOfNotes(notes);
     SearchRanked(strCode, strText, MaxEarDistance(strCode.size()),
-                 [strCode](const std::string& fileCode) { return SungMelodyDistance(strCode, fileCode); });
+                 [strCode](const std::string& fileCode) { return SungMelodyDistance(strCode, fileCode); }, false);
 }
 
 void UserStringDlg::OnSearchContour()
@@ -303,17 +303,13 @@ void UserStringDlg::OnSearchContour()
         return;
     }
     SearchRanked(strContour, "*" + strContour, MaxEarDistance(strContour.size()),
-                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); },
-                 [strContour](const std::string& strPath, int nDistance) {
-                     return FindContourPositionInFile(strPath, strContour, nDistance);
-                 });
+                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); }, true);
 }
 
 void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
-                                 std::function<int(const std::string&)> matchFileCode, HitPositionFinder findContour)
+                                 std::function<int(const std::string&)> matchFileCode, bool bContour)
 {
-    m_bContour = findContour != nullptr;
-    m_findHitPosition = std::move(findContour);
+    m_bContour = bContour;
     // Every key, the melody line, ranked by distance: as midisearch --hum
     // and --contour. m_strMelodyCode is what the hits are found again by.
     m_pAllKeys->setChecked(true);
@@ -330,7 +326,6 @@ void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::st
         ~Clear()
         {
             pDlg->m_matchFileCode = nullptr;
-            pDlg->m_findHitPosition = nullptr;
         }
     } clear{this};
     SearchAndClose();

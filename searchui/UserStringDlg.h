@@ -106,11 +106,9 @@ private:
     bool OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy);
     // Runs a search by ear: matchFileCode gives each file's distance from the
     // query (-1 for none), hits ranked by it; the melody line of every file.
-    // A contour's search gives findContour, which finds each hit's position
-    // (as m_findHitPosition); a sung one finds them as a melody's.
-    using HitPositionFinder = std::function<std::optional<CMelodyPosition>(const std::string& strPath, int nDistance)>;
+    // strMelodyCode holds the notes heard, or with bContour a contour's steps.
     void SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
-                      std::function<int(const std::string&)> matchFileCode, HitPositionFinder findContour = nullptr);
+                      std::function<int(const std::string&)> matchFileCode, bool bContour);
 
     QLabel* m_pPrompt;
     std::array<QComboBox*, kNoteBoxes> m_noteBoxes{};
@@ -131,6 +129,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
     bool m_bKeysSilent = false; // the keyboard's notes could not be played
     bool m_bRunning = false;
-    bool m_bContour = false;
     std::vector<std::string> m_searchedFolders; // of the last completed directory search
 };
