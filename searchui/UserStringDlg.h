@@ -23,6 +23,7 @@ struct CMidiInputPort;
 class CNoteKeyboard;
 class QCheckBox;
 class QTemporaryDir;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -126,6 +127,7 @@ private:
     QLabel* m_pMidiLabel;
     QPushButton* m_pMidiButton;
     std::unique_ptr<CMidiKeyboardInput> m_pMidiInput;
+    QTimer* m_pMidiKeys; // takes the MIDI keyboard's keys while one is open
     std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
     bool m_bKeysSilent = false; // the keyboard's notes could not be played
     bool m_bRunning = false;
