@@ -502,7 +502,8 @@ void UserStringDlg::done(int nResult)
 void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)
 {
     // Enter presses the focused button (Search runs the search, Cancel
-    // closes); anywhere else it searches as Search does.
+    // closes); anywhere else it searches as Search does. (The on-screen
+    // keyboard keeps Enter to itself: it plays the focused key.)
     if (IsPlainEnter(pEvent)) {
         pEvent->accept();
         if (ClickFocusedButton(this))

@@ -6,7 +6,8 @@
 // the boxes into the melody code and text and the wrong notes allowed against
 // the melody, and runs the catalogue or the directory search on the dialog,
 // which then closes with IDOK; the caller reads the lists it handed over.
-// Enter anywhere but on Cancel searches as Search does.
+// Enter anywhere but on Cancel and the on-screen keyboard (where it plays the
+// focused key) searches as Search does.
 
 #include <array>
 #include <functional>
@@ -56,9 +57,10 @@ public:
     QComboBox* NoteBox(int i) const { return m_noteBoxes[static_cast<size_t>(i)]; }
 
     // Searching by ear. "Sing or Hum...": the recording dialog, then a search
-    // for what it heard. The on-screen keyboard: a click sounds its note and
-    // enters the note's name in the next empty box; Backspace clears the last
-    // box that holds a name.
+    // for what it heard. The on-screen keyboard: a click (or Space or Enter
+    // on the key focused with the arrow keys) sounds its note and enters the
+    // note's name in the next empty box; Backspace clears the last box that
+    // holds a name.
     void OnSingOrHum();
     void OnKeyboardNote(int nMidi);
     void OnKeyboardBackspace();
