@@ -75,9 +75,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
             record.push_back(TextField("path", tune.strFileName));
             // The hit's position: its file read once more.
             if (options.bWhere && !bEar)
-                AppendPositionFields(record, FindMelodyPositionInFile(tune.strFileName, query.strMelodyCode,
-                                                                      query.bEveryKey, query.bIgnoreHarmony,
-                                                                      query.nWrongNotes));
+                AppendPositionFields(record, FindHitPosition(tune.strFileName, query));
             if (!bRanked) {
                 progress.Clear();
                 writer.Write(record);

@@ -70,7 +70,7 @@ bool CountResult(const CFileCodeResult& result, COutputWriter& writer, std::FILE
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes)
 {
-    const auto position = FindMelodyPositionInFile(strPath, strMelodyCode, bEveryKey, bIgnoreHarmony, nWrongNotes);
+    const auto position = FindHitPosition(strPath, {strMelodyCode, bEveryKey, bIgnoreHarmony, nWrongNotes});
     return position ? FormatPosition(*position) : std::string("\t\t\t");
 }
 
@@ -108,9 +108,6 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     CSearchQuery query;
     if (const int nStatus = PrepareMelodyQuery(options, err, ear, query))
         return nStatus;
-    const std::string& strMelodyCode = query.strMelodyCode;
-    const bool bEveryKey = options.bEveryKey;
-    const int nAllowed = options.nWrongNotes;
 
     // With --wrong-notes the hits are kept and printed ranked at the end.
     const bool bRanked = options.bWrongNotesGiven || bEar;
@@ -151,8 +148,7 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
             // the hits printed).
             std::optional<CMelodyPosition> where;
             if (options.bWhere && !bEar)
-                where = FindMelodyPositionInFile(result.path, strMelodyCode, bEveryKey, options.bIgnoreHarmony,
-                                                 nAllowed);
+                where = FindHitPosition(result.path, query);
             if (bRanked) {
                 hits.push_back(std::move(result.path));
                 hitWrongNotes.push_back(result.nWrongNotes);
@@ -235,9 +231,7 @@ int EndOfSearchStatus(COutputWriter& writer, std::FILE* err, bool bUnreadable, b
 
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance)
 {
-    if (query.bContour)
-        return FindContourPositionInFile(strPath, query.strCode, nDistance);
-    return FindMelodyPositionInFile(strPath, query.strCode, true, true, nDistance);
+    return FindHitPosition(strPath, EarHitQuery(query.strCode, query.bContour, nDistance));
 }
 
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err)

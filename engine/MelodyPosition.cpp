@@ -5,6 +5,7 @@
 #include "MelodyMatcher.h"
 #include "NearMatcher.h"
 #include "NoteEntry.h"
+#include "PitchLetters.h"
 
 #include <edlib.h>
 
@@ -13,6 +14,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -255,6 +257,50 @@ std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPa
     return FindNotePositionInFile(strPath, bIgnoreHarmony, [&](const std::string& code) {
         return IndexInCode(code, melodyCode, bEveryKey, nWrongNotes);
     });
+}
+
+std::string ContourOfCode(std::string_view code)
+{
+    std::string contour;
+    for (std::size_t i = 1; i < code.size(); ++i) {
+        const int a = kPitchClassOfLetter[static_cast<unsigned char>(code[i - 1])];
+        const int b = kPitchClassOfLetter[static_cast<unsigned char>(code[i])];
+        const int nStep = ((b - a) % 12 + 12) % 12;
+        contour += nStep == 0 ? 'R' : nStep <= 6 ? 'U' : 'D';
+    }
+    return contour;
+}
+
+std::optional<CMelodyPosition> FindContourPositionInFile(const std::string& strPath, std::string_view contour,
+                                                         int nMaxDistance)
+{
+    return FindPositionInFile(strPath, true,
+                              [&](const std::string& code, const CFileRecording& recording) -> std::optional<CMelodyPosition> {
+                                  // Step i of the file's contour leads from its note i to note i + 1.
+                                  const std::string steps = ContourOfCode(code);
+                                  const int nDistance = NearMatchWrongNotes(contour, steps, false, nMaxDistance);
+                                  if (nDistance < 0)
+                                      return std::nullopt;
+                                  const std::size_t nStart = EarliestRunStart(contour, steps, nDistance);
+                                  if (nStart >= recording.notes.size())
+                                      return std::nullopt;
+                                  CMelodyPosition pos = PositionOfNote(recording, nStart);
+                                  pos.nWrongNotes = nDistance;
+                                  return pos;
+                              });
+}
+
+CMelodyQuery EarHitQuery(std::string strCode, bool bContour, int nDistance)
+{
+    return {std::move(strCode), true, true, nDistance, bContour};
+}
+
+std::optional<CMelodyPosition> FindHitPosition(const std::string& strPath, const CMelodyQuery& query)
+{
+    if (query.bContour)
+        return FindContourPositionInFile(strPath, query.strMelodyCode, query.nWrongNotes);
+    return FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey, query.bIgnoreHarmony,
+                                    query.nWrongNotes);
 }
 
 std::string DescribePosition(const CMelodyPosition& position)

@@ -42,6 +42,19 @@ struct CMelodyQuery {
     bool bContour = false;
 };
 
+// The query of a search by ear at one hit: the notes heard (their code
+// letters), found as a melody in every key on the melody line, or with
+// bContour a contour's steps; nDistance is the hit's distance from them (or
+// the most the search allowed: the file's least distance is found first).
+CMelodyQuery EarHitQuery(std::string strCode, bool bContour, int nDistance);
+
+// Where in the file at strPath the search for query finds its hit: the
+// melody's first note (FindMelodyPositionInFile) or, with bContour, that of
+// the contour's steps (FindContourPositionInFile). Empty when it is not there
+// or the file cannot be read. Safe on any thread. Every front end finds its
+// hits' positions through this.
+std::optional<CMelodyPosition> FindHitPosition(const std::string& strPath, const CMelodyQuery& query);
+
 // The position of the first occurrence of melodyCode in the file code of the
 // Standard MIDI File data, read with bIgnoreHarmony; with bEveryKey the
 // earliest occurrence in any of the twelve keys. With nWrongNotes above 0 the
@@ -54,6 +67,19 @@ std::optional<CMelodyPosition> FindMelodyPosition(std::span<const unsigned char>
 // As above for the file at strPath; empty also when it cannot be read.
 std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
                                                         bool bEveryKey, bool bIgnoreHarmony, int nWrongNotes);
+
+// The contour of a code (one letter fewer than the code): U where the next
+// note is higher, D lower, R the same. Codes hold pitch classes, so a step
+// counts as up when the nearer way from one class to the next is up (1 to 6
+// semitones), down otherwise.
+std::string ContourOfCode(std::string_view code);
+
+// Where the file at strPath holds the contour: the first note of the earliest
+// run of its melody line whose steps are the file's least distance from the
+// contour (steps replaced, left out or put in), if that is at most
+// nMaxDistance. Empty when it is not, or when the file cannot be read.
+std::optional<CMelodyPosition> FindContourPositionInFile(const std::string& strPath, std::string_view contour,
+                                                         int nMaxDistance);
 
 // Reads the file at strPath with bIgnoreHarmony, recording where its notes
 // are, and returns what find makes of its code and recording; empty when the

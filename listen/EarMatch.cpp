@@ -3,7 +3,6 @@
 #include "EarMatch.h"
 
 #include "NearMatcher.h"
-#include "PitchLetters.h"
 
 int SungMelodyDistance(std::string_view melodyCode, std::string_view fileCode)
 {
@@ -39,40 +38,9 @@ std::string ParseContour(std::string_view text)
     return contour;
 }
 
-std::string ContourOfCode(std::string_view code)
-{
-    std::string contour;
-    for (std::size_t i = 1; i < code.size(); ++i) {
-        const int a = kPitchClassOfLetter[static_cast<unsigned char>(code[i - 1])];
-        const int b = kPitchClassOfLetter[static_cast<unsigned char>(code[i])];
-        const int nStep = ((b - a) % 12 + 12) % 12;
-        contour += nStep == 0 ? 'R' : nStep <= 6 ? 'U' : 'D';
-    }
-    return contour;
-}
-
 int ContourDistance(std::string_view contour, std::string_view fileCode)
 {
     const int nLength = static_cast<int>(contour.size());
     const int nDistance = NearMatchWrongNotes(contour, ContourOfCode(fileCode), false, nLength);
     return nDistance < 0 ? nLength : nDistance;
-}
-
-std::optional<CMelodyPosition> FindContourPositionInFile(const std::string& strPath, std::string_view contour,
-                                                         int nMaxDistance)
-{
-    return FindPositionInFile(strPath, true,
-                              [&](const std::string& code, const CFileRecording& recording) -> std::optional<CMelodyPosition> {
-                                  // Step i of the file's contour leads from its note i to note i + 1.
-                                  const std::string steps = ContourOfCode(code);
-                                  const int nDistance = NearMatchWrongNotes(contour, steps, false, nMaxDistance);
-                                  if (nDistance < 0)
-                                      return std::nullopt;
-                                  const std::size_t nStart = EarliestRunStart(contour, steps, nDistance);
-                                  if (nStart >= recording.notes.size())
-                                      return std::nullopt;
-                                  CMelodyPosition pos = PositionOfNote(recording, nStart);
-                                  pos.nWrongNotes = nDistance;
-                                  return pos;
-                              });
 }

@@ -35,16 +35,9 @@ int MaxEarDistance(std::size_t nLength);
 // the message for people when it holds anything else or no step.
 std::string ParseContour(std::string_view text);
 
-// The contour of a code (one letter fewer than the code).
-std::string ContourOfCode(std::string_view code);
+// ContourOfCode, the contour of a code, and FindContourPositionInFile, where
+// a file holds a contour, are the engine's (MelodyPosition.h).
 
 // The distance of a file (code letters) from a contour: the least steps
 // replaced, left out or put in, at most the contour's length.
 int ContourDistance(std::string_view contour, std::string_view fileCode);
-
-// Where the file at strPath holds the contour: the first note of the earliest
-// run of its melody line whose steps are the file's least distance from the
-// contour, if that is at most nMaxDistance. Empty when it is not, or when the
-// file cannot be read.
-std::optional<CMelodyPosition> FindContourPositionInFile(const std::string& strPath, std::string_view contour,
-                                                         int nMaxDistance);

@@ -101,8 +101,8 @@ std::optional<CMidiInputPort> DefaultMidiInput(const std::vector<CMidiInputPort>
     return std::nullopt;
 }
 
-CMidiKeyboardInput::CMidiKeyboardInput(const CMidiInputPort& port, KeyHandler onKey)
-    : m_port(port), m_onKey(std::move(onKey))
+CMidiKeyboardInput::CMidiKeyboardInput(const CMidiInputPort& port, std::size_t nKeysWaiting)
+    : m_port(port), m_keys(nKeysWaiting)
 {
     std::string& strError = m_strError;
     m_pIn = MakeInput(static_cast<RtMidi::Api>(port.nApi), strError);
@@ -137,11 +137,18 @@ CMidiKeyboardInput::~CMidiKeyboardInput()
     }
 }
 
+std::size_t CMidiKeyboardInput::TakeKeys(const std::function<void(int nKey)>& onKey)
+{
+    return m_keys.Drain([&onKey](unsigned char nKey) { onKey(nKey); });
+}
+
 void CMidiKeyboardInput::OnMessage(double, std::vector<unsigned char>* pMessage, void* pSelf)
 {
+    // The MIDI library's thread, with JACK a real-time one: no lock, no
+    // allocation, nothing that waits.
     if (!pMessage)
         return;
     const int nKey = NoteOnKey(*pMessage);
     if (nKey >= 0)
-        static_cast<CMidiKeyboardInput*>(pSelf)->m_onKey(nKey);
+        static_cast<CMidiKeyboardInput*>(pSelf)->m_keys.Push(static_cast<unsigned char>(nKey));
 }

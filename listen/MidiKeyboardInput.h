@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "SpscRing.h"
+
 class RtMidiIn;
 
 // The key (0 to 127) of a note-on message with a velocity above 0, on any
@@ -43,24 +45,35 @@ std::vector<CMidiInputPort> ListMidiInputs();
 // no such port.
 std::optional<CMidiInputPort> DefaultMidiInput(const std::vector<CMidiInputPort>& ports);
 
+// The keys pressed come on the MIDI library's thread (with JACK, the sound
+// server's real-time thread): there they only go into a ring made in advance,
+// without a lock or an allocation, and wait for TakeKeys on the thread that
+// uses them (the window's, which asks every few milliseconds). Keys pressed
+// while the ring is full are dropped and counted.
 class CMidiKeyboardInput {
 public:
-    // Called with each key pressed, on the MIDI library's own thread.
-    using KeyHandler = std::function<void(int nKey)>;
+    // Keys that wait for TakeKeys: seconds of playing, at the fastest.
+    static constexpr std::size_t kKeysWaiting = 256;
 
     // Opens the port; throws std::runtime_error saying why it cannot.
-    CMidiKeyboardInput(const CMidiInputPort& port, KeyHandler onKey);
+    explicit CMidiKeyboardInput(const CMidiInputPort& port, std::size_t nKeysWaiting = kKeysWaiting);
     ~CMidiKeyboardInput();
     CMidiKeyboardInput(const CMidiKeyboardInput&) = delete;
     CMidiKeyboardInput& operator=(const CMidiKeyboardInput&) = delete;
 
     const CMidiInputPort& Port() const { return m_port; }
 
+    // Hands each key pressed since the last call to onKey, in the order
+    // pressed; from one thread only. Returns how many.
+    std::size_t TakeKeys(const std::function<void(int nKey)>& onKey);
+    // How many keys were dropped because too many waited.
+    std::size_t DroppedKeys() const { return m_keys.Dropped(); }
+
 private:
     static void OnMessage(double dTime, std::vector<unsigned char>* pMessage, void* pSelf);
 
     CMidiInputPort m_port;
-    KeyHandler m_onKey;
+    CSpscRing<unsigned char> m_keys;
     std::string m_strError; // what the MIDI library last reported against the port
     std::unique_ptr<RtMidiIn> m_pIn;
 };

@@ -60,9 +60,9 @@ bool CMelodySearch::SearchFiles(const std::vector<std::string>& paths, const std
 {
     // The files are read and matched ahead with the options checked when the
     // run starts.
-    const CSearchQuery query{
-        {m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(), m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes},
-        m_matchFileCode};
+    const CSearchQuery query{{m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
+                              m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes, m_matchFileCode && m_bContour},
+                             m_matchFileCode};
     CCachedCodeReader reader(m_pCodeCache); // for the files decided again
     std::size_t nNext = 0;                  // the index of the path whose result comes next
     bool bCancelled = false;
@@ -90,11 +90,8 @@ bool CMelodySearch::SearchFiles(const std::vector<std::string>& paths, const std
         if (result.bMatch) {
             if (m_pWrongNotes)
                 m_pWrongNotes->push_back(result.nWrongNotes);
-            if (m_pPositions && m_findHitPosition)
-                m_pPositions->push_back(m_findHitPosition(result.path, result.nWrongNotes));
-            else if (m_pPositions)
-                m_pPositions->push_back(FindMelodyPositionInFile(result.path, now.strMelodyCode, now.bEveryKey,
-                                                                 now.bIgnoreHarmony, now.nWrongNotes));
+            if (m_pPositions)
+                m_pPositions->push_back(FindHitPosition(result.path, now));
             onHit(nIndex);
         }
         progress.Step();

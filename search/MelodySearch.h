@@ -84,9 +84,9 @@ public:
     // When set, decides each file in place of the melody code: the file's
     // distance from the query (a search by ear), -1 for no hit.
     std::function<int(const std::string& strFileCode)> m_matchFileCode;
-    // When set, finds each hit's position in place of the melody code (a
-    // contour's), given the hit's path and distance.
-    std::function<std::optional<CMelodyPosition>(const std::string& strPath, int nDistance)> m_findHitPosition;
+    // With m_matchFileCode: m_strMelodyCode holds a contour's steps, and the
+    // hits' positions are those of the steps (FindHitPosition).
+    bool m_bContour = false;
 
 protected:
     IMelodySearchHost* m_pSearchHost;

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "EarMatch.h"
 #include "MessageBox.h"
 #include "TunePlayer.h"
 
@@ -34,13 +33,6 @@ bool StartsLikeMidiFile(const std::string& strPath)
 }
 
 } // namespace
-
-std::optional<CMelodyPosition> FindHitPosition(const std::string& strPath, const CMelodyQuery& query)
-{
-    return query.bContour ? FindContourPositionInFile(strPath, query.strMelodyCode, query.nWrongNotes)
-                          : FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey,
-                                                     query.bIgnoreHarmony, query.nWrongNotes);
-}
 
 void PlayHit(QWidget* pOwner, const std::string& strPath, const CMelodyQuery& query, const QString& strTitle,
              long nTuneID)

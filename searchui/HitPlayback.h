@@ -5,7 +5,6 @@
 // of the bar that holds the melody's first note (for SMPTE time, one second
 // before it), after checking that the file still holds the melody.
 
-#include <optional>
 #include <string>
 
 #include <QString>
@@ -13,11 +12,6 @@
 #include "MelodyPosition.h"
 
 class QWidget;
-
-// Where in the file at strPath the search for query finds its hit (a melody
-// or a contour); empty when it is not there or the file cannot be read. Safe
-// on any thread.
-std::optional<CMelodyPosition> FindHitPosition(const std::string& strPath, const CMelodyQuery& query);
 
 // Finds the melody in strPath again with the search's query and plays the
 // file from that hit's bar through the application's player. A file that is

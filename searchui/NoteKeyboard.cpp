@@ -2,9 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NoteKeyboard.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "Transcriber.h"
 
 namespace {
 
@@ -18,8 +22,19 @@ constexpr bool kBlack[12] = {false, true, false, true, false, false, true, false
 CNoteKeyboard::CNoteKeyboard(QWidget* pParent) : QWidget(pParent)
 {
     setObjectName(QStringLiteral("IDC_KEYBOARD"));
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it where it stands in its window's tab order.
+    setFocusPolicy(Qt::StrongFocus);
     setToolTip(tr("Click the notes of the melody; Backspace takes the last one back"));
+    SetFocusKey(kLowestKey);
+}
+
+void CNoteKeyboard::SetFocusKey(int nMidi)
+{
+    m_nFocusKey = std::clamp(nMidi, kLowestKey, kLowestKey + kKeys - 1);
+    // A screen reader says the key: the keyboard's name stays, its
+    // description is the note ("E4").
+    setAccessibleDescription(QString::fromStdString(NoteName(m_nFocusKey)));
+    update();
 }
 
 QRect CNoteKeyboard::KeyRect(int nMidi) const
@@ -70,6 +85,11 @@ void CNoteKeyboard::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         painter.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        // The focused key: a frame in the highlight colour inside it, two
+        // pixels wide, seen on white and black keys alike.
+        painter.setPen(QPen(palette().highlight().color(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(KeyRect(m_nFocusKey).adjusted(2, 2, -1, -1));
     }
 }
 
@@ -79,8 +99,10 @@ void CNoteKeyboard::mousePressEvent(QMouseEvent* pEvent)
         return;
     m_nPressed = KeyAt(pEvent->position().toPoint());
     update();
-    if (m_nPressed >= 0)
+    if (m_nPressed >= 0) {
+        SetFocusKey(m_nPressed);
         emit NotePlayed(m_nPressed);
+    }
 }
 
 void CNoteKeyboard::mouseReleaseEvent(QMouseEvent*)
@@ -91,9 +113,68 @@ void CNoteKeyboard::mouseReleaseEvent(QMouseEvent*)
 
 void CNoteKeyboard::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_Backspace) {
-        emit BackspacePressed();
+    if (pEvent->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(pEvent);
         return;
     }
-    QWidget::keyPressEvent(pEvent);
+    switch (pEvent->key()) {
+    case Qt::Key_Backspace:
+        emit BackspacePressed();
+        return;
+    case Qt::Key_Left:
+        SetFocusKey(m_nFocusKey - 1);
+        return;
+    case Qt::Key_Right:
+        SetFocusKey(m_nFocusKey + 1);
+        return;
+    case Qt::Key_Down:
+        SetFocusKey(m_nFocusKey - 12);
+        return;
+    case Qt::Key_Up:
+        SetFocusKey(m_nFocusKey + 12);
+        return;
+    case Qt::Key_Home:
+        SetFocusKey(kLowestKey);
+        return;
+    case Qt::Key_End:
+        SetFocusKey(kLowestKey + kKeys - 1);
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As a click: the key shows pressed until let go, and a key held
+        // down plays once.
+        if (!pEvent->isAutoRepeat()) {
+            m_nPressed = m_nFocusKey;
+            update();
+            emit NotePlayed(m_nFocusKey);
+        }
+        return;
+    default:
+        QWidget::keyPressEvent(pEvent);
+    }
+}
+
+void CNoteKeyboard::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    const int nKey = pEvent->key();
+    if ((nKey == Qt::Key_Space || nKey == Qt::Key_Return || nKey == Qt::Key_Enter) && !pEvent->isAutoRepeat()) {
+        m_nPressed = -1;
+        update();
+        return;
+    }
+    QWidget::keyReleaseEvent(pEvent);
+}
+
+void CNoteKeyboard::focusInEvent(QFocusEvent* pEvent)
+{
+    update(); // the focus marks
+    QWidget::focusInEvent(pEvent);
+}
+
+void CNoteKeyboard::focusOutEvent(QFocusEvent* pEvent)
+{
+    m_nPressed = -1;
+    update();
+    QWidget::focusOutEvent(pEvent);
 }

@@ -11,18 +11,22 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "HitPlayback.h"
 #include "HitPositionFinder.h"
 #include "ResultList.h"
 #include "StatusControl.h"
 
-const char kPositionPending[] = "\u2026";
+const char kPositionPending[] = QT_TRANSLATE_NOOP("PositionColumn", "\u2026");
 
 namespace {
 
 QString PositionText(const std::optional<CMelodyPosition>& position)
 {
     return position ? QString::fromStdString(DescribePosition(*position)) : QString();
+}
+
+QString PendingText()
+{
+    return QCoreApplication::translate("PositionColumn", kPositionPending);
 }
 
 } // namespace
@@ -60,7 +64,7 @@ void CPositionColumn::AddRow(QTreeWidgetItem* pItem)
 {
     const std::size_t nRow = RowIndex(pItem);
     m_rows[nRow] = pItem;
-    pItem->setText(m_nColumn, m_known[nRow] ? PositionText(m_positions[nRow]) : QString::fromUtf8(kPositionPending));
+    pItem->setText(m_nColumn, m_known[nRow] ? PositionText(m_positions[nRow]) : PendingText());
 }
 
 bool CPositionColumn::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -21,7 +21,8 @@ class CHitPositionFinder;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The text of a cell whose position is being found.
+// The text of a cell whose position is being found, before translation
+// (context "PositionColumn").
 extern const char kPositionPending[];
 
 class CPositionColumn : public QObject {

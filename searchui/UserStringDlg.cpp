@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +180,15 @@ UserStringDlg::UserStringDlg(std::vector<long>* pTuneIDs, std::string* pMelodyTe
     if (m_pMidiButton->sizeHint().width() > m_pMidiButton->width())
         m_pMidiButton->resize(m_pMidiButton->sizeHint().width(), m_pMidiButton->height());
     connect(m_pMidiButton, &QPushButton::clicked, this, &UserStringDlg::OnMidiKeyboard);
+    // The keys pressed wait for the dialog in the input's ring: the MIDI
+    // library's thread (JACK's real-time one) never waits for the dialog's.
+    // Taken every 10 ms, a key shows well before the next is played.
+    m_pMidiKeys = new QTimer(this);
+    m_pMidiKeys->setInterval(10);
+    connect(m_pMidiKeys, &QTimer::timeout, this, [this] {
+        if (m_pMidiInput)
+            m_pMidiInput->TakeKeys([this](int nKey) { OnKeyboardNote(nKey); });
+    });
     OpenMidiInput(nullptr, false);
     // A note that cannot sound says why once; the keyboard goes on silently.
     connect(&CTunePlayer::Instance(), &CTunePlayer::PlayFailed, this, [this](QWidget* pOwner, const QString& strWhy) {
@@ -284,7 +294,7 @@ void UserStringDlg::SearchHeard(const std::vector<CHeardNote>& notes)
     }
     const std::string strCode = MelodyCodeOfNotes(notes);
     SearchRanked(strCode, strText, MaxEarDistance(strCode.size()),
-                 [strCode](const std::string& fileCode) { return SungMelodyDistance(strCode, fileCode); });
+                 [strCode](const std::string& fileCode) { return SungMelodyDistance(strCode, fileCode); }, false);
 }
 
 void UserStringDlg::OnSearchContour()
@@ -303,17 +313,13 @@ void UserStringDlg::OnSearchContour()
         return;
     }
     SearchRanked(strContour, "*" + strContour, MaxEarDistance(strContour.size()),
-                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); },
-                 [strContour](const std::string& strPath, int nDistance) {
-                     return FindContourPositionInFile(strPath, strContour, nDistance);
-                 });
+                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); }, true);
 }
 
 void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
-                                 std::function<int(const std::string&)> matchFileCode, HitPositionFinder findContour)
+                                 std::function<int(const std::string&)> matchFileCode, bool bContour)
 {
-    m_bContour = findContour != nullptr;
-    m_findHitPosition = std::move(findContour);
+    m_bContour = bContour;
     // Every key, the melody line, ranked by distance: as midisearch --hum
     // and --contour. m_strMelodyCode is what the hits are found again by.
     m_pAllKeys->setChecked(true);
@@ -330,7 +336,6 @@ void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::st
         ~Clear()
         {
             pDlg->m_matchFileCode = nullptr;
-            pDlg->m_findHitPosition = nullptr;
         }
     } clear{this};
     SearchAndClose();
@@ -350,17 +355,17 @@ bool UserStringDlg::OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy)
     m_pMidiInput.reset();
     if (pPort) {
         try {
-            // The notes come on the MIDI library's thread; the boxes are
-            // filled on the dialog's.
-            m_pMidiInput = std::make_unique<CMidiKeyboardInput>(*pPort, [this](int nKey) {
-                QMetaObject::invokeMethod(this, [this, nKey] { OnKeyboardNote(nKey); }, Qt::QueuedConnection);
-            });
+            m_pMidiInput = std::make_unique<CMidiKeyboardInput>(*pPort);
         } catch (const std::exception& e) {
             if (bSayWhy)
                 MessageBox(this, tr("The MIDI keyboard cannot be used: %1").arg(QString::fromLocal8Bit(e.what())).toStdString(),
                            tr("MIDI Keyboard").toStdString(), MB_OK | MB_ICONEXCLAMATION);
         }
     }
+    if (m_pMidiInput)
+        m_pMidiKeys->start();
+    else
+        m_pMidiKeys->stop();
     m_pMidiLabel->setText(m_pMidiInput ? tr("MIDI keyboard: %1").arg(QString::fromLocal8Bit(m_pMidiInput->Port().Label()))
                                        : tr("No MIDI keyboard"));
     return m_pMidiInput != nullptr;
@@ -497,7 +502,8 @@ void UserStringDlg::done(int nResult)
 void UserStringDlg::keyPressEvent(QKeyEvent* pEvent)
 {
     // Enter presses the focused button (Search runs the search, Cancel
-    // closes); anywhere else it searches as Search does.
+    // closes); anywhere else it searches as Search does. (The on-screen
+    // keyboard keeps Enter to itself: it plays the focused key.)
     if (IsPlainEnter(pEvent)) {
         pEvent->accept();
         if (ClickFocusedButton(this))

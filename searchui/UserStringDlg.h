@@ -6,7 +6,8 @@
 // the boxes into the melody code and text and the wrong notes allowed against
 // the melody, and runs the catalogue or the directory search on the dialog,
 // which then closes with IDOK; the caller reads the lists it handed over.
-// Enter anywhere but on Cancel searches as Search does.
+// Enter anywhere but on Cancel and the on-screen keyboard (where it plays the
+// focused key) searches as Search does.
 
 #include <array>
 #include <functional>
@@ -23,6 +24,7 @@ struct CMidiInputPort;
 class CNoteKeyboard;
 class QCheckBox;
 class QTemporaryDir;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -55,9 +57,10 @@ public:
     QComboBox* NoteBox(int i) const { return m_noteBoxes[static_cast<size_t>(i)]; }
 
     // Searching by ear. "Sing or Hum...": the recording dialog, then a search
-    // for what it heard. The on-screen keyboard: a click sounds its note and
-    // enters the note's name in the next empty box; Backspace clears the last
-    // box that holds a name.
+    // for what it heard. The on-screen keyboard: a click (or Space or Enter
+    // on the key focused with the arrow keys) sounds its note and enters the
+    // note's name in the next empty box; Backspace clears the last box that
+    // holds a name.
     void OnSingOrHum();
     void OnKeyboardNote(int nMidi);
     void OnKeyboardBackspace();
@@ -106,11 +109,9 @@ private:
     bool OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy);
     // Runs a search by ear: matchFileCode gives each file's distance from the
     // query (-1 for none), hits ranked by it; the melody line of every file.
-    // A contour's search gives findContour, which finds each hit's position
-    // (as m_findHitPosition); a sung one finds them as a melody's.
-    using HitPositionFinder = std::function<std::optional<CMelodyPosition>(const std::string& strPath, int nDistance)>;
+    // strMelodyCode holds the notes heard, or with bContour a contour's steps.
     void SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
-                      std::function<int(const std::string&)> matchFileCode, HitPositionFinder findContour = nullptr);
+                      std::function<int(const std::string&)> matchFileCode, bool bContour);
 
     QLabel* m_pPrompt;
     std::array<QComboBox*, kNoteBoxes> m_noteBoxes{};
@@ -128,9 +129,9 @@ private:
     QLabel* m_pMidiLabel;
     QPushButton* m_pMidiButton;
     std::unique_ptr<CMidiKeyboardInput> m_pMidiInput;
+    QTimer* m_pMidiKeys; // takes the MIDI keyboard's keys while one is open
     std::unique_ptr<QTemporaryDir> m_pKeyNotes; // the short files the keyboard plays
     bool m_bKeysSilent = false; // the keyboard's notes could not be played
     bool m_bRunning = false;
-    bool m_bContour = false;
     std::vector<std::string> m_searchedFolders; // of the last completed directory search
 };

@@ -684,6 +684,14 @@ Suchen Sie erneut, um sie wiederzufinden.</translation>
     </message>
 </context>
 <context>
+    <name>PositionColumn</name>
+    <message>
+        <location filename="../../searchui/PositionColumn.cpp" line="18"/>
+        <source>…</source>
+        <translation>…</translation>
+    </message>
+</context>
+<context>
     <name>ResultList</name>
     <message>
         <location filename="../../searchui/ResultList.cpp" line="124"/>

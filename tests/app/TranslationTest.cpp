@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include "Add.h"
@@ -147,6 +148,32 @@ TEST(Translation, SearchDialogsShowGermanCaptions)
     EXPECT_EQ(pHeader->text(1), "Falsche Noten");
     EXPECT_EQ(Text(results, "IDCANCEL"), "Abbrechen");
     results.reject();
+}
+
+// The cell of a position still being found shows the translation's text for
+// it: a stand-in translator's here, as German keeps the ellipsis.
+TEST(Translation, PositionBeingFoundIsTranslated)
+{
+    class Translator : public QTranslator {
+    public:
+        QString translate(const char* context, const char* source, const char*, int) const override
+        {
+            return QLatin1String(context) == QLatin1String("PositionColumn") && QString::fromUtf8(source) == "\u2026"
+                       ? QStringLiteral("(wird gesucht)")
+                       : QString();
+        }
+        bool isEmpty() const override { return false; }
+    } translator;
+    QCoreApplication::installTranslator(&translator);
+    CMelodySearchResultDirDlg results({"/music/a.mid"}, "C D E");
+    results.SetPositions({}, CMelodyQuery{"ceg"});
+    results.show();
+    // Found only once the window's events run again: the cell waits.
+    const QTreeWidget* pList = results.findChild<QTreeWidget*>("IDC_RESULT_LIST");
+    ASSERT_EQ(pList->columnCount(), 2);
+    EXPECT_EQ(pList->topLevelItem(0)->text(1), "(wird gesucht)");
+    results.reject();
+    QCoreApplication::removeTranslator(&translator);
 }
 
 } // namespace

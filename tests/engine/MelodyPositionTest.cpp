@@ -274,6 +274,40 @@ TEST(MelodyPosition, UnreadableFileHasNoPosition)
     EXPECT_FALSE(FindMelodyPositionInFile("/nonexistent/file.mid", "ceg", false, false, 0).has_value());
 }
 
+// Every front end finds a hit's position through FindHitPosition, whatever
+// the query. In the file below the melody C E G is last, the same chord's
+// notes a tone higher (D F# A) before it and the contour up, up (C D E) first:
+// each kind of query stops at its own place, and no query finds anything in
+// a file that is gone.
+TEST(MelodyPosition, HitPositionOfEachKindOfQuery)
+{
+    TempDir dir;
+    const std::string strFile = dir / "tune.mid";
+    //                                 0   1   2   3   4   5   6   7   8   9
+    WriteFile(strFile, File(kFormat0, 96, {Notes({65, 60, 62, 64, 62, 66, 69, 60, 64, 67})}));
+    struct Case {
+        const char* name;
+        CMelodyQuery query;
+        std::string expected; // FormatPosition, "" for none
+    };
+    const Case cases[] = {
+        {"typed melody in its key", {"ceg", false, false, 0}, "1\t1\t2:4\t3.500"},
+        {"typed melody in every key", {"ceg", true, false, 0}, "1\t1\t2:1\t2.000"},
+        {"typed melody with a wrong note", {"cegc", false, false, 1}, "1\t1\t2:4\t3.500"},
+        {"sung notes", EarHitQuery("ceg", false, 0), "1\t1\t2:1\t2.000"},
+        {"sung notes at a distance", EarHitQuery("cegC", false, 1), "1\t1\t2:1\t2.000"},
+        {"contour", EarHitQuery("UU", true, 0), "1\t1\t1:2\t0.500"},
+        {"contour at a distance", EarHitQuery("UUDD", true, 1), "1\t1\t1:2\t0.500"},
+        {"contour too far", EarHitQuery("DDDD", true, 1), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto position = FindHitPosition(strFile, c.query);
+        EXPECT_EQ(position ? FormatPosition(*position) : std::string(), c.expected);
+        EXPECT_FALSE(FindHitPosition(dir / "gone.mid", c.query).has_value());
+    }
+}
+
 // The finder of a list's positions: hits i of six files, C E G after i
 // quarter notes of F (file 4 is gone). Takes what was found until n
 // positions have come, at most a minute.

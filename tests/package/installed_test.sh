@@ -59,16 +59,35 @@ printf "MThd\\x00\\x00\\x00\\x06\\x00\\x00\\x00\\x01\\x00\\x60MTrk\\x00\\x00\\x0
 [[ $("$bin/midicatalogue" list) == $'1\tScale\t\t\t\t'"$work/tunes/scale.mid" ]] || fail "list: $("$bin/midicatalogue" list)"
 [[ $("$bin/midisearch" --catalogue --melody "C D E") == *Scale* ]] || fail "midisearch --catalogue"
 
+# What the scripts below that drive the window under Xvfb share (sourced).
+cat >"$work/windows.sh" <<'EOS'
+# The names of the visible windows of process $1, one a line.
+window_names() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do xdotool getwindowname "$w"; done
+}
+# Waits until process $1 shows a window, or with a glob $2 until the names
+# of its windows (window_names) match it; at most $3 tries a fifth of a
+# second apart (50: ten seconds). False when none came.
+wait_for_window() {
+  local pid=$1 pattern=${2:-} tries=${3:-50} names
+  for _ in $(seq "$tries"); do
+    sleep 0.2
+    names=$(window_names "$pid")
+    [[ -n $names && ( -z $pattern || $names == $pattern ) ]] && return 0
+  done
+  return 1
+}
+EOS
+
 # The window on a real X server (whatever platform the caller set): its list, no box.
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xprop >/dev/null; then
   cat >"$work/window.sh" <<'EOS'
 set -u
+source "$(dirname "$0")/windows.sh"
 "$1" &
 pid=$!
-for _ in $(seq 50); do
-  sleep 0.2
-  xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
-done
+wait_for_window "$pid"
 sleep 1
 for w in $(xdotool search --onlyvisible --pid "$pid"); do
   echo "$(xdotool getwindowname "$w") $(xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -o 'TYPE_[A-Z]*' | head -n 1)"
@@ -92,6 +111,7 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v
   command -v pactl >/dev/null && command -v paplay >/dev/null && command -v sox >/dev/null; then
   cat >"$work/record.sh" <<'EOS'
 set -u
+source "$(dirname "$0")/windows.sh"
 export XDG_RUNTIME_DIR=$HOME/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes -L "module-null-sink sink_name=room" \
@@ -104,10 +124,7 @@ sox -n -r 16000 -c 1 "$HOME/scale.wav" synth 0.4 sine 262 : synth 0.4 sine 294 :
   synth 0.4 sine 349 : synth 0.4 sine 392 : synth 0.4 sine 440
 "$1" &
 pid=$!
-for _ in $(seq 50); do
-  sleep 0.2
-  xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
-done
+wait_for_window "$pid"
 sleep 1
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --pid "$pid" | head -n 1)"
 xdotool key alt+s Return; sleep 2        # Search > MelodyDatabase
@@ -118,12 +135,8 @@ paplay -d room "$HOME/scale.wav"
 sleep 0.5
 xdotool key alt+p; sleep 2               # Stop
 xdotool key alt+s                        # Search, then wait for its end
-for _ in $(seq 150); do
-  sleep 0.2
-  names=$(for w in $(xdotool search --onlyvisible --pid "$pid"); do xdotool getwindowname "$w"; done)
-  [[ $names == *Result* ]] && break
-done
-echo "$names"
+wait_for_window "$pid" '*Result*' 150
+window_names "$pid"
 kill "$pid" "$pa"
 EOS
   windows=$(QT_QPA_PLATFORM=xcb xvfb-run -a bash "$work/record.sh" "$bin/midi" 2>/dev/null | sort | tr '\n' ' ')

@@ -187,6 +187,59 @@ TEST_F(EarWindowTest, KeyboardClicksEnterAndSoundNotesBackspaceTakesTheLastBack)
     EXPECT_EQ(view.m_strMelodyText, "E C# D ");
 }
 
+// The keyboard without a mouse: Tab from Search Contour reaches it and goes
+// on to MIDI Keyboard; the arrow keys, Home and End move the focused key
+// (shown framed, said to a screen reader), and Space and Enter play it as a
+// click does: Enter there plays rather than searches.
+TEST_F(EarWindowTest, KeyboardIsPlayedWithTabArrowsSpaceAndEnter)
+{
+    script.Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) {
+        QApplication::setActiveWindow(pDlg); // the focus marks are drawn in the active window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pDlg));
+        auto* pKeys = Child<CNoteKeyboard>(pDlg, "IDC_KEYBOARD");
+        EXPECT_EQ(pKeys->accessibleName(), "Keyboard");
+        Child<QWidget>(pDlg, "IDC_SEARCH_CONTOUR")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(pDlg->focusWidget(), pKeys);
+        EXPECT_EQ(pKeys->accessibleDescription(), "C4");
+
+        // The focused key wears a frame in the highlight colour; the others none.
+        const QColor highlight = pKeys->palette().highlight().color();
+        auto framed = [&](int nMidi) {
+            const QRect key = pKeys->KeyRect(nMidi);
+            return pKeys->grab().toImage().pixelColor(key.left() + 2, key.top() + key.height() * 8 / 10) == highlight;
+        };
+        EXPECT_TRUE(framed(60));
+        EXPECT_FALSE(framed(64));
+
+        struct Step {
+            std::vector<Qt::Key> keys; // pressed on the focused control
+            const char* szFocusKey;    // said to a screen reader after them
+        } steps[] = {
+            {{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}, "E4"},
+            {{Qt::Key_Up, Qt::Key_Left, Qt::Key_Return}, "D#5"},
+            {{Qt::Key_Left, Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, "C4"}, // kept on the keyboard
+            {{Qt::Key_End, Qt::Key_Right, Qt::Key_Space}, "B5"},
+            {{Qt::Key_Home, Qt::Key_Left, Qt::Key_Space, Qt::Key_Backspace}, "C4"},
+        };
+        for (const Step& step : steps) {
+            for (const Qt::Key key : step.keys)
+                QTest::keyClick(pDlg->focusWidget(), key);
+            EXPECT_EQ(pKeys->accessibleDescription(), step.szFocusKey);
+        }
+        EXPECT_TRUE(framed(60));
+        EXPECT_FALSE(framed(64));
+        EXPECT_EQ(BoxTexts(pDlg), (std::vector<std::string>{"E", "D#", "C", "B", "", "", "", "", "", "", "", ""}));
+        EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
+        QTest::keyClick(pDlg->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(pDlg->focusWidget()->objectName(), "IDC_MIDI_KEYBOARD");
+        Click(pDlg, "IDC_SEARCH");
+    });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(view.m_strMelodyText, "E D# C B ");
+}
+
 TEST_F(EarWindowTest, KeyboardWithoutSoundSaysWhyOnceAndStillEntersNotes)
 {
     CTunePlayer::Instance().SetSynthOverrides({{"audio.driver", "alsa"}, {"audio.alsa.device", "hw:CARD=NoSuchCardHere"}});

@@ -140,7 +140,8 @@ std::vector<std::string> SearchMelodyOrder()
     for (int i = 1; i <= UserStringDlg::kNoteBoxes; ++i)
         order.push_back("IDC_NOTE" + std::to_string(i));
     order.insert(order.end(), {"IDC_ALL_KEYS", "IDC_IGNORE_HARMONY", "IDC_SEARCH", "IDCANCEL", "IDC_WRONG_NOTES",
-                               "IDC_SING", "IDC_CONTOUR", "IDC_SEARCH_CONTOUR", "IDC_MIDI_KEYBOARD"});
+                               "IDC_SING", "IDC_CONTOUR", "IDC_SEARCH_CONTOUR", "IDC_KEYBOARD",
+                               "IDC_MIDI_KEYBOARD"});
     return order;
 }
 

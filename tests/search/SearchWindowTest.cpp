@@ -1236,6 +1236,137 @@ TEST_F(PlayHitTest, ManyHitsFindTheirPositionsAsTheyComeIntoView)
     EXPECT_TRUE(script.boxes.empty());
 }
 
+// The folder results of a search with a few thousand hits, as the catalogue's
+// above: the dialog opens with a row's position found as the row comes into
+// view, and no other file read: no row beyond the page below the view shows
+// one, and files changed meanwhile further down are read only when a click
+// on the Position header finds the rest (Cancel on its strip leaving the
+// order as it was). The click sorts by time, the files no longer holding the
+// melody last; a click on the path's header sorts by path again.
+TEST_F(DirectorySearchTest, ManyHitsFindTheirPositionsAsTheyComeIntoView)
+{
+    // Hit i: i % 6 bars of F, then after i % 4 beats of rest C D E; with the
+    // two hits of the fixture (c.mid, deep/a.mid) first in path order.
+    constexpr int kHits = 3000;
+    constexpr int kFirst = 2;
+    constexpr int kChanged = 1500, kChangedCount = 10; // lose the melody after the list opens
+    auto name = [](int i) { return "tune" + std::to_string(10000 + i).substr(1); };
+    auto beats = [](int i) { return i % 6 * 4 + i % 4; }; // half a second each
+    auto text = [&](int i) {
+        const int nBeats = beats(i);
+        return "bar " + std::to_string(i % 6 + 1) + " beat " + std::to_string(i % 4 + 1) + " \u00B7 0:" +
+               (nBeats < 20 ? "0" : "") + std::to_string(nBeats / 2) + "." + std::to_string(nBeats % 2 * 5) +
+               " \u00B7 track 1 ch 1";
+    };
+    auto tune = [&](int i, std::initializer_list<int> melody) {
+        std::vector<miditest::Event> events;
+        for (int n = 0; n < i % 6 * 4; ++n) {
+            events.push_back(miditest::NoteOn(0, 65));
+            events.push_back(miditest::NoteOff(96, 65));
+        }
+        std::uint32_t nRest = static_cast<std::uint32_t>(i % 4 * 96);
+        for (const int key : melody) {
+            events.push_back(miditest::NoteOn(std::exchange(nRest, 0), key));
+            events.push_back(miditest::NoteOff(96, key));
+        }
+        WriteFile(dir / ("vol/music/many/" + name(i) + ".mid"), BuildFile({events}));
+    };
+    std::filesystem::create_directories(dir / "vol/music/many");
+    for (int i = 0; i < kHits; ++i)
+        tune(i, {60, 62, 64});
+
+    script.Then("IDD_SEARCH_MELODY", SearchCDE)
+        .Then("IDD_SEARCH_DIRECTORY", TickMusicAndSearch)
+        .Then("IDD_RESULTS_DIRECTORY", [&](QWidget* pDlg) {
+            auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+            ASSERT_EQ(pList->topLevelItemCount(), kFirst + kHits);
+            const int nPositionColumn = 1;
+            ASSERT_EQ(Header(pDlg, nPositionColumn), "Position");
+            auto cell = [&](int nRow) { return pList->topLevelItem(nRow)->text(nPositionColumn).toStdString(); };
+            // The hit a row lists: i for tune i, -1 and -2 for the fixture's.
+            auto hitOf = [&](int nRow) {
+                const std::string path = pList->topLevelItem(nRow)->text(0).toStdString();
+                const std::size_t nName = path.rfind("/tune");
+                return nName == std::string::npos ? (path.ends_with("c.mid") ? -1 : -2)
+                                                  : std::stoi(path.substr(nName + 5, 4));
+            };
+            auto expected = [&](int i) {
+                if (i >= kChanged && i < kChanged + kChangedCount)
+                    return std::string();
+                return i == -1 ? "bar 1 beat 1 \u00B7 0:00.0 \u00B7 track 1 ch 1"
+                               : i == -2 ? "bar 1 beat 2 \u00B7 0:00.5 \u00B7 track 1 ch 1" : text(i);
+            };
+            for (int r = 0; r < kFirst + kHits; ++r)
+                ASSERT_EQ(hitOf(r), r < kFirst ? -1 - r : r - kFirst) << r; // by path
+            // The rows in view show their files' positions once found; no
+            // row below the page under them shows one.
+            auto expectRowsInViewFound = [&](const char* when) {
+                const std::vector<int> rows = RowsInView(pList);
+                ASSERT_GT(rows.size(), 5u) << when;
+                ASSERT_TRUE(miditest::RunUntil([&] {
+                    return std::none_of(rows.begin(), rows.end(), [&](int r) { return cell(r) == kPositionPending; });
+                })) << when;
+                for (const int r : rows)
+                    EXPECT_EQ(cell(r), expected(hitOf(r))) << when << " row " << r;
+            };
+            expectRowsInViewFound("opened");
+            const int nPageBelow = 2 * static_cast<int>(RowsInView(pList).size()) + 1;
+            for (int r = nPageBelow; r < kFirst + kHits; ++r)
+                ASSERT_EQ(cell(r), kPositionPending) << r;
+
+            miditest::ClickRow(pList, 0);
+            QTest::keyClick(pDlg->focusWidget(), Qt::Key_End);
+            ASSERT_EQ(pList->currentItem(), pList->topLevelItem(kFirst + kHits - 1));
+            expectRowsInViewFound("at the end");
+
+            for (int i = kChanged; i < kChanged + kChangedCount; ++i) {
+                ASSERT_EQ(cell(kFirst + i), kPositionPending) << i;
+                tune(i, {60, 60, 60});
+            }
+
+            // Cancel on the strip: no sort.
+            std::vector<int> before;
+            for (int r = 0; r < kFirst + kHits; ++r)
+                before.push_back(hitOf(r));
+            bool bCancelled = false;
+            QTimer::singleShot(0, pDlg, [&] {
+                if (auto* pCancel = pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL")) {
+                    QTest::mouseClick(pCancel, Qt::LeftButton);
+                    bCancelled = true;
+                }
+            });
+            miditest::ClickHeader(pList, nPositionColumn);
+            EXPECT_TRUE(bCancelled);
+            EXPECT_EQ(pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL"), nullptr);
+            for (int r = 0; r < kFirst + kHits; ++r)
+                ASSERT_EQ(hitOf(r), before[static_cast<size_t>(r)]) << r;
+
+            // Sorted by time, rows of the same time in path order; the
+            // changed files last.
+            miditest::ClickHeader(pList, nPositionColumn);
+            auto key = [&](int i) {
+                if (i >= kChanged && i < kChanged + kChangedCount)
+                    return std::make_pair(1, 0);
+                return std::make_pair(0, i < 0 ? -1 - i : beats(i));
+            };
+            std::stable_sort(before.begin(), before.end(), [&](int a, int b) { return key(a) < key(b); });
+            for (int r = 0; r < kFirst + kHits; ++r) {
+                ASSERT_EQ(hitOf(r), before[static_cast<size_t>(r)]) << r;
+                ASSERT_EQ(cell(r), expected(hitOf(r))) << r;
+            }
+            EXPECT_EQ(hitOf(kFirst + kHits - 1), kChanged + kChangedCount - 1);
+
+            miditest::ClickHeader(pList, 0);
+            for (int r = 0; r < kFirst + kHits; ++r)
+                ASSERT_EQ(hitOf(r), r < kFirst ? -1 - r : r - kFirst) << r;
+            Click(pDlg, "IDCANCEL");
+        });
+
+    view.OnSearchMelodyDirectory();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.boxes.empty());
+}
+
 // --- Results dialogs on their own -----------------------------------------
 
 TEST_F(SearchWindowTest, ResultsDialogsWithEmptyListsSayNoResultsFound)
