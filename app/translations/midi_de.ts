@@ -184,45 +184,47 @@ Stücke können nicht hinzugefügt, geändert, gelöscht oder importiert werden.
         <translation>Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="118"/>
+        <location filename="../MIDIView.cpp" line="121"/>
         <source>Filter: title, file, comments, composer</source>
         <translation>Filter: Titel, Datei, Kommentare, Komponist</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="119"/>
+        <location filename="../MIDIView.cpp" line="122"/>
         <source>Filter</source>
         <translation>Filter</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="351"/>
+        <location filename="../MIDIView.cpp" line="391"/>
         <location filename="../MIDIViewPlay.cpp" line="36"/>
         <source>Select a row first</source>
         <translation>Bitte zuerst eine Zeile auswählen</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="351"/>
-        <location filename="../MIDIView.cpp" line="356"/>
+        <location filename="../MIDIView.cpp" line="387"/>
+        <location filename="../MIDIView.cpp" line="391"/>
+        <location filename="../MIDIView.cpp" line="396"/>
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
     <message>
-        <location filename="../MIDIView.cpp" line="355"/>
+        <location filename="../MIDIView.cpp" line="395"/>
         <source>Confirm Record Delete!
 This doesn&apos;t delete the file.</source>
         <translation>Datensatz wirklich löschen?
 Die Datei selbst wird nicht gelöscht.</translation>
     </message>
     <message>
-        <location filename="../MIDIViewSearch.cpp" line="60"/>
+        <location filename="../MIDIViewSearch.cpp" line="62"/>
         <source>No Matching Tunes</source>
         <translation>Keine passenden Stücke</translation>
     </message>
     <message>
-        <location filename="../MIDIViewSearch.cpp" line="60"/>
+        <location filename="../MIDIViewSearch.cpp" line="62"/>
         <source>Result</source>
         <translation>Ergebnis</translation>
     </message>
     <message>
+        <location filename="../MIDIViewImport.cpp" line="77"/>
         <location filename="../MIDIViewImport.cpp" line="85"/>
         <location filename="../MIDIViewImport.cpp" line="126"/>
         <location filename="../MIDIViewImport.cpp" line="132"/>
@@ -277,102 +279,102 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
         <translation>MIDI (schreibgeschützt)</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="41"/>
+        <location filename="../MainFrm.cpp" line="53"/>
         <source>Filter</source>
         <translation>Filter</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="127"/>
+        <location filename="../MainFrm.cpp" line="139"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="133"/>
+        <location filename="../MainFrm.cpp" line="145"/>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="137"/>
+        <location filename="../MainFrm.cpp" line="149"/>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="138"/>
+        <location filename="../MainFrm.cpp" line="150"/>
         <source>&amp;Resize Columns</source>
         <translation>Spalten&amp;breiten angleichen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="141"/>
+        <location filename="../MainFrm.cpp" line="153"/>
         <source>&amp;Record</source>
         <translation>Da&amp;tensatz</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="142"/>
+        <location filename="../MainFrm.cpp" line="154"/>
         <source>&amp;Add</source>
         <translation>&amp;Hinzufügen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="143"/>
+        <location filename="../MainFrm.cpp" line="155"/>
         <source>&amp;Edit</source>
         <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="144"/>
+        <location filename="../MainFrm.cpp" line="156"/>
         <source>&amp;Delete</source>
         <translation>&amp;Löschen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="145"/>
+        <location filename="../MainFrm.cpp" line="157"/>
         <source>&amp;Import Folders...</source>
         <translation>Ordner &amp;importieren...</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="147"/>
+        <location filename="../MainFrm.cpp" line="159"/>
         <source>&amp;Play</source>
         <translation>&amp;Abspielen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="150"/>
+        <location filename="../MainFrm.cpp" line="162"/>
         <source>&amp;Stop</source>
         <translation>&amp;Stopp</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="155"/>
+        <location filename="../MainFrm.cpp" line="167"/>
         <source>&amp;Search</source>
         <translation>&amp;Suche</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="156"/>
+        <location filename="../MainFrm.cpp" line="168"/>
         <source>&amp;MelodyDatabase</source>
         <translation>Melodie in &amp;Datenbank</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="158"/>
+        <location filename="../MainFrm.cpp" line="170"/>
         <source>Melody&amp;Directory</source>
         <translation>Melodie in &amp;Ordnern</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="163"/>
+        <location filename="../MainFrm.cpp" line="175"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="164"/>
+        <location filename="../MainFrm.cpp" line="176"/>
         <source>&amp;About MIDI...</source>
         <translation>Ü&amp;ber MIDI...</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="172"/>
+        <location filename="../MainFrm.cpp" line="184"/>
         <source>&amp;Options</source>
         <translation>&amp;Optionen</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="173"/>
+        <location filename="../MainFrm.cpp" line="185"/>
         <source>Use Search &amp;Cache</source>
         <translation>Such&amp;cache verwenden</translation>
     </message>
     <message>
-        <location filename="../MainFrm.cpp" line="179"/>
+        <location filename="../MainFrm.cpp" line="191"/>
         <source>Choose &amp;SoundFont...</source>
         <translation>&amp;SoundFont wählen...</translation>
     </message>
@@ -380,42 +382,42 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CMelodySearchResultDirDlg</name>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="37"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="38"/>
         <source>Melody Search Results Directory</source>
         <translation>Ergebnisse der Melodiesuche in Ordnern</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="41"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="42"/>
         <source>Matching files</source>
         <translation>Gefundene Dateien</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="47"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="48"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="78"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="80"/>
         <source>MIDI File Path</source>
         <translation>Pfad der MIDI-Datei</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="89"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="91"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="91"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="93"/>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="162"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="170"/>
         <source>Select a row first</source>
         <translation>Bitte zuerst eine Zeile auswählen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="162"/>
+        <location filename="../../searchui/MelodySearchResultDirDlg.cpp" line="170"/>
         <source>No Input</source>
         <translation>Keine Auswahl</translation>
     </message>
@@ -423,67 +425,67 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CMelodySearchResultDlg</name>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="91"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="92"/>
         <source>Melody Search Results Database</source>
         <translation>Ergebnisse der Melodiesuche in der Datenbank</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="95"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="96"/>
         <source>Matching tunes</source>
         <translation>Gefundene Stücke</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="100"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="289"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="101"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="318"/>
         <source>File Path</source>
         <translation>Dateipfad</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="103"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="104"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="137"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="139"/>
         <source>TuneTitle</source>
         <translation>Titel</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="137"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="139"/>
         <source>FileName</source>
         <translation>Dateiname</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="215"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="244"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="217"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="246"/>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="237"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="270"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="266"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="299"/>
         <source>Select a row first</source>
         <translation>Bitte zuerst eine Zeile auswählen</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="237"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="270"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="266"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="299"/>
         <source>No Input</source>
         <translation>Keine Auswahl</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="247"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="287"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="276"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="316"/>
         <source>No Path Information</source>
         <translation>Keine Pfadangabe</translation>
     </message>
     <message>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="247"/>
-        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="287"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="276"/>
+        <location filename="../../searchui/MelodySearchResultDlg.cpp" line="316"/>
         <source>Data</source>
         <translation>Daten</translation>
     </message>
@@ -491,27 +493,27 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CNoteEntry</name>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="388"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="532"/>
         <source>Enter a Melody</source>
         <translation>Bitte eine Melodie eingeben</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="388"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="532"/>
         <source>No Input</source>
         <translation>Keine Eingabe</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="389"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="533"/>
         <source>Only Two Characters Allowed</source>
         <translation>Nur zwei Zeichen erlaubt</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="389"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="533"/>
         <source>Invalid Note</source>
         <translation>Ungültige Note</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="390"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="534"/>
         <source>Input Error</source>
         <translation>Eingabefehler</translation>
     </message>
@@ -519,7 +521,7 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>CNoteKeyboard</name>
     <message>
-        <location filename="../../searchui/NoteKeyboard.cpp" line="22"/>
+        <location filename="../../searchui/NoteKeyboard.cpp" line="27"/>
         <source>Click the notes of the melody; Backspace takes the last one back</source>
         <translation>Die Noten der Melodie anklicken; die Rücktaste nimmt die letzte zurück</translation>
     </message>
@@ -632,17 +634,22 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
         <translation>Startet: </translation>
     </message>
     <message>
-        <location filename="../../searchui/TunePlayer.cpp" line="111"/>
+        <location filename="../../searchui/TunePlayer.cpp" line="110"/>
+        <source>Playing: </source>
+        <translation>Spielt: </translation>
+    </message>
+    <message>
+        <location filename="../../searchui/TunePlayer.cpp" line="113"/>
         <source>Playing: %1  %2 / %3</source>
         <translation>Spielt: %1  %2 / %3</translation>
     </message>
     <message>
-        <location filename="../../searchui/TunePlayer.cpp" line="134"/>
+        <location filename="../../searchui/TunePlayer.cpp" line="136"/>
         <source>Ended</source>
         <translation>Beendet</translation>
     </message>
     <message>
-        <location filename="../../searchui/TunePlayer.cpp" line="147"/>
+        <location filename="../../searchui/TunePlayer.cpp" line="149"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
@@ -650,7 +657,7 @@ Geben Sie seine Datei mit Datensatz &gt; Bearbeiten an.</translation>
 <context>
     <name>HitPlayback</name>
     <message>
-        <location filename="../../searchui/HitPlayback.cpp" line="46"/>
+        <location filename="../../searchui/HitPlayback.cpp" line="45"/>
         <source>%1
 has changed since the search: the melody is no longer in it.
 Search again to find where it is now.</source>
@@ -659,7 +666,7 @@ hat sich seit der Suche geändert: Die Melodie ist nicht mehr darin.
 Suchen Sie erneut, um sie wiederzufinden.</translation>
     </message>
     <message>
-        <location filename="../../searchui/HitPlayback.cpp" line="50"/>
+        <location filename="../../searchui/HitPlayback.cpp" line="49"/>
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
@@ -717,115 +724,117 @@ Suchen Sie erneut, um sie wiederzufinden.</translation>
 <context>
     <name>UserStringDlg</name>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="80"/>
-        <location filename="../../searchui/UserStringDlg.cpp" line="158"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="85"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="203"/>
         <source>Search Melody</source>
         <translation>Melodie suchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="88"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="94"/>
         <source>&amp;Enter the Melody Notes to Search </source>
         <translation>Zu suchende &amp;Melodienoten eingeben </translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="100"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="106"/>
         <source>&amp;Try in every key signature</source>
         <translation>In &amp;jeder Tonart versuchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="104"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="110"/>
         <source>&amp;Ignore harmony notes</source>
         <translation>&amp;Begleitnoten ignorieren</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="111"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="117"/>
         <source>&amp;Wrong notes allowed</source>
         <translation>&amp;Falsche Noten erlaubt</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="131"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="137"/>
         <source>&amp;Search</source>
         <translation>&amp;Suchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="134"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="140"/>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="139"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="145"/>
         <source>Sin&amp;g or Hum...</source>
         <translation>Sin&amp;gen oder Summen...</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="145"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="171"/>
         <source>Keyboard</source>
         <translation>Klaviatur</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="157"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="202"/>
         <source>The keyboard&apos;s notes cannot be heard: %1
 The keys still enter their notes.</source>
         <translation>Die Noten der Klaviatur sind nicht zu hören: %1
 Die Tasten geben ihre Noten trotzdem ein.</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="166"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="211"/>
         <source>Note %1</source>
         <translation>Note %1</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="153"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="150"/>
         <source>C&amp;ontour</source>
         <translation>K&amp;ontur</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="160"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="157"/>
         <source>How each note goes from the one before: U up, D down, R the same</source>
         <translation>Wie jede Note von der vorigen aus geht: U hinauf, D hinab, R gleich</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="161"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="158"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="310"/>
         <source>Contour</source>
         <translation>Kontur</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="167"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="164"/>
         <source>Search Contour</source>
         <translation>Kontur suchen</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="178"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="179"/>
         <source>MIDI &amp;Keyboard...</source>
         <translation>MIDI-&amp;Klaviatur...</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="352"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="361"/>
         <source>The MIDI keyboard cannot be used: %1</source>
         <translation>Die MIDI-Klaviatur ist nicht zu benutzen: %1</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="353"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="362"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="383"/>
         <source>MIDI Keyboard</source>
         <translation>MIDI-Klaviatur</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="356"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="369"/>
         <source>MIDI keyboard: %1</source>
         <translation>MIDI-Klaviatur: %1</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="357"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="370"/>
         <source>No MIDI keyboard</source>
         <translation>Keine MIDI-Klaviatur</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="372"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="380"/>
         <source>No MIDI keyboard was found: plug one in (or start the program that plays into the ALSA sequencer or JACK) and try again. The keys on screen work without one.</source>
         <translation>Es wurde keine MIDI-Klaviatur gefunden: Schließen Sie eine an (oder starten Sie das Programm, das in den ALSA-Sequencer oder JACK spielt) und versuchen Sie es noch einmal. Die Tasten auf dem Bildschirm gehen auch ohne.</translation>
     </message>
     <message>
-        <location filename="../../searchui/UserStringDlg.cpp" line="388"/>
+        <location filename="../../searchui/UserStringDlg.cpp" line="396"/>
         <source>None</source>
         <translation>Keine</translation>
     </message>
