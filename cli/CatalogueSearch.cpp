@@ -38,7 +38,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         return nStatus;
 
     // The tunes with a file, in the table's order.
-    std::vector<CCatalogueFile> tunes;
+    CCatalogueFiles tunes;
     try {
         int nRecords = 0;
         tunes = ReadCatalogueFiles("ODBC;DSN=" + options.strDsn, nRecords);
@@ -64,18 +64,19 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     CMelodySearchCore search(
         query, pCache.get(),
         [&](CFileCodeResult& result) {
-            const CCatalogueFile& tune = tunes[nNext++];
+            const std::size_t nTune = nNext++;
             if (!CountResult(result, writer, err, progress, nErrors, nFound))
                 return;
+            const std::string strFileName(tunes.FileName(nTune));
             COutputRecord record;
             if (bRanked)
                 record.push_back(NumberField("distance", result.nWrongNotes));
-            record.push_back(NumberField("tune_id", tune.nTuneID));
-            record.push_back(TextField("title", tune.strTitle));
-            record.push_back(TextField("path", tune.strFileName));
+            record.push_back(NumberField("tune_id", tunes.TuneID(nTune)));
+            record.push_back(TextField("title", std::string(tunes.Title(nTune))));
+            record.push_back(TextField("path", strFileName));
             // The hit's position: its file read once more.
             if (options.bWhere && !bEar)
-                AppendPositionFields(record, FindHitPosition(tune.strFileName, query));
+                AppendPositionFields(record, FindHitPosition(strFileName, query));
             if (!bRanked) {
                 progress.Clear();
                 writer.Write(record);
@@ -85,20 +86,20 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
             }
             hits.push_back(std::move(record));
             wrongNotes.push_back(result.nWrongNotes);
-            hitTunes.push_back(static_cast<std::size_t>(&tune - tunes.data()));
+            hitTunes.push_back(nTune);
         },
         stopped);
     {
         std::vector<std::string> paths;
-        paths.reserve(tunes.size());
-        for (const CCatalogueFile& tune : tunes)
-            paths.push_back(tune.strFileName);
+        paths.reserve(pCache ? tunes.size() : 0);
+        for (std::size_t i = 0; pCache && i < tunes.size(); ++i)
+            paths.emplace_back(tunes.FileName(i));
         search.MatchCachedCodes({}, std::move(paths));
     }
-    for (const CCatalogueFile& tune : tunes) {
+    for (std::size_t i = 0; i < tunes.size(); ++i) {
         if (stopped())
             break;
-        search.Add(tune.strFileName);
+        search.Add(std::string(tunes.FileName(i)));
         progress.Update(search.Delivered(), tunes.size(), nFound);
     }
     search.Finish();
@@ -111,7 +112,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
             break;
         // By ear, only the hits printed are read again for their positions.
         if (bEar && options.bWhere)
-            AppendPositionFields(hits[i], EarPosition(tunes[hitTunes[i]].strFileName, ear, wrongNotes[i]));
+            AppendPositionFields(hits[i], EarPosition(std::string(tunes.FileName(hitTunes[i])), ear, wrongNotes[i]));
         writer.Write(hits[i]);
     }
     return EndOfSearchStatus(writer, err, nErrors != 0, nFound != 0);

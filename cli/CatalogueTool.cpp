@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 #include <cwctype>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,7 +76,10 @@ std::unordered_map<long, std::string> ReadNames(Set& set, long Set::*pID, NameOf
     return names;
 }
 
-std::vector<CTuneLine> ReadTunes(const std::string& strConnect)
+// Hands the Tune table's records to onLine one at a time, in the table's
+// order, each with its genre and style named; onLine returns false to stop.
+// Nothing of the table is kept.
+void ReadTunes(const std::string& strConnect, const std::function<bool(const CTuneLine&)>& onLine)
 {
     CDatabase db;
     db.OpenEx(strConnect);
@@ -87,60 +91,61 @@ std::vector<CTuneLine> ReadTunes(const std::string& strConnect)
         const auto it = names.find(nID);
         return it == names.end() ? std::string() : it->second;
     };
-    std::vector<CTuneLine> lines;
     CTuneSet tunes(&db);
-    tunes.Open();
-    for (; !tunes.IsEOF(); tunes.MoveNext())
-        lines.push_back({tunes.m_TuneID, tunes.m_TuneTitle, tunes.m_Composer, nameOf(genreNames, tunes.m_GenreID),
-                         nameOf(styleNames, tunes.m_StyleID), tunes.m_FileName, tunes.m_Comments});
-    tunes.Close();
-    return lines;
+    CTuneLine line;
+    tunes.ReadEach([&] {
+        line = {tunes.m_TuneID, tunes.m_TuneTitle, tunes.m_Composer, nameOf(genreNames, tunes.m_GenreID),
+                nameOf(styleNames, tunes.m_StyleID), tunes.m_FileName, tunes.m_Comments};
+        return onLine(line);
+    });
 }
 
 int RunList(const std::string& strConnect, const std::string& strSort, COutputWriter& writer)
 {
-    std::vector<CTuneLine> lines = ReadTunes(strConnect);
-    if (!strSort.empty()) {
-        auto keyOf = [&](const CTuneLine& line) -> std::string {
-            if (strSort == "title")
-                return line.strTitle;
-            if (strSort == "composer")
-                return line.strComposer;
-            if (strSort == "genre")
-                return line.strGenre;
-            if (strSort == "style")
-                return line.strStyle;
-            return StripPath(line.strFileName);
-        };
-        std::vector<std::pair<std::wstring, std::size_t>> keys;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            keys.emplace_back(FoldKey(keyOf(lines[i])), i);
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<CTuneLine> sorted;
-        sorted.reserve(lines.size());
-        for (const auto& key : keys)
-            sorted.push_back(std::move(lines[key.second]));
-        lines = std::move(sorted);
-    }
-    for (const CTuneLine& line : lines) {
+    auto write = [&writer](const CTuneLine& line) {
         COutputRecord record{NumberField("tune_id", line.nTuneID), TextField("title", line.strTitle),
                              TextField("composer", line.strComposer), TextField("genre", line.strGenre),
                              TextField("style", line.strStyle), TextField("path", line.strFileName)};
         // The comments go with JSON only: the lines keep their columns.
         record.push_back({"comments", line.strComments, COutputField::Kind::Text, COutputField::In::Json});
         writer.Write(record);
-        if (writer.Failed())
-            break;
+        return !writer.Failed();
+    };
+    // Without a sort each record is printed as it is read.
+    if (strSort.empty()) {
+        ReadTunes(strConnect, write);
+        return kExitDone;
     }
+    std::vector<CTuneLine> lines;
+    ReadTunes(strConnect, [&](const CTuneLine& line) {
+        lines.push_back(line);
+        return true;
+    });
+    auto keyOf = [&](const CTuneLine& line) -> std::string {
+        if (strSort == "title")
+            return line.strTitle;
+        if (strSort == "composer")
+            return line.strComposer;
+        if (strSort == "genre")
+            return line.strGenre;
+        if (strSort == "style")
+            return line.strStyle;
+        return StripPath(line.strFileName);
+    };
+    std::vector<std::pair<std::wstring, std::size_t>> keys;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        keys.emplace_back(FoldKey(keyOf(lines[i])), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& key : keys)
+        if (!write(lines[key.second]))
+            break;
     return kExitDone;
 }
 
 int RunCheck(const std::string& strConnect, COutputWriter& writer)
 {
-    const std::vector<CTuneLine> lines = ReadTunes(strConnect);
     bool bAny = false;
-    for (const CTuneLine& line : lines) {
+    ReadTunes(strConnect, [&](const CTuneLine& line) {
         // A relative name depends on the folder the catalogue is used from:
         // said so, to be mended (Record > Edit), rather than looked for.
         const bool bRelative = !line.strFileName.empty() && line.strFileName[0] != '/';
@@ -148,14 +153,13 @@ int RunCheck(const std::string& strConnect, COutputWriter& writer)
                                    : bRelative              ? CMidiFileInfo{}
                                                             : ReadMidiFileInfo(line.strFileName);
         if (info.state == MidiFileState::ok && !bRelative)
-            continue;
+            return true;
         bAny = true;
         const char* szProblem = bRelative ? "relative" : MidiFileStateText(info.state);
         writer.Write({NumberField("tune_id", line.nTuneID), TextField("problem", szProblem),
                       TextField("path", line.strFileName)});
-        if (writer.Failed())
-            break;
-    }
+        return !writer.Failed();
+    });
     return bAny ? kExitNothing : kExitDone;
 }
 

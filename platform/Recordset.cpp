@@ -3,6 +3,7 @@
 #include "Recordset.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "Database.h"
 #include "OdbcConnection.h"
@@ -205,6 +206,73 @@ void CRecordset::RunQuery()
     }
 }
 
+std::string CRecordset::SelectSQL(bool bLocator) const
+{
+    COdbcConnection* pConnection = m_pDatabase->GetConnection();
+    std::string strSQL = "SELECT ";
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (i)
+            strSQL += ", ";
+        strSQL += ColumnName(i);
+    }
+    if (bLocator)
+        strSQL += ", " + pConnection->Dialect().LocatorColumn();
+    strSQL += " FROM " + TableName();
+    if (!m_strFilter.empty())
+        strSQL += " WHERE " + pConnection->TranslateBrackets(m_strFilter);
+    if (!m_strSort.empty())
+        strSQL += " ORDER BY " + pConnection->TranslateBrackets(m_strSort);
+    return strSQL;
+}
+
+void CRecordset::ReadEach(const std::function<bool()>& onRow, const char* lpszSQL)
+{
+    if (m_bOpen)
+        Close();
+    m_strTable = lpszSQL && *lpszSQL ? lpszSQL : GetDefaultSQL();
+    m_columns.clear();
+    Exchange(CFieldExchange::Name);
+    EnsureConnected();
+    // Only a query that has handed out no row yet is run again on a fresh
+    // connection: the rows handed out are not to come twice.
+    bool bAnyRow = false;
+    Row row(m_columns.size());
+    auto read = [&] {
+        COdbcConnection* pConnection = m_pDatabase->GetConnection();
+        m_strSQL = SelectSQL(false);
+        COdbcStatement stmt(pConnection->hdbc());
+        stmt.Execute(m_strSQL);
+        if (static_cast<size_t>(stmt.GetColumnCount()) < m_columns.size())
+            throw CDBException("The query returned fewer columns than the record set binds.");
+        while (stmt.Fetch()) {
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                const auto col = static_cast<SQLUSMALLINT>(i + 1);
+                row[i] = m_columns[i].isLong ? stmt.GetLong(col) : stmt.GetText(col);
+            }
+            bAnyRow = true;
+            Exchange(CFieldExchange::Load, &row);
+            if (!onRow())
+                return;
+        }
+    };
+    std::optional<CDBException> lostMidway;
+    try {
+        m_pDatabase->RunReconnecting([&] {
+            if (lostMidway)
+                throw *lostMidway;
+            try {
+                read();
+            } catch (const CDBException& e) {
+                if (bAnyRow)
+                    lostMidway = e;
+                throw;
+            }
+        });
+    } catch (const CDBException& e) {
+        Fail(e);
+    }
+}
+
 void CRecordset::ReadRows()
 {
     m_rows.clear();
@@ -216,19 +284,7 @@ void CRecordset::ReadRows()
 
     COdbcConnection* pConnection = m_pDatabase->GetConnection();
     const CSqlDialect& dialect = pConnection->Dialect();
-    std::string strSQL = "SELECT ";
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (i)
-            strSQL += ", ";
-        strSQL += ColumnName(i);
-    }
-    if (dialect.HasRowLocator())
-        strSQL += ", " + dialect.LocatorColumn();
-    strSQL += " FROM " + TableName();
-    if (!m_strFilter.empty())
-        strSQL += " WHERE " + pConnection->TranslateBrackets(m_strFilter);
-    if (!m_strSort.empty())
-        strSQL += " ORDER BY " + pConnection->TranslateBrackets(m_strSort);
+    const std::string strSQL = SelectSQL(dialect.HasRowLocator());
     m_strSQL = strSQL;
 
     COdbcStatement stmt(pConnection->hdbc());

@@ -20,6 +20,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,13 @@ public:
     void Delete();
     // Runs the query again with the current m_strFilter, on the first row.
     bool Requery();
+    // Reads the query's rows one at a time, in the order Open would show
+    // them, each loaded into the members (as Open loads them) while onRow
+    // runs; onRow returns false to stop. No row is kept and the set is not
+    // open meanwhile nor after: for reading a large table once. A
+    // connection found lost before the first row is replaced and the query
+    // run again. Throws CDBException.
+    void ReadEach(const std::function<bool()>& onRow, const char* lpszSQL = nullptr);
     // Rows seen so far (all rows once the set has walked past its last one).
     long GetRecordCount() const;
     void GetODBCFieldInfo(short nIndex, CODBCFieldInfo& fieldinfo);
@@ -153,6 +161,8 @@ private:
     void EnsureConnected();
     void RunQuery();
     void ReadRows();
+    // The SELECT of the columns, with the row locator when bLocator.
+    std::string SelectSQL(bool bLocator) const;
     void Execute(const std::string& strSQL, const std::vector<Value>& params);
     // " WHERE ..." matching the stored row nRow exactly (NULL-safe), its
     // values appended to params.

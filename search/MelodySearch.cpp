@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MelodySearch.h"
 
+#include <algorithm>
+
 #include "CachedCodeReader.h"
 #include "CodeCache.h"
 #include "DBException.h"
@@ -12,7 +14,8 @@
 
 namespace {
 
-// The Tune table, optionally over another data source than the default one.
+// The columns of the Tune table a search needs, optionally over another data
+// source than the default one.
 class CSearchTuneSet : public CTuneSet {
 public:
     explicit CSearchTuneSet(std::string strConnect) : m_strConnect(std::move(strConnect)) {}
@@ -22,24 +25,62 @@ public:
         return m_strConnect.empty() ? CTuneSet::GetDefaultConnect() : m_strConnect;
     }
 
+    void DoFieldExchange(CFieldExchange* pFX) override
+    {
+        pFX->SetFieldType(CFieldExchange::outputColumn);
+        RFX_Long(pFX, "[TuneID]", m_TuneID);
+        RFX_Text(pFX, "[TuneTitle]", m_TuneTitle);
+        RFX_Text(pFX, "[FileName]", m_FileName);
+    }
+
 private:
     std::string m_strConnect;
 };
 
+// The size of a block of CCatalogueFiles' texts (a record's texts, at most
+// 255 characters each, always fit in one).
+constexpr std::size_t kTextBlock = 1 << 20;
+
 } // namespace
 
-std::vector<CCatalogueFile> ReadCatalogueFiles(const std::string& strConnect, int& nRecords)
+std::string_view CCatalogueFiles::Title(std::size_t i) const
+{
+    const CRecord& r = m_records[i];
+    return std::string_view(m_blocks[r.nBlock]).substr(r.nOffset, r.nTitle);
+}
+
+std::string_view CCatalogueFiles::FileName(std::size_t i) const
+{
+    const CRecord& r = m_records[i];
+    return std::string_view(m_blocks[r.nBlock]).substr(r.nOffset + r.nTitle, r.nFileName);
+}
+
+void CCatalogueFiles::Add(long nTuneID, std::string_view title, std::string_view fileName)
+{
+    const std::size_t nText = title.size() + fileName.size();
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < nText) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(kTextBlock, nText));
+    }
+    std::string& block = m_blocks.back();
+    m_records.push_back({nTuneID, static_cast<std::uint32_t>(m_blocks.size() - 1),
+                         static_cast<std::uint32_t>(block.size()), static_cast<std::uint32_t>(title.size()),
+                         static_cast<std::uint32_t>(fileName.size())});
+    block += title;
+    block += fileName;
+}
+
+CCatalogueFiles ReadCatalogueFiles(const std::string& strConnect, int& nRecords)
 {
     CSearchTuneSet set(strConnect);
-    set.Open();
     nRecords = 0;
-    std::vector<CCatalogueFile> files;
-    for (; !set.IsEOF(); set.MoveNext()) {
+    CCatalogueFiles files;
+    set.ReadEach([&] {
         ++nRecords;
         if (!set.m_FileName.empty())
-            files.push_back({set.m_TuneID, set.m_TuneTitle, set.m_FileName});
-    }
-    set.Close();
+            files.Add(set.m_TuneID, set.m_TuneTitle, set.m_FileName);
+        return true;
+    });
     return files;
 }
 
@@ -55,8 +96,9 @@ CMelodySearch::CMelodySearch(std::vector<long>* pTuneIDs, std::string* pMelodyTe
 
 CMelodySearch::~CMelodySearch() = default;
 
-bool CMelodySearch::SearchFiles(const std::vector<std::string>& paths, const std::vector<std::string>& folders,
-                                CProgressTracker& progress, const std::function<void(std::size_t)>& onHit)
+bool CMelodySearch::SearchFiles(std::size_t nPaths, const std::function<std::string_view(std::size_t)>& pathOf,
+                                const std::vector<std::string>& folders, CProgressTracker& progress,
+                                const std::function<void(std::size_t)>& onHit)
 {
     // The files are read and matched ahead with the options checked when the
     // run starts.
@@ -102,11 +144,17 @@ bool CMelodySearch::SearchFiles(const std::vector<std::string>& paths, const std
         }
     });
     pCore = &core;
-    core.MatchCachedCodes(folders, folders.empty() ? paths : std::vector<std::string>{});
-    for (const std::string& path : paths) {
+    std::vector<std::string> files; // without folders, the paths whose cached codes are matched
+    if (folders.empty() && m_pCodeCache) {
+        files.reserve(nPaths);
+        for (std::size_t i = 0; i < nPaths; ++i)
+            files.emplace_back(pathOf(i));
+    }
+    core.MatchCachedCodes(folders, std::move(files));
+    for (std::size_t i = 0; i < nPaths; ++i) {
         if (core.IsStopped())
             break;
-        core.Add(path);
+        core.Add(std::string(pathOf(i)));
     }
     core.Finish();
     if (!bCancelled)
@@ -117,7 +165,7 @@ bool CMelodySearch::SearchFiles(const std::vector<std::string>& paths, const std
 void CMelodySearch::SearchCatalogue()
 {
     int nRecords = 0;
-    std::vector<CCatalogueFile> files;
+    CCatalogueFiles files;
     try {
         files = ReadCatalogueFiles(m_strConnect, nRecords);
     } catch (const CDBException& e) {
@@ -125,10 +173,6 @@ void CMelodySearch::SearchCatalogue()
         g_bSearchCancelled = 0;
         return;
     }
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const CCatalogueFile& file : files)
-        paths.push_back(file.strFileName);
 
     // Records without a file cost no step: the bar counts every record.
     CRefPtr<IStatusStrip> pStatusCtrl = m_pSearchHost->CreateStatusStrip();
@@ -136,8 +180,9 @@ void CMelodySearch::SearchCatalogue()
     progress.Begin(nRecords, pStatusCtrl.get());
 
     g_bSearchCancelled = 0;
-    SearchFiles(paths, {}, progress, [&](std::size_t i) {
-        m_nTuneID = files[i].nTuneID;
+    auto pathOf = [&files](std::size_t i) { return files.FileName(i); };
+    SearchFiles(files.size(), pathOf, {}, progress, [&](std::size_t i) {
+        m_nTuneID = files.TuneID(i);
         m_pTuneIDs->push_back(m_nTuneID);
     });
 }
@@ -168,6 +213,7 @@ void CMelodySearch::SearchDirectories()
     // The dialog walked the ticked folders to their end and handed out every
     // file below them: their cached codes are matched, and after a completed
     // run the entries of files gone from them are dropped.
-    SearchFiles(m_arrFiles, m_pSearchHost->SearchedFolders(), progress,
+    auto pathOf = [this](std::size_t i) { return std::string_view(m_arrFiles[i]); };
+    SearchFiles(m_arrFiles.size(), pathOf, m_pSearchHost->SearchedFolders(), progress,
                 [this](std::size_t i) { m_pFoundFiles->push_back(m_arrFiles[i]); });
 }

@@ -9,9 +9,11 @@
 // run works counts from the next file on, as the checks are read file by file. The runs reach their window only through
 // IMelodySearchHost, so they run without widgets as well.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,17 +24,36 @@
 class CCodeCache;
 class CProgressTracker;
 
-// A record of the Tune table that names a file.
-struct CCatalogueFile {
-    long nTuneID = 0;
-    std::string strTitle;
-    std::string strFileName;
+// The records of the Tune table that name a file, in the table's order:
+// their identifiers, titles and file names packed into blocks of text, 24
+// bytes a record beside its texts (a catalogue of 150,000 tunes in some
+// 15 MiB where strings of their own took twice that).
+class CCatalogueFiles {
+public:
+    std::size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    long TuneID(std::size_t i) const { return m_records[i].nTuneID; }
+    std::string_view Title(std::size_t i) const;
+    std::string_view FileName(std::size_t i) const;
+    void Add(long nTuneID, std::string_view title, std::string_view fileName);
+
+private:
+    struct CRecord {
+        long nTuneID = 0;
+        std::uint32_t nBlock = 0;  // the block that holds the title and the file name after it
+        std::uint32_t nOffset = 0; // where the title starts in it
+        std::uint32_t nTitle = 0;  // the title's length in bytes
+        std::uint32_t nFileName = 0;
+    };
+    std::vector<std::string> m_blocks; // never grown past what they reserved
+    std::vector<CRecord> m_records;
 };
 
-// The records of the Tune table with a file name, in the table's order, and
-// into nRecords the number of all its records. strConnect "ODBC;DSN=..." or
-// empty for the table's default. Throws CDBException.
-std::vector<CCatalogueFile> ReadCatalogueFiles(const std::string& strConnect, int& nRecords);
+// The records of the Tune table with a file name, read row by row (only
+// their identifier, title and file name), and into nRecords the number of
+// all its records. strConnect "ODBC;DSN=..." or empty for the table's
+// default. Throws CDBException.
+CCatalogueFiles ReadCatalogueFiles(const std::string& strConnect, int& nRecords);
 
 // The melody code and the melody text are those of the note entry, which the
 // press of Search fills box by box before a run starts.
@@ -92,13 +113,14 @@ protected:
     IMelodySearchHost* m_pSearchHost;
 
 private:
-    // Searches paths in order, a progress step each; onHit gets the index of
-    // each hit's path, after its wrong notes and position were appended to
-    // the caller's lists. The cached codes matched are those below folders,
+    // Searches nPaths paths (pathOf gives each) in order, a progress step
+    // each; onHit gets the index of each hit's path, after its wrong notes
+    // and position were appended to the caller's lists. The cached codes matched are those below folders,
     // or those of paths when no folders are given. False when the strip's
     // Cancel stopped it (g_bSearchCancelled is then set).
-    bool SearchFiles(const std::vector<std::string>& paths, const std::vector<std::string>& folders,
-                     CProgressTracker& progress, const std::function<void(std::size_t)>& onHit);
+    bool SearchFiles(std::size_t nPaths, const std::function<std::string_view(std::size_t)>& pathOf,
+                     const std::vector<std::string>& folders, CProgressTracker& progress,
+                     const std::function<void(std::size_t)>& onHit);
 
     std::string m_strConnect;
     CCodeCache* m_pCodeCache = nullptr;

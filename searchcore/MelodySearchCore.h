@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,6 +103,8 @@ private:
     std::thread m_matcher;
     std::atomic<bool> m_bMatched{true};
     bool m_bMatchesReady = true;
-    std::vector<CLookedAt> m_waiting; // added while the cached codes are matched
+    // Added while the cached codes are matched: as many as the files of a
+    // catalogue, so kept in pieces, never copied to grow.
+    std::deque<CLookedAt> m_waiting;
     CParallelReader m_reader;         // last: its workers stop first
 };

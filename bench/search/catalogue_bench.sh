@@ -10,7 +10,11 @@
 # an older build beside it to compare): --catalogue with --no-cache, and with
 # the cache warm the exact search, every key, and two wrong notes in every
 # key; the same over DIR; and the peak resident memory of the warm exact
-# catalogue search and of --no-cache. The yardsticks, timed in the same run:
+# catalogue search and of --no-cache, and of `midicatalogue list` beside it
+# (the midicatalogue next to each midisearch). With the cache warm it times
+# too a contour (--contour) and, when HUM names a recording (make one with
+# build/bench/listen/sing), a sung query (--hum), over the catalogue and over
+# DIR. The yardsticks, timed in the same run:
 # find DIR -name '*.mid' -printf '%s %T@ %i\n' (the walk and a stat of every
 # file), stat(1) of every catalogued file, and cat of the files. Times are
 # the best of three. Never touches the user's catalogue or cache: HOME and the
@@ -34,7 +38,7 @@ mkdir -p "$HOME"
 "$catalogue" import "$dir" 2>/dev/null || true
 "$catalogue" list | cut -f6 | tr '\n' '\0' >"$work/list"
 files=$(tr -cd '\0' <"$work/list" | wc -c)
-echo "catalogue: $files tunes under $dir"
+echo "catalogue: $files tunes under $dir; load $(cut -d' ' -f1-3 /proc/loadavg)"
 xargs -0 cat <"$work/list" >/dev/null # warm the page cache
 
 . bench/timing.sh
@@ -49,6 +53,8 @@ row() { printf '  %-56s %8.3f s  %6s x find  %6s x stat  %6s x cat\n' "$1" "$2" 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 melody="C D E F G A"
+contour="*UUDUDDRU"
+[[ -z ${HUM:-} ]] || HUM=$(realpath "$HUM")
 for bin in "${bins[@]}"; do
   echo "$bin:"
   export XDG_CACHE_HOME=$work/cache-$(basename "$(dirname "$(dirname "$bin")")")-$RANDOM
@@ -63,8 +69,20 @@ for bin in "${bins[@]}"; do
   row "DIR, cache warm" "$(best "$bin" --melody "$melody" "$dir")"
   row "DIR --every-key --wrong-notes 2, cache warm" \
     "$(best "$bin" --every-key --wrong-notes 2 --melody "$melody" "$dir")"
+  row "--catalogue --contour $contour, cache warm" "$(best "$bin" --catalogue --contour "$contour")"
+  row "DIR --contour $contour, cache warm" "$(best "$bin" --contour "$contour" "$dir")"
+  if [[ -n ${HUM:-} ]]; then
+    row "--catalogue --hum, cache warm" "$(best "$bin" --catalogue --hum "$HUM")"
+    row "DIR --hum, cache warm" "$(best "$bin" --hum "$HUM" "$dir")"
+  fi
   printf '  %-56s %8s KiB\n' "peak resident: --catalogue, cache warm" "$(peak "$bin" --catalogue --melody "$melody")" \
-    "peak resident: --catalogue --no-cache" "$(peak "$bin" --catalogue --no-cache --melody "$melody")"
+    "peak resident: --catalogue --no-cache" "$(peak "$bin" --catalogue --no-cache --melody "$melody")" \
+    "peak resident: DIR, cache warm" "$(peak "$bin" --melody "$melody" "$dir")"
+  if [[ -x $(dirname "$bin")/midicatalogue ]]; then
+    printf '  %-56s %8s KiB\n' "peak resident: midicatalogue list" "$(peak "$(dirname "$bin")/midicatalogue" list)" \
+      "peak resident: midicatalogue list --sort title" "$(peak "$(dirname "$bin")/midicatalogue" list --sort title)"
+  fi
   hits=$("$bin" --catalogue --melody "$melody" 2>/dev/null | wc -l)
   echo "  hits: $hits"
 done
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

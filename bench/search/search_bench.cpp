@@ -8,7 +8,10 @@
 // run of it. The runs without the search cache come first; then the runs and
 // midisearch with an empty cache (the first search) and with the cache that
 // search filled (the second), in a cache folder of the benchmark's own.
-//   bench_search [MIDISEARCH-BINARY]
+//   bench_search [MIDISEARCH-BINARY] [FILES]
+// FILES defaults to 10,000; past 10,000 the files are copies of the first
+// 10,000 (file i of file i % 10,000), each in a folder of its own, which is
+// much quicker to write than as many songs of their own.
 // Prints the wall times (best of three, page cache warm) and the ratios.
 
 #include <sys/resource.h>
@@ -37,7 +40,7 @@
 
 namespace {
 
-constexpr int kFiles = 10000;
+constexpr int kSongs = 10000; // songs made; the files past them are copies
 const std::vector<const char*> kMelody = {"C", "D", "E", "F", "G", "A"};
 const std::vector<const char*> kNearMelody = {"C", "D", "E", "F", "G", "A", "B"};
 
@@ -122,6 +125,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string midisearch = argc > 1 ? argv[1] : "build/cli/midisearch";
+    const int nFiles = argc > 2 ? std::atoi(argv[2]) : kSongs;
+    if (nFiles < 1) {
+        std::fprintf(stderr, "usage: bench_search [MIDISEARCH-BINARY] [FILES]\n");
+        return 2;
+    }
     SetMessageBoxHandler([](QWidget*, const std::string& text, const std::string&, unsigned) {
         std::fprintf(stderr, "%s\n", text.c_str());
         return IDOK;
@@ -133,19 +141,28 @@ int main(int argc, char** argv)
     auto clearCache = [&] { std::filesystem::remove_all(cacheHome); };
     midi::test::TestCatalogue db;
     std::vector<std::string> paths;
-    std::string insert = "INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES ";
+    std::string insert;
     size_t nBytes = 0;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < nFiles; ++i) {
         const std::string sub = "d" + std::to_string(i / 100);
-        std::filesystem::create_directories(dir.path() / sub);
+        if (i % 100 == 0)
+            std::filesystem::create_directories(dir.path() / sub);
         const std::string path = dir / (sub + "/song" + std::to_string(i) + ".mid");
-        const miditest::Bytes bytes = miditest::RandomSong(static_cast<std::uint32_t>(i + 1));
-        nBytes += bytes.size();
-        miditest::WriteFile(path, bytes);
+        if (i < kSongs) {
+            const miditest::Bytes bytes = miditest::RandomSong(static_cast<std::uint32_t>(i + 1));
+            miditest::WriteFile(path, bytes);
+        } else {
+            std::filesystem::copy_file(paths[static_cast<size_t>(i % kSongs)], path);
+        }
+        nBytes += std::filesystem::file_size(path);
         paths.push_back(path);
-        insert += (i ? ",(" : "(") + std::to_string(i + 1) + ",'Song " + std::to_string(i) + "','" + path + "')";
+        insert += (insert.empty() ? "INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (" : ",(") +
+                  std::to_string(i + 1) + ",'Song " + std::to_string(i) + "','" + path + "')";
+        if (i % 10000 == 9999 || i == nFiles - 1) {
+            db.Exec(insert);
+            insert.clear();
+        }
     }
-    db.Exec(insert);
     const std::string list = dir / "list.txt";
     {
         std::FILE* f = std::fopen(list.c_str(), "w");
@@ -153,7 +170,7 @@ int main(int argc, char** argv)
             std::fprintf(f, "%s\n", p.c_str());
         std::fclose(f);
     }
-    std::printf("corpus: %d files, %.1f MiB\n", kFiles, nBytes / 1048576.0);
+    std::printf("corpus: %d files, %.1f MiB\n", nFiles, nBytes / 1048576.0);
 
     const std::string cat = "xargs cat < '" + list + "' > /dev/null";
     Shell(cat); // warm the page cache

@@ -5,11 +5,15 @@
 // every 25th file holds the melody (4% hits, as a common phrase in a big
 // collection), search cache warm, on the offscreen platform: from the press
 // of Search to the results dialog shown, and to the positions of the rows in
-// view; resident memory with the results open. Beside the same search by
+// view; resident memory with the results open and the peak in the searches
+// (the first, which fills the cache, apart). Beside the same search by
 // `midisearch --catalogue` and find's walk and stat of the files.
 //   bench_window_search [MIDISEARCH-BINARY] [FILES] [CORPUS-FOLDER]
-// FILES defaults to 10,000. A corpus folder given is kept and used again
-// when it holds as many files (its catalogue is made anew each run).
+// FILES defaults to 10,000; past 10,000 the files are copies of the first
+// 10,000 (file i of file i % 10,000: every 25th still holds the melody),
+// much quicker to write than as many songs of their own. A corpus folder
+// given is kept and used again when it holds as many files (its catalogue
+// is made anew each run).
 // Prints medians of three runs after one that fills the cache.
 
 #include <algorithm>
@@ -45,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 const std::vector<int> kMelody = {60, 64, 67, 71, 74, 66, 69, 61};
 const char* const kMelodyText = "C E G B D F# A C#";
 constexpr int kHitEvery = 25;
+constexpr int kSongs = 10000; // songs made; the files past them are copies
 
 std::string FilePath(const std::filesystem::path& root, int i)
 {
@@ -65,6 +70,10 @@ void MakeCorpus(const std::filesystem::path& root, int nFiles)
     for (int i = 0; i < nFiles; ++i) {
         if (i % 200 == 0)
             std::filesystem::create_directories(root / ("d" + std::to_string(i / 200)));
+        if (i >= kSongs) {
+            std::filesystem::copy_file(FilePath(root, i % kSongs), FilePath(root, i));
+            continue;
+        }
         const int nTracks = 3 + static_cast<int>(random() % 6);
         const int nNotes = 100 + static_cast<int>(random() % 300);
         miditest::Bytes bytes = miditest::RandomSong(static_cast<std::uint32_t>(i + 1), nTracks, nNotes);
@@ -181,6 +190,12 @@ WindowRun RunWindowSearch()
     return run;
 }
 
+// Starts the peak resident memory (VmHWM) afresh from the resident memory now.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5\n";
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -227,6 +242,8 @@ int main(int argc, char** argv)
     if (std::system(find.c_str()) != 0) // the page cache warm
         std::fprintf(stderr, "find failed\n");
     RunWindowSearch(); // fills the search cache
+    const double dFillPeak = ResidentMiB().second;
+    ResetPeak(); // the peak of the searches with the cache warm from here on
     std::vector<double> searched;
     std::vector<double> shown;
     std::vector<double> positions;
@@ -237,10 +254,10 @@ int main(int argc, char** argv)
         shown.push_back(run.dShown);
         positions.push_back(run.dPositions);
     }
+    const auto [dAfter, dPeak] = ResidentMiB();
     const double dFind = TimeShell(find);
     const double dCli = TimeShell(midisearch + " --catalogue --every-key --ignore-harmony --melody '" + kMelodyText +
                                   "' > /dev/null");
-    const auto [dAfter, dPeak] = ResidentMiB();
 
     std::printf("%d files, %d hits; medians of 3, search cache warm\n", nFiles, run.nHits);
     std::printf("%-52s %8.3f s\n", "find -printf '%s %T@ %i' (walk and stat)", dFind);
@@ -251,7 +268,8 @@ int main(int argc, char** argv)
     std::printf("%-52s %8.3f s  %5.2f x midisearch  %5.2f x find\n", "window: Search to positions of the rows in view",
                 Median(positions), Median(positions) / dCli, Median(positions) / dFind);
     std::printf("resident memory: %.0f MiB before the searches, %.0f MiB with the results open, %.0f MiB after, "
-                "peak %.0f MiB\n",
-                dBefore, run.dResidentMiB, dAfter, dPeak);
+                "peak %.0f MiB in the searches with the cache warm (%.0f MiB up to the end of the first, which "
+                "filled the cache)\n",
+                dBefore, run.dResidentMiB, dAfter, dPeak, dFillPeak);
     return 0;
 }

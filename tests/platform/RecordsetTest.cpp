@@ -225,6 +225,88 @@ TEST_P(LegacyRecordset, LongTextReadsAsItsFirst255Characters)
     EXPECT_EQ(Column("Comments", 1), ascii);
 }
 
+// ReadEach hands out the rows Open shows, in its order and with its rules
+// (NULL as "" or the marker, long texts cut), without the row locator the
+// set's writes need; a narrower set reads the same rows in the same order.
+TEST_P(LegacyRecordset, ReadEachHandsOutTheRowsOpenShowsInItsOrder)
+{
+    std::string umlauts; // 300 two-byte characters
+    for (int i = 0; i < 300; ++i)
+        umlauts += "\xC3\xA4";
+    // Identifiers out of order, a gap where a row was deleted, and a row
+    // written again after it: the table's order is none of theirs.
+    db().Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName, GenreID) VALUES (30, 'Thirty', '/m/30.mid', 3);"
+              "INSERT INTO Tune (TuneID, TuneTitle, Composer) VALUES (10, NULL, '" + umlauts + "');"
+              "INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (20, 'Twenty', '/m/20.mid');"
+              "INSERT INTO Tune (TuneID, Comments) VALUES (40, '" + std::string(300, 'x') + "');"
+              "DELETE FROM Tune WHERE TuneID = 10;"
+              "INSERT INTO Tune (TuneID, TuneTitle, Composer) VALUES (10, 'Ten again', '" + umlauts + "');"
+              "UPDATE Tune SET TuneTitle = 'Twenty, changed' WHERE TuneID = 20");
+    auto line = [](const TuneRows& set) {
+        return std::to_string(set.m_TuneID) + "|" + set.m_TuneTitle + "|" + set.m_Composer + "|" + set.m_FileName +
+               "|" + set.m_Comments + "|" + std::to_string(set.m_AlbumID) + "|" + std::to_string(set.m_GenreID);
+    };
+    std::vector<std::string> opened;
+    TuneRows set;
+    set.Open();
+    for (; !set.IsEOF(); set.MoveNext())
+        opened.push_back(line(set));
+    set.Close();
+    ASSERT_EQ(opened.size(), 4u);
+
+    std::vector<std::string> read;
+    TuneRows each;
+    each.ReadEach([&] {
+        read.push_back(line(each));
+        EXPECT_FALSE(each.IsOpen());
+        return true;
+    });
+    EXPECT_EQ(read, opened);
+    EXPECT_FALSE(each.IsOpen());
+    EXPECT_EQ(each.GetSQL().find("rowid"), std::string::npos);
+    EXPECT_EQ(each.GetSQL().find("ctid"), std::string::npos);
+
+    // Stopped after the second row: no third.
+    read.clear();
+    each.ReadEach([&] {
+        read.push_back(line(each));
+        return read.size() < 2;
+    });
+    EXPECT_EQ(read, std::vector<std::string>(opened.begin(), opened.begin() + 2));
+
+    // Two of the columns, as a search reads them.
+    class NarrowRows : public TuneRows {
+    public:
+        void DoFieldExchange(CFieldExchange* pFX) override
+        {
+            pFX->SetFieldType(CFieldExchange::outputColumn);
+            RFX_Long(pFX, "[TuneID]", m_TuneID);
+            RFX_Text(pFX, "[FileName]", m_FileName);
+        }
+    };
+    std::vector<std::string> narrow;
+    NarrowRows two;
+    two.ReadEach([&] {
+        narrow.push_back(std::to_string(two.m_TuneID) + "|" + two.m_FileName);
+        return true;
+    });
+    std::vector<std::string> expected;
+    for (const std::string& row : opened) {
+        std::vector<std::string> fields;
+        for (std::size_t n = 0, next; n != std::string::npos; n = next == std::string::npos ? next : next + 1) {
+            next = row.find('|', n);
+            fields.push_back(row.substr(n, next == std::string::npos ? next : next - n));
+        }
+        expected.push_back(fields[0] + "|" + fields[3]);
+    }
+    EXPECT_EQ(narrow, expected);
+
+    // A missing table throws, as Open does.
+    TuneRows missing;
+    missing.m_strTable = "NoSuchTable";
+    EXPECT_THROW(missing.ReadEach([] { return true; }), CDBException);
+}
+
 // Two rows with one identifier, as an older catalogue may hold them: Edit and
 // Delete act on the row the set stands on, also when the rows are alike in
 // every value.

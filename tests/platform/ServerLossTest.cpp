@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Database.h"
 #include "Recordset.h"
@@ -155,6 +157,25 @@ TEST_F(ServerLoss, ConnectionLostAtTheCommitIsReportedNotRepeated)
     }
     EXPECT_EQ(db.Scalar("SELECT last_value FROM Commits"), "1");  // tried once
     EXPECT_EQ(db.Scalar("SELECT Genre FROM Genre"), "Jazz");
+}
+
+// A set whose connection died with a restart reads its rows one by one on a
+// fresh connection, each once.
+TEST_F(ServerLoss, ReadEachAfterARestartReadsEveryRowOnceOnAFreshConnection)
+{
+    TestCatalogue db(Backend::PostgreSQL);
+    db.Exec("INSERT INTO Genre (GenreID, Genre) VALUES (1, 'Jazz'), (2, 'Blues')");
+    GenreRows set;
+    set.Open(); // holds its connection across the restart
+    set.Close();
+    Restart();
+    db.Reconnect();
+    std::vector<std::string> genres;
+    set.ReadEach([&] {
+        genres.push_back(set.m_Genre);
+        return true;
+    });
+    EXPECT_EQ(genres, (std::vector<std::string>{"Jazz", "Blues"}));
 }
 
 // A pooled connection idle for longer than the check interval is tried with a

@@ -57,6 +57,30 @@ protected:
     midi::test::TestCatalogue db;
 };
 
+// The catalogue's records packed into blocks of text: many more than one
+// block holds, titles empty or of 255 two-byte characters, each comes back
+// whole and in order.
+TEST(CatalogueFilesTest, RecordsOverManyBlocksComeBackWhole)
+{
+    auto title = [](std::size_t i) {
+        std::string s;
+        for (std::size_t k = 0; k < i % 256; ++k)
+            s += k % 2 ? "\xC3\xA4" : "t";
+        return s;
+    };
+    auto fileName = [](std::size_t i) { return "/music/" + std::string(i % 240, 'f') + std::to_string(i) + ".mid"; };
+    CCatalogueFiles files;
+    const std::size_t n = 12000; // some 4 MiB of text
+    for (std::size_t i = 0; i < n; ++i)
+        files.Add(static_cast<long>(n - i), title(i), fileName(i));
+    ASSERT_EQ(files.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(files.TuneID(i), static_cast<long>(n - i)) << i;
+        ASSERT_EQ(files.Title(i), title(i)) << i;
+        ASSERT_EQ(files.FileName(i), fileName(i)) << i;
+    }
+}
+
 TEST_F(CatalogueRunTest, HitsInRecordOrderDuplicatesKeptRecordsWithoutFileTakeNoStep)
 {
     const std::string hit1 = Midi("a.mid", {60, 62, 64, 65});
