@@ -430,11 +430,31 @@ bool CMIDIFileReader::FindTrackHeader()
     return false;
 }
 
+[[gnu::always_inline]] inline void CMIDIFileReader::OnLineNote(std::uint32_t dwTime, unsigned nKey, unsigned nChannel)
+{
+    if (nChannel == 9)
+        return; // drums: their keys are instruments, not pitches
+    CChannelLines& lines = m_channelLines[nChannel];
+    const auto nKey8 = static_cast<std::uint8_t>(nKey);
+    if (lines.bOpen && lines.dwTick == dwTime) {
+        lines.nLow = std::min(lines.nLow, nKey8);
+        lines.nHigh = std::max(lines.nHigh, nKey8);
+        return;
+    }
+    if (lines.bOpen)
+        CloseLineChord(lines);
+    lines.bOpen = true;
+    lines.dwTick = dwTime;
+    lines.nLow = lines.nHigh = nKey8;
+}
+
 void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
 {
     const std::uint64_t nEnd = m_nTrackStart + nLength;
     if (m_pRecording)
         ReadTrackRecording(nEnd);
+    else if (m_bLines && m_bIgnoreHarmony)
+        ReadTrackEvents<true, false, true>(nEnd);
     else if (m_bIgnoreHarmony)
         ReadTrackEvents<true, false>(nEnd);
     else
@@ -550,7 +570,7 @@ inline void WalkEvents(CWalkState& state, const unsigned char* const pTrackEnd, 
 // go straight into the file code; with it, each note is judged as it comes
 // (see OnHarmonyNoteOn). kRecord also keeps where each note came from and the
 // tempo and time signature events.
-template <bool kHarmony, bool kRecord>
+template <bool kHarmony, bool kRecord, bool kLines>
 void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
 {
     const unsigned char* const base = m_data.data();
@@ -559,7 +579,11 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
     CWalkState state{base + m_nPos, m_dwTime, m_nRunningStatus};
     WalkEvents(
         state, pTrackEnd, pDataEnd,
-        [&](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) {
+        [&](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) __attribute__((always_inline)) {
+            if constexpr (kLines) {
+                if (bOn)
+                    OnLineNote(at.dwTime, nKey, nStatus & 0x0Fu);
+            }
             if constexpr (kHarmony) {
                 if (!bOn) {
                     OnHarmonyNoteOff(at.dwTime, nKey);
@@ -693,30 +717,14 @@ template <bool kRecord>
 {
     m_lastNote[nKey] = m_nNoteCount++;
     m_notes.push_back({dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nChannel), 0});
-    if (m_bLines)
-        OnLineNote(dwTime, nKey, nChannel);
     return m_notes.size() >= m_nAdvanceAt;
 }
 
-void CMIDIFileReader::OnLineNote(std::uint32_t dwTime, unsigned nKey, unsigned nChannel)
+[[gnu::noinline]] void CMIDIFileReader::CloseLineChord(CChannelLines& lines)
 {
-    if (nChannel == 9)
-        return; // drums: their keys are instruments, not pitches
-    CChannelLines& lines = m_channelLines[nChannel];
-    const auto nKey8 = static_cast<std::uint8_t>(nKey);
-    if (lines.bOpen && lines.dwTick == dwTime) {
-        lines.nLow = std::min(lines.nLow, nKey8);
-        lines.nHigh = std::max(lines.nHigh, nKey8);
-        return;
-    }
-    if (lines.bOpen) {
-        lines.top.push_back(static_cast<char>(kClassOfKey[lines.nHigh]));
-        lines.bottom.push_back(static_cast<char>(kClassOfKey[lines.nLow]));
-        lines.bChords = lines.bChords || lines.nLow != lines.nHigh;
-    }
-    lines.bOpen = true;
-    lines.dwTick = dwTime;
-    lines.nLow = lines.nHigh = nKey8;
+    lines.top.push_back(static_cast<char>(kClassOfKey[lines.nHigh]));
+    lines.bottom.push_back(static_cast<char>(kClassOfKey[lines.nLow]));
+    lines.bChords = lines.bChords || lines.nLow != lines.nHigh;
 }
 
 void CMIDIFileReader::EndTrackLines()
@@ -728,9 +736,7 @@ void CMIDIFileReader::EndTrackLines()
     };
     for (CChannelLines& lines : m_channelLines) {
         if (lines.bOpen) {
-            lines.top.push_back(static_cast<char>(kClassOfKey[lines.nHigh]));
-            lines.bottom.push_back(static_cast<char>(kClassOfKey[lines.nLow]));
-            lines.bChords = lines.bChords || lines.nLow != lines.nHigh;
+            CloseLineChord(lines);
             append(lines.top);
             if (lines.bChords)
                 append(lines.bottom);

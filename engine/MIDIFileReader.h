@@ -188,7 +188,7 @@ protected:
     void ReadTrack(std::uint32_t nLength);
 
 private:
-    template <bool kHarmony, bool kRecord>
+    template <bool kHarmony, bool kRecord, bool kLines = false>
     void ReadTrackEvents(std::uint64_t nEnd);
     void ReadTrackRecording(std::uint64_t nEnd);
 
@@ -224,6 +224,8 @@ private:
     // channel's next tick comes or the track ends (EndTrackLines).
     void OnLineNote(std::uint32_t dwTime, unsigned nKey, unsigned nChannel);
     void EndTrackLines();
+    struct CChannelLines;
+    static void CloseLineChord(CChannelLines& lines);
     // Maps the open file (closing its descriptor) into m_mapping.
     void MapOpenFile();
     // Runs ParseFile over the mapping; a file cut short meanwhile throws
