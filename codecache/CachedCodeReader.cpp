@@ -3,6 +3,7 @@
 #include "CachedCodeReader.h"
 
 #include "CodeCache.h"
+#include "PackedCodes.h"
 
 std::string CCachedCodeReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony)
 {
@@ -29,4 +30,17 @@ void CCachedCodeReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony
     CPackedCodes packed;
     m_reader.ReadCodeAndPacked(strPath, bIgnoreHarmony, code, packed, stamp);
     m_pCache->Store(m_strAbsPath, stamp, std::move(packed));
+}
+
+void CCachedCodeReader::ReadEarCode(const std::string& strPath, std::string& code)
+{
+    CPackedCodes packed;
+    CFileStamp stamp;
+    m_reader.ReadCodeAndPacked(strPath, true, code, packed, stamp);
+    m_lines.clear();
+    if (!UnpackLines(packed.lines, packed.nLineNotes, m_lines))
+        m_lines.clear(); // not reached: the reader packed them
+    AppendLineLetters(m_lines, code);
+    if (m_pCache)
+        m_pCache->Store(CCodeCache::AbsolutePath(strPath), stamp, std::move(packed));
 }

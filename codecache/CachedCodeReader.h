@@ -23,10 +23,17 @@ public:
     // into one string keeps its memory instead of allocating a code a file.
     void ReadCode(const std::string& strPath, bool bIgnoreHarmony, std::string& code);
 
+    // The code a search by ear matches (as CMIDIFileReader::ParseEarCode
+    // gives it) into code (replaced). The file is read, whatever the cache
+    // holds (a search by ear takes the cached entries where they lie), and
+    // its entry written; throws CFileException.
+    void ReadEarCode(const std::string& strPath, std::string& code);
+
     CCodeCache* GetCache() const { return m_pCache; }
 
 private:
     CCodeCache* m_pCache;
     CMIDIFileReader m_reader; // keeps its read buffer from file to file
     std::string m_strAbsPath;
+    std::string m_lines; // an ear code's lines, as classes
 };

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "PackedCodes.h"
+#include "PitchLetters.h"
 
 namespace {
 
@@ -89,7 +90,9 @@ const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS file_codes ("
                                  " device INTEGER NOT NULL,"
                                  " ctime_ns INTEGER NOT NULL,"
                                  " notes INTEGER NOT NULL,"
-                                 " codes BLOB NOT NULL)";
+                                 " codes BLOB NOT NULL,"
+                                 " line_notes INTEGER NOT NULL,"
+                                 " lines BLOB NOT NULL)";
 
 // Removes the database file and its WAL companions; false when one exists
 // and cannot be removed.
@@ -378,10 +381,11 @@ bool CCodeCache::Find(const std::string& strAbsPath, const CFileStamp& stamp, bo
 
 void CCodeCache::Store(const std::string& strAbsPath, const CFileStamp& stamp, CPackedCodes packed)
 {
-    if (!packed.bPacked || packed.packed.size() != PackedSize(packed.nNotes))
+    if (!packed.bPacked || packed.packed.size() != PackedSize(packed.nNotes) ||
+        packed.lines.size() != packed.nLineNotes / 2 + packed.nLineNotes % 2)
         return;
     CPending pending{strAbsPath, stamp, std::move(packed)};
-    const std::size_t nBytes = pending.path.size() + pending.codes.packed.size();
+    const std::size_t nBytes = pending.path.size() + pending.codes.packed.size() + pending.codes.lines.size();
     std::unique_lock lock(m_mutex);
     m_nPendingBytes += nBytes;
     m_gathering.pending.push_back(std::move(pending));
@@ -461,7 +465,7 @@ void CCodeCache::DropIfVanished(std::vector<std::string> paths)
 
 CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                                         bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
-                                        const std::function<bool()>& isCancelled)
+                                        const std::function<bool()>& isCancelled, bool bEarCode)
 {
     std::vector<std::string> prefixes;
     for (const std::string& folder : folders)
@@ -481,7 +485,12 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
     sqlite3* const pDb = m_pDb;
     try {
         ExecOrThrow(pDb, "BEGIN", "reading the cache");
-        Statement stmt = Prepare(pDb, "SELECT path, size, mtime_ns, inode, notes, codes, device, ctime_ns FROM file_codes");
+        // The lines are asked for only when wanted: an entry's columns are
+        // read up to the last one asked for.
+        Statement stmt = Prepare(pDb, bEarCode ? "SELECT path, size, mtime_ns, inode, notes, codes, device, ctime_ns, "
+                                                 "line_notes, lines FROM file_codes"
+                                               : "SELECT path, size, mtime_ns, inode, notes, codes, device, ctime_ns "
+                                                 "FROM file_codes");
         sqlite3_stmt* const s = stmt.get();
         std::string classes; // keeps its memory from entry to entry
         int rc;
@@ -508,8 +517,24 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
             stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
             stamp.nDevice = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
             stamp.nCtimeNs = sqlite3_column_int64(s, 7);
-            const std::size_t nClasses = UnpackClasses(std::string_view(pCodes ? pCodes : "", nCodes),
-                                                       static_cast<std::size_t>(nNotes), bIgnoreHarmony, classes);
+            std::size_t nClasses = UnpackClasses(std::string_view(pCodes ? pCodes : "", nCodes),
+                                                 static_cast<std::size_t>(nNotes), bIgnoreHarmony, classes);
+            if (bEarCode) {
+                // The melody line, then the lines after a break: an entry
+                // whose lines do not unpack is passed over as above.
+                const long long nLineNotes = sqlite3_column_int64(s, 8);
+                const auto* pLines = static_cast<const char*>(sqlite3_column_blob(s, 9));
+                const std::size_t nLines = static_cast<std::size_t>(sqlite3_column_bytes(s, 9));
+                if (nLineNotes < 0 || nLineNotes > 0xFFFFFFFFLL)
+                    continue;
+                classes.resize(nClasses);
+                if (nLineNotes > 0)
+                    classes.push_back(static_cast<char>(kLineBreakClass));
+                if (!UnpackLines(std::string_view(pLines ? pLines : "", nLines), static_cast<std::size_t>(nLineNotes),
+                                 classes))
+                    continue;
+                nClasses = classes.size();
+            }
             matches.Add(path, stamp, match(std::string_view(classes.data(), nClasses)));
         }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -579,7 +604,8 @@ void CCodeCache::WriteBatch(const std::vector<CPending>& pending, const std::vec
             ThrowSqlite(pDb, rc, "writing the cache");
         if (!pending.empty()) {
             Statement insert = Prepare(pDb, "INSERT OR REPLACE INTO file_codes (path, size, mtime_ns, inode, notes, "
-                                            "codes, device, ctime_ns) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                                            "codes, device, ctime_ns, line_notes, lines) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             sqlite3_stmt* const s = insert.get();
             for (const CPending& p : pending) {
                 sqlite3_reset(s);
@@ -592,6 +618,10 @@ void CCodeCache::WriteBatch(const std::vector<CPending>& pending, const std::vec
                                   SQLITE_STATIC);
                 sqlite3_bind_int64(s, 7, static_cast<sqlite3_int64>(p.stamp.nDevice));
                 sqlite3_bind_int64(s, 8, p.stamp.nCtimeNs);
+                sqlite3_bind_int64(s, 9, p.codes.nLineNotes);
+                // A zero-length blob, not NULL, for a file without lines.
+                sqlite3_bind_blob(s, 10, p.codes.lines.empty() ? "" : p.codes.lines.data(),
+                                  static_cast<int>(p.codes.lines.size()), SQLITE_STATIC);
                 rc = sqlite3_step(s);
                 if (rc != SQLITE_DONE)
                     ThrowSqlite(pDb, rc, "writing the cache");

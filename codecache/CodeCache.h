@@ -4,8 +4,8 @@
 // The per-user cache of file codes: an SQLite database file (by default
 // $XDG_CACHE_HOME/midi/codes.sqlite, ~/.cache/midi when the variable is not
 // set) with one entry per file read by a melody search: its absolute path,
-// size, modification and change times in nanoseconds, device, inode and its
-// two codes packed. An entry counts only while the file's stamp is unchanged
+// size, modification and change times in nanoseconds, device, inode, its
+// two codes packed and its lines for a search by ear, packed. An entry counts only while the file's stamp is unchanged
 // and the file can be read (see StatFileStamp).
 //
 // A search opens the cache once: every entry is loaded with one SELECT and
@@ -46,7 +46,7 @@ struct sqlite3;
 class CCodeCache {
 public:
     // The layout this program writes, kept in the file's PRAGMA user_version.
-    static constexpr int kLayoutVersion = 2;
+    static constexpr int kLayoutVersion = 3;
 
     struct COpenOptions {
         // Open the file read-only, as SQLite does when it or its folder cannot
@@ -102,10 +102,13 @@ public:
     // entry's result and stamp. The entries are read one after another and
     // their codes not kept. Stops early, with what it has, once isCancelled
     // returns true. A cache file found damaged is made anew (nothing is
-    // matched then); one that cannot be read is no longer written.
+    // matched then); one that cannot be read is no longer written. With
+    // bEarCode match gets the ear code instead (as
+    // CMIDIFileReader::ParseEarCode gives it, as classes with
+    // kLineBreakClass for each break; bIgnoreHarmony must be set).
     CCachedMatches MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                                 bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
-                                const std::function<bool()>& isCancelled);
+                                const std::function<bool()>& isCancelled, bool bEarCode = false);
 
     // Enters (or replaces) a file's codes, packed, read from the file with
     // this stamp. Written with the next batch, on the cache's own thread.

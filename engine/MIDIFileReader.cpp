@@ -3,6 +3,7 @@
 #include "MIDIFileReader.h"
 
 #include "PackedCodes.h"
+#include "PitchLetters.h"
 
 #include "MessageBox.h"
 
@@ -212,6 +213,14 @@ void CMIDIFileReader::ReleaseLargeRoom()
         std::string().swap(m_packed);
     if (m_packMask.capacity() > kKeptRoom)
         std::string().swap(m_packMask);
+    if (m_lines.capacity() > kKeptRoom)
+        std::string().swap(m_lines);
+    for (CChannelLines& lines : m_channelLines) {
+        if (lines.top.capacity() > kKeptRoom)
+            std::string().swap(lines.top);
+        if (lines.bottom.capacity() > kKeptRoom)
+            std::string().swap(lines.bottom);
+    }
 }
 
 void CMIDIFileReader::ReserveForNotes(std::size_t nDataSize)
@@ -236,15 +245,18 @@ void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bo
     // flags them.
     Reset(data, true);
     m_bPacking = true;
+    m_bLines = true;
     m_bCodeWithHarmony = !bIgnoreHarmony;
     m_packed.clear();
     m_packMask.clear();
+    m_lines.clear();
     ReserveForNotes(data.size());
     if (m_mapping.Data().data() == data.data() && !data.empty()) {
         try {
             ParseMapped(m_strFileName);
         } catch (...) {
             m_bPacking = false;
+            m_bLines = false;
             m_bCodeWithHarmony = false;
             throw;
         }
@@ -252,6 +264,7 @@ void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bo
         ParseFile();
     }
     m_bPacking = false;
+    m_bLines = false;
     m_bCodeWithHarmony = false;
     m_data = {};
     code.swap(m_strNotes); // the caller's old room comes back for the next file
@@ -266,8 +279,25 @@ void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bo
         packed.packed.clear();
         packed.packed.swap(m_packed);
     }
-    if (!packed.bPacked)
+    packed.bPacked = packed.bPacked && m_lines.size() <= 0xFFFFFFFFu;
+    packed.nLineNotes = packed.bPacked ? static_cast<std::uint32_t>(m_lines.size()) : 0;
+    if (packed.bPacked) {
+        PackLines(m_lines, packed.lines);
+    } else {
         packed.packed.clear();
+        packed.lines.clear();
+    }
+}
+
+std::string CMIDIFileReader::ParseEarCode(std::span<const unsigned char> data)
+{
+    CMIDIFileReader reader;
+    reader.Reset(data, true);
+    reader.m_bLines = true;
+    reader.ParseFile();
+    std::string code = std::move(reader.m_strNotes);
+    AppendLineLetters(reader.m_lines, code);
+    return code;
 }
 
 CFileCodes CMIDIFileReader::ParseCodes(std::span<const unsigned char> data)
@@ -335,6 +365,15 @@ void CMIDIFileReader::ParseFile()
     m_nDivision = BigEndian16(p + 12);
     m_nPos = 14;
     m_bDropHarmony = m_bIgnoreHarmony && !m_bCodeWithHarmony;
+    if (m_bLines) {
+        m_lines.clear();
+        for (CChannelLines& lines : m_channelLines) {
+            lines.bOpen = false;
+            lines.bChords = false;
+            lines.top.clear();
+            lines.bottom.clear();
+        }
+    }
     if (!m_bPacking && m_pRecording == nullptr)
         ReserveForNotes(m_data.size());
     for (unsigned nTrack = 0; nTrack < m_nTracks; ++nTrack) {
@@ -358,6 +397,8 @@ void CMIDIFileReader::ParseFile()
             else
                 Advance<false>(true);
         }
+        if (m_bLines)
+            EndTrackLines();
     }
 }
 
@@ -389,11 +430,31 @@ bool CMIDIFileReader::FindTrackHeader()
     return false;
 }
 
+[[gnu::always_inline]] inline void CMIDIFileReader::OnLineNote(std::uint32_t dwTime, unsigned nKey, unsigned nChannel)
+{
+    if (nChannel == 9)
+        return; // drums: their keys are instruments, not pitches
+    CChannelLines& lines = m_channelLines[nChannel];
+    const auto nKey8 = static_cast<std::uint8_t>(nKey);
+    if (lines.bOpen && lines.dwTick == dwTime) {
+        lines.nLow = std::min(lines.nLow, nKey8);
+        lines.nHigh = std::max(lines.nHigh, nKey8);
+        return;
+    }
+    if (lines.bOpen)
+        CloseLineChord(lines);
+    lines.bOpen = true;
+    lines.dwTick = dwTime;
+    lines.nLow = lines.nHigh = nKey8;
+}
+
 void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
 {
     const std::uint64_t nEnd = m_nTrackStart + nLength;
     if (m_pRecording)
         ReadTrackRecording(nEnd);
+    else if (m_bLines && m_bIgnoreHarmony)
+        ReadTrackEvents<true, false, true>(nEnd);
     else if (m_bIgnoreHarmony)
         ReadTrackEvents<true, false>(nEnd);
     else
@@ -509,7 +570,7 @@ inline void WalkEvents(CWalkState& state, const unsigned char* const pTrackEnd, 
 // go straight into the file code; with it, each note is judged as it comes
 // (see OnHarmonyNoteOn). kRecord also keeps where each note came from and the
 // tempo and time signature events.
-template <bool kHarmony, bool kRecord>
+template <bool kHarmony, bool kRecord, bool kLines>
 void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
 {
     const unsigned char* const base = m_data.data();
@@ -518,7 +579,11 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
     CWalkState state{base + m_nPos, m_dwTime, m_nRunningStatus};
     WalkEvents(
         state, pTrackEnd, pDataEnd,
-        [&](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) {
+        [&](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) __attribute__((always_inline)) {
+            if constexpr (kLines) {
+                if (bOn)
+                    OnLineNote(at.dwTime, nKey, nStatus & 0x0Fu);
+            }
             if constexpr (kHarmony) {
                 if (!bOn) {
                     OnHarmonyNoteOff(at.dwTime, nKey);
@@ -653,6 +718,34 @@ template <bool kRecord>
     m_lastNote[nKey] = m_nNoteCount++;
     m_notes.push_back({dwTime, 0, static_cast<std::uint8_t>(nKey), 0, static_cast<std::uint8_t>(nChannel), 0});
     return m_notes.size() >= m_nAdvanceAt;
+}
+
+[[gnu::noinline]] void CMIDIFileReader::CloseLineChord(CChannelLines& lines)
+{
+    lines.top.push_back(static_cast<char>(kClassOfKey[lines.nHigh]));
+    lines.bottom.push_back(static_cast<char>(kClassOfKey[lines.nLow]));
+    lines.bChords = lines.bChords || lines.nLow != lines.nHigh;
+}
+
+void CMIDIFileReader::EndTrackLines()
+{
+    const auto append = [this](const std::string& line) {
+        if (!m_lines.empty())
+            m_lines.push_back(static_cast<char>(kLineBreakClass));
+        m_lines.append(line);
+    };
+    for (CChannelLines& lines : m_channelLines) {
+        if (lines.bOpen) {
+            CloseLineChord(lines);
+            append(lines.top);
+            if (lines.bChords)
+                append(lines.bottom);
+        }
+        lines.bOpen = false;
+        lines.bChords = false;
+        lines.top.clear();
+        lines.bottom.clear();
+    }
 }
 
 [[gnu::always_inline]] inline void CMIDIFileReader::OnHarmonyNoteOff(std::uint32_t dwTime, unsigned nKey)

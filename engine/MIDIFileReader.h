@@ -99,11 +99,15 @@ struct CFileCodes {
     std::vector<std::uint8_t> harmony;
 };
 
-// A file's two codes packed for the cache of file codes (see PackedCodes.h).
+// A file's two codes packed for the cache of file codes (see PackedCodes.h),
+// and its lines for a search by ear (see ParseEarCode), packed as PackLines
+// packs them.
 struct CPackedCodes {
     bool bPacked = false; // false when the file has too many notes to pack
     std::uint32_t nNotes = 0;
     std::string packed;
+    std::uint32_t nLineNotes = 0; // pitch classes and breaks between lines
+    std::string lines;
 };
 
 class CMIDIFileReader : public CFile {
@@ -143,6 +147,16 @@ public:
     void ParseCodeAndPacked(std::span<const unsigned char> data, bool bIgnoreHarmony, std::string& code,
                             CPackedCodes& packed);
 
+    // The code a search by ear matches, of a Standard MIDI File held in
+    // memory: its melody line (the code without harmony notes), then the
+    // lines of each track's channels, each after a '|' (kLineBreakLetter).
+    // A channel's notes that start at one tick are heard as one chord, in
+    // whatever order they are written: its top line takes the highest note
+    // of each, and its bottom line, given when it differs, the lowest. A
+    // melody under its chords, or over chords written before it, is one of
+    // them where the melody line misses it. The drum channel (10) has none.
+    static std::string ParseEarCode(std::span<const unsigned char> data);
+
     // The file code of a Standard MIDI File held in memory.
     static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony);
     // As above, and records into recording (emptied first) where each letter
@@ -174,7 +188,7 @@ protected:
     void ReadTrack(std::uint32_t nLength);
 
 private:
-    template <bool kHarmony, bool kRecord>
+    template <bool kHarmony, bool kRecord, bool kLines = false>
     void ReadTrackEvents(std::uint64_t nEnd);
     void ReadTrackRecording(std::uint64_t nEnd);
 
@@ -205,6 +219,13 @@ private:
     void UnkeepRef();
     // The letter at m_nLetters is read: its place is recorded when wanted.
     void RecordLetter(std::uint32_t dwTick, unsigned nChannel);
+    // A note-on joins the chord its channel strikes at its tick (see
+    // ParseEarCode); each chord ends in its channel's lines when the
+    // channel's next tick comes or the track ends (EndTrackLines).
+    void OnLineNote(std::uint32_t dwTime, unsigned nKey, unsigned nChannel);
+    void EndTrackLines();
+    struct CChannelLines;
+    static void CloseLineChord(CChannelLines& lines);
     // Maps the open file (closing its descriptor) into m_mapping.
     void MapOpenFile();
     // Runs ParseFile over the mapping; a file cut short meanwhile throws
@@ -261,4 +282,20 @@ private:
     bool m_bCodeWithHarmony = false;
     std::string m_packed;
     std::string m_packMask;
+    // Set while the lines for a search by ear are gathered (with packing):
+    // each channel's chord still open and its lines so far in this track;
+    // m_lines holds the lines of the tracks read, as pitch classes with
+    // kLineBreakClass between lines.
+    struct CChannelLines {
+        std::uint32_t dwTick = 0;
+        std::uint8_t nLow = 0;
+        std::uint8_t nHigh = 0;
+        bool bOpen = false;   // a chord has begun
+        bool bChords = false; // a chord of two keys or more was struck
+        std::string top;
+        std::string bottom;
+    };
+    bool m_bLines = false;
+    std::array<CChannelLines, 16> m_channelLines;
+    std::string m_lines;
 };

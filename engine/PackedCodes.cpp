@@ -315,3 +315,61 @@ std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWit
     }
     return static_cast<std::size_t>(pTo - pOut);
 }
+
+void PackLines(std::string_view lines, std::string& packed)
+{
+    packed.assign((lines.size() + 1) / 2, '\xF0');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto nNibble = static_cast<unsigned char>(lines[i]) & 0xFu;
+        char& byte = packed[i / 2];
+        byte = static_cast<char>(i % 2 == 0 ? (static_cast<unsigned char>(byte) & 0xF0u) | nNibble
+                                            : (static_cast<unsigned char>(byte) & 0x0Fu) | nNibble << 4);
+    }
+}
+
+bool UnpackLines(std::string_view packed, std::size_t nLetters, std::string& classes)
+{
+    if (packed.size() != nLetters / 2 + nLetters % 2)
+        return false;
+    if (nLetters % 2 && (static_cast<unsigned char>(packed.back()) >> 4) != 0xFu)
+        return false;
+    const std::size_t nBefore = classes.size();
+    classes.resize(nBefore + nLetters);
+    char* pOut = classes.data() + nBefore;
+    bool bAfterBreak = true; // a break may not come first
+    for (std::size_t i = 0; i < nLetters; ++i) {
+        const auto b = static_cast<unsigned char>(packed[i / 2]);
+        const unsigned nNibble = i % 2 == 0 ? b & 0xFu : b >> 4;
+        const bool bBreak = nNibble == kLineBreakClass;
+        if (nNibble > kLineBreakClass || (bBreak && bAfterBreak)) {
+            classes.resize(nBefore);
+            return false;
+        }
+        bAfterBreak = bBreak;
+        pOut[i] = static_cast<char>(nNibble);
+    }
+    if (nLetters > 0 && bAfterBreak) {
+        classes.resize(nBefore);
+        return false;
+    }
+    return true;
+}
+
+void LettersOfEarClasses(std::string_view classes, std::string& letters)
+{
+    const std::size_t nBefore = letters.size();
+    letters.resize(nBefore + classes.size());
+    char* pOut = letters.data() + nBefore;
+    for (const char c : classes) {
+        const auto nClass = static_cast<unsigned char>(c);
+        *pOut++ = nClass == kLineBreakClass ? kLineBreakLetter : kPitchLetters[nClass % 12];
+    }
+}
+
+void AppendLineLetters(std::string_view lines, std::string& code)
+{
+    if (lines.empty())
+        return;
+    code.push_back(kLineBreakLetter);
+    LettersOfEarClasses(lines, code);
+}

@@ -47,3 +47,23 @@ bool PackedClassesValid(std::string_view packed, std::size_t nNotes);
 // after code into one buffer neither allocates nor fills it each time; the
 // bytes past the notes are of no meaning.
 std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer);
+
+// A file's lines for a search by ear (see CMIDIFileReader::ParseEarCode),
+// given as pitch classes (0 to 11) with kLineBreakClass between lines, packed
+// two a byte, low nibble first; an odd number ends in a nibble of 15.
+void PackLines(std::string_view lines, std::string& packed);
+
+// Unpacks nLetters classes and breaks packed by PackLines, appending them to
+// classes. False, with classes as it was, when packed cannot be such a
+// packing: a size that does not fit, a nibble above kLineBreakClass, a break
+// first, last or after another, or a last nibble that is not 15 when there is
+// room for one. A damaged packing is never taken for lines.
+bool UnpackLines(std::string_view packed, std::size_t nLetters, std::string& classes);
+
+// Appends lines (classes and breaks, as PackLines takes them) to code as
+// letters, each line after a kLineBreakLetter.
+void AppendLineLetters(std::string_view lines, std::string& code);
+
+// Appends classes and breaks (an ear code as the cache hands it out) to
+// letters as letters and kLineBreakLetter.
+void LettersOfEarClasses(std::string_view classes, std::string& letters);

@@ -6,6 +6,7 @@
 // cache all share.
 
 #include <array>
+#include <cstdint>
 
 inline constexpr char kPitchLetters[12] = {'c', 'C', 'd', 'D', 'e', 'f', 'F', 'g', 'G', 'a', 'A', 'b'};
 
@@ -18,3 +19,8 @@ inline constexpr std::array<signed char, 256> kPitchClassOfLetter = [] {
         table[static_cast<unsigned char>(kPitchLetters[i])] = static_cast<signed char>(i);
     return table;
 }();
+
+// Between the lines of a file's code for a search by ear: as a letter, and as
+// a class where the lines are held as pitch classes.
+inline constexpr char kLineBreakLetter = '|';
+inline constexpr std::uint8_t kLineBreakClass = 12;

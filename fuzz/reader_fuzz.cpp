@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the MIDI file reader: any bytes, both harmony settings,
 // with and without the recording of where notes came from, and the position
-// of a melody taken from the code; the bytes as the pitch classes the cache
-// hands out, near matched as classes and as letters; and the import's
+// of a melody taken from the code, and the lines for a search by ear; the
+// bytes as the pitch classes the cache hands out, near matched as classes and
+// as letters, and as the packed lines of a cache entry; and the import's
 // reading of a file's title.
 
 #include "MIDIFileReader.h"
@@ -13,6 +14,7 @@
 #include "NearMatcher.h"
 #include "PackedCodes.h"
 #include "PitchClassMatcher.h"
+#include "PitchLetters.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +48,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.ParseCodeAndPacked(bytes, bHarmony, code, packed);
         if (code != (bHarmony ? melody : plain) || !packed.bPacked || packed.nNotes != plain.size() ||
             packed.packed != packedCodes)
+            __builtin_trap();
+        // The lines packed beside them unpack, and with the melody line they
+        // are the ear code read from memory.
+        std::string lines;
+        if (!UnpackLines(packed.lines, packed.nLineNotes, lines))
+            __builtin_trap();
+        if (bHarmony) {
+            AppendLineLetters(lines, code);
+            if (code != CMIDIFileReader::ParseEarCode(bytes))
+                __builtin_trap();
+        }
+    }
+    // The bytes as a cache entry's lines: either refused, or lines that pack
+    // back into the same bytes, whatever count the entry claims.
+    for (const std::size_t nLetters : {2 * size, 2 * size - (size > 0), std::size_t{size}}) {
+        std::string lines;
+        const std::string_view packedLines(reinterpret_cast<const char*>(data), size);
+        if (!UnpackLines(packedLines, nLetters, lines)) {
+            if (!lines.empty())
+                __builtin_trap();
+            continue;
+        }
+        if (lines.size() != nLetters ||
+            (!lines.empty() && (lines.front() == kLineBreakClass || lines.back() == kLineBreakClass)))
+            __builtin_trap();
+        std::string repacked;
+        PackLines(lines, repacked);
+        if (repacked != packedLines)
             __builtin_trap();
     }
     // Recording changes nothing in the code and places every letter.

@@ -102,9 +102,11 @@ bool CMelodySearch::SearchFiles(std::size_t nPaths, const std::function<std::str
 {
     // The files are read and matched ahead with the options checked when the
     // run starts.
+    // A search by ear (m_matchFileCode) matches each file's ear code.
     const CSearchQuery query{{m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
                               m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes, m_matchFileCode && m_bContour},
-                             m_matchFileCode};
+                             m_matchFileCode,
+                             m_matchFileCode != nullptr};
     CCachedCodeReader reader(m_pCodeCache); // for the files decided again
     std::size_t nNext = 0;                  // the index of the path whose result comes next
     bool bCancelled = false;
@@ -119,7 +121,10 @@ bool CMelodySearch::SearchFiles(std::size_t nPaths, const std::function<std::str
         if (result.error.empty() && (now.bEveryKey != query.bEveryKey || now.bIgnoreHarmony != query.bIgnoreHarmony)) {
             std::string code;
             try {
-                reader.ReadCode(result.path, now.bIgnoreHarmony, code);
+                if (now.matchFileCode && now.bEarCode)
+                    reader.ReadEarCode(result.path, code);
+                else
+                    reader.ReadCode(result.path, now.bIgnoreHarmony, code);
             } catch (const CFileException& e) {
                 result.error = e.GetErrorMessage();
             }

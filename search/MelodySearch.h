@@ -103,7 +103,8 @@ public:
     // hit), beside its TuneID or path; empty when that read finds no position.
     std::vector<std::optional<CMelodyPosition>>* m_pPositions = nullptr;
     // When set, decides each file in place of the melody code: the file's
-    // distance from the query (a search by ear), -1 for no hit.
+    // distance from the query (a search by ear), -1 for no hit, given the
+    // file's ear code (CMIDIFileReader::ParseEarCode).
     std::function<int(const std::string& strFileCode)> m_matchFileCode;
     // With m_matchFileCode: m_strMelodyCode holds a contour's steps, and the
     // hits' positions are those of the steps (FindHitPosition).

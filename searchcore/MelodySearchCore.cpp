@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CodeCache.h"
+#include "PackedCodes.h"
 #include "NearMatcher.h"
 
 int CSearchQuery::Match(const std::string& strFileCode) const
@@ -29,7 +30,7 @@ CMelodySearchCore::CMelodySearchCore(CSearchQuery query, CCodeCache* pCache,
               if (!m_bStopped)
                   m_onResult(result);
           },
-          0, 0, pCache)
+          0, 0, pCache, m_query.matchFileCode && m_query.bEarCode)
 {
 }
 
@@ -74,11 +75,14 @@ void CMelodySearchCore::MatchCachedCodes(std::vector<std::string> folders, std::
             if (!m_query.matchFileCode)
                 return m_classMatcher.Match(classes);
             thread_local std::string letters;
-            CPitchClassMatcher::ToLetters(classes, letters);
+            letters.clear();
+            LettersOfEarClasses(classes, letters);
             return m_query.matchFileCode(letters);
         };
-        m_matches = m_pCache->MatchEntries(absFolders, absFiles, m_query.bIgnoreHarmony, match,
-                                           [this] { return m_bStopped || (m_isStopped && m_isStopped()); });
+        const bool bEarCode = m_query.matchFileCode && m_query.bEarCode;
+        m_matches = m_pCache->MatchEntries(
+            absFolders, absFiles, m_query.bIgnoreHarmony || bEarCode, match,
+            [this] { return m_bStopped || (m_isStopped && m_isStopped()); }, bEarCode);
         m_bMatched = true;
     });
 }

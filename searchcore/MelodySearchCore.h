@@ -40,6 +40,10 @@ struct CSearchQuery : CMelodyQuery {
     // from the query (a search by ear), -1 for no hit. Called on worker
     // threads with the file code in letters.
     std::function<int(const std::string& strFileCode)> matchFileCode;
+    // With matchFileCode: the code it gets is the file's ear code (the
+    // melody line and the file's other lines, as
+    // CMIDIFileReader::ParseEarCode gives them).
+    bool bEarCode = false;
 
     // The file's number of wrong notes (its distance), -1 for no hit.
     int Match(const std::string& strFileCode) const;

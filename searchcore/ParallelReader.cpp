@@ -17,9 +17,10 @@ constexpr std::size_t kKeptCodeRoom = std::size_t{16} << 20;
 
 CParallelReader::CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<int(const std::string&)> match,
                                  std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers,
-                                 std::size_t nWindow, CCodeCache* pCache)
+                                 std::size_t nWindow, CCodeCache* pCache, bool bEarCode)
     : m_bIgnoreHarmony(bIgnoreHarmony),
       m_bKeepCode(bKeepCode),
+      m_bEarCode(bEarCode),
       m_match(std::move(match)),
       m_onResult(std::move(onResult)),
       m_pCache(pCache)
@@ -130,7 +131,10 @@ void CParallelReader::Work()
             continue;
         }
         try {
-            reader.ReadCode(path, m_bIgnoreHarmony, code);
+            if (m_bEarCode)
+                reader.ReadEarCode(path, code);
+            else
+                reader.ReadCode(path, m_bIgnoreHarmony, code);
         } catch (const CFileException& e) {
             error = e.GetErrorMessage();
         } catch (const std::exception& e) {

@@ -30,10 +30,12 @@ public:
     // match, when given, runs on the worker with the file code and returns the
     // file's number of wrong notes, -1 for no hit; it sets nWrongNotes and
     // bMatch. onResult runs on the thread that calls Add and Finish. With
-    // pCache the files are read through that cache of file codes.
+    // pCache the files are read through that cache of file codes. With
+    // bEarCode each file's code is the one a search by ear matches
+    // (CCachedCodeReader::ReadEarCode).
     CParallelReader(bool bIgnoreHarmony, bool bKeepCode, std::function<int(const std::string&)> match,
                     std::function<void(CFileCodeResult&)> onResult, unsigned nWorkers = 0,
-                    std::size_t nWindow = 0, CCodeCache* pCache = nullptr);
+                    std::size_t nWindow = 0, CCodeCache* pCache = nullptr, bool bEarCode = false);
     ~CParallelReader();
     CParallelReader(const CParallelReader&) = delete;
     CParallelReader& operator=(const CParallelReader&) = delete;
@@ -67,6 +69,7 @@ private:
 
     const bool m_bIgnoreHarmony;
     const bool m_bKeepCode;
+    const bool m_bEarCode;
     const std::function<int(const std::string&)> m_match;
     const std::function<void(CFileCodeResult&)> m_onResult;
     CCodeCache* const m_pCache;

@@ -50,15 +50,18 @@ int main(int argc, char** argv)
         const int n = length(rng);
         // A melody line walking by small steps, as tunes do.
         int pitch = 0;
+        std::string lines; // one channel's line, as classes: every note
         for (int k = 0; k < n; ++k) {
             pitch = (pitch + 12 + static_cast<int>(rng() % 5) - 2) % 12;
             codes.strAll += kLetters[pitch];
+            lines += static_cast<char>(pitch);
             if (rng() % 5)
                 codes.strWithoutHarmony += kLetters[pitch];
         }
         nNotes += static_cast<unsigned long long>(n);
         CFileStamp stamp;
-        CPackedCodes packed{true, static_cast<std::uint32_t>(n), {}};
+        CPackedCodes packed{true, static_cast<std::uint32_t>(n), {}, static_cast<std::uint32_t>(n), {}};
+        PackLines(lines, packed.lines);
         if (StatFileStamp(path, stamp) && PackCodes(codes, packed.packed))
             pCache->Store(path, stamp, std::move(packed));
     }

@@ -16,6 +16,7 @@
 //  - how many times faster than real time recordings are transcribed.
 
 #include "AudioFile.h"
+#include "CachedCodeReader.h"
 #include "EarMatch.h"
 #include "MIDIFileReader.h"
 #include "MidiWriter.h"
@@ -45,7 +46,13 @@ struct TuneNote {
 };
 
 // A tune: four phrases A A B A of a random walk over a major or minor scale.
-std::vector<TuneNote> MakeMelody(std::mt19937& random)
+struct Tune {
+    std::vector<TuneNote> melody;
+    int nTonic = 60;
+    const int* scale = nullptr; // seven steps from the tonic
+};
+
+Tune MakeMelody(std::mt19937& random)
 {
     static const int kMajor[] = {0, 2, 4, 5, 7, 9, 11};
     static const int kMinor[] = {0, 2, 3, 5, 7, 8, 10};
@@ -69,15 +76,29 @@ std::vector<TuneNote> MakeMelody(std::mt19937& random)
     };
     const std::vector<TuneNote> a = phrase();
     const std::vector<TuneNote> b = phrase();
-    std::vector<TuneNote> melody;
+    Tune tune;
     for (const auto* p : {&a, &a, &b, &a})
-        melody.insert(melody.end(), p->begin(), p->end());
-    return melody;
+        tune.melody.insert(tune.melody.end(), p->begin(), p->end());
+    tune.nTonic = nTonic;
+    tune.scale = scale;
+    return tune;
 }
 
-// The tune as a file: the melody in track 1 (over chords in its own channel
-// for every third tune, the melody's note first), chords and a bass in track 2.
-Bytes TuneFile(const std::vector<TuneNote>& melody, bool bChordsWithMelody)
+// Where the chords stand to the melody.
+enum class Arrangement {
+    accompanied,     // chords and a bass in a track of their own, following the melody
+    overChords,      // in the melody's channel, below it, the melody's note written first
+    overChordsFirst, // the same, the chord's notes written first
+    underChords,     // in the melody's channel, above it, the melody's note written first
+    underChordsFirst // the same, the chord's notes written first
+};
+
+// The tune as a file. Accompanied: the melody in track 1, chords on the
+// melody's note (its root, fifth and third below) and a bass in track 2. In
+// the melody's channel: a progression I IV V I of the tune's key, a chord a
+// bar, struck with each melody note, all below the melody's lowest note or
+// above its highest.
+Bytes TuneFile(const Tune& tune, Arrangement arrangement)
 {
     constexpr std::uint32_t kHalfBeat = 48;
     struct Timed {
@@ -87,17 +108,47 @@ Bytes TuneFile(const std::vector<TuneNote>& melody, bool bChordsWithMelody)
     };
     std::vector<Timed> lead;
     std::vector<Timed> accompaniment;
+    int nLow = 127;
+    int nHigh = 0;
+    for (const TuneNote& note : tune.melody) {
+        nLow = std::min(nLow, note.nKey);
+        nHigh = std::max(nHigh, note.nKey);
+    }
+    const bool bOwnChannel = arrangement != Arrangement::accompanied;
+    const bool bUnder = arrangement == Arrangement::underChords || arrangement == Arrangement::underChordsFirst;
+    const bool bChordFirst = arrangement == Arrangement::overChordsFirst || arrangement == Arrangement::underChordsFirst;
     std::uint32_t dwTime = 0;
     int nOrder = 0;
-    for (const TuneNote& note : melody) {
+    for (const TuneNote& note : tune.melody) {
         const std::uint32_t dwEnd = dwTime + kHalfBeat * static_cast<std::uint32_t>(note.nBeats2);
-        lead.push_back({dwTime, nOrder++, NoteOn(0, note.nKey)});
-        lead.push_back({dwEnd, -1, NoteOff(0, note.nKey)});
-        std::vector<Timed>& chords = bChordsWithMelody ? lead : accompaniment;
-        const int nRoot = 48 + (note.nKey % 12);
-        for (const int nKey : {nRoot + 7, nRoot + 4, nRoot}) { // melody first, then the chord downwards
+        std::vector<int> chord;
+        if (!bOwnChannel) {
+            const int nRoot = 48 + (note.nKey % 12);
+            chord = {nRoot + 7, nRoot + 4, nRoot};
+        } else {
+            static const int kDegrees[] = {0, 3, 4, 0}; // I IV V I, a bar (eight half beats) each
+            const int nDegree = kDegrees[dwTime / (8 * kHalfBeat) % 4];
+            for (const int nThird : {0, 2, 4}) {
+                const int d = nDegree + nThird;
+                const int nClass = (tune.nTonic + tune.scale[d % 7]) % 12;
+                int nKey = bUnder ? nHigh + 1 : nLow - 1;
+                while (nKey % 12 != nClass)
+                    nKey += bUnder ? 1 : -1;
+                chord.push_back(nKey);
+            }
+        }
+        if (!bChordFirst) {
+            lead.push_back({dwTime, nOrder++, NoteOn(0, note.nKey)});
+            lead.push_back({dwEnd, -1, NoteOff(0, note.nKey)});
+        }
+        std::vector<Timed>& chords = bOwnChannel ? lead : accompaniment;
+        for (const int nKey : chord) {
             chords.push_back({dwTime, nOrder++, NoteOn(0, nKey, 50, 0)});
             chords.push_back({dwEnd, -1, NoteOff(0, nKey, 0, 0)});
+        }
+        if (bChordFirst) {
+            lead.push_back({dwTime, nOrder++, NoteOn(0, note.nKey)});
+            lead.push_back({dwEnd, -1, NoteOff(0, note.nKey)});
         }
         dwTime = dwEnd;
     }
@@ -114,7 +165,7 @@ Bytes TuneFile(const std::vector<TuneNote>& melody, bool bChordsWithMelody)
         }
         return events;
     };
-    if (bChordsWithMelody)
+    if (bOwnChannel)
         return BuildFile({track(lead)});
     return BuildFile({track(lead), track(accompaniment)});
 }
@@ -201,27 +252,43 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", (dir.path() / "cache").c_str(), 1);
     std::mt19937 random(23);
     std::vector<std::vector<TuneNote>> melodies;
+    std::vector<Arrangement> arrangements;
     std::vector<std::string> paths;
     std::vector<std::string> codes;
-    CMIDIFileReader reader;
+    CCachedCodeReader reader(nullptr);
     char name[64];
     for (int i = 0; i < nTunes + kUnrelated; ++i) {
         std::snprintf(name, sizeof name, "%s%05d.mid", i < nTunes ? "tune" : "other", i);
         const std::string strPath = (tunes / name).string();
         if (i < nTunes) {
-            melodies.push_back(MakeMelody(random));
-            WriteFile(strPath, TuneFile(melodies.back(), i % 3 == 0));
+            const Tune tune = MakeMelody(random);
+            // A third accompanied in a track of their own, a third over
+            // chords in the melody's channel, a third under them; in the
+            // melody's channel every other one with the chord written first.
+            const Arrangement arrangement = i % 3 == 0   ? Arrangement::accompanied
+                                            : i % 3 == 1 ? (i % 2 ? Arrangement::overChords : Arrangement::overChordsFirst)
+                                                         : (i % 2 ? Arrangement::underChords : Arrangement::underChordsFirst);
+            melodies.push_back(tune.melody);
+            arrangements.push_back(arrangement);
+            WriteFile(strPath, TuneFile(tune, arrangement));
         } else {
             WriteFile(strPath, RandomSong(static_cast<std::uint32_t>(i), 4, 150));
         }
         paths.push_back(strPath);
-        codes.push_back(reader.ReadCode(strPath, true));
+        // What a search by ear matches: the melody line and the lines of
+        // each track's channels.
+        std::string code;
+        reader.ReadEarCode(strPath, code);
+        codes.push_back(code);
     }
     // midisearch orders hits of one distance by path: so does the ranking here.
-    std::printf("%d tunes with accompaniment (a third with chords in the melody's channel) + %d unrelated files\n",
+    std::printf("%d tunes with accompaniment (a third in a track of their own, a third over chords in the melody's "
+                "channel, a third under them; half of those with the chord written first) + %d unrelated files\n",
                 nTunes, kUnrelated);
 
     Scores ours;
+    Scores oursBy[5]; // by arrangement
+    Scores melodyLineOnly;
     Scores pipeline;
     double dAudioSeconds = 0;
     double dTranscribeSeconds = 0;
@@ -275,17 +342,26 @@ int main(int argc, char** argv)
         dTranscribeWall += Now() - dWallStart;
         dAudioSeconds += fromFile.Seconds();
         const std::string strQuery = MelodyCodeOfNotes(heard.notes);
-        int nRank = 0;
-        if (!strQuery.empty()) {
+        // The rank of the right tune among the files, matched against their
+        // ear codes, and against their melody lines alone (the first line:
+        // what the search matched before it took the other lines).
+        auto rankOf = [&](bool bMelodyLineOnly) {
+            if (strQuery.empty())
+                return 0;
             std::vector<int> distances;
             for (const std::string& code : codes)
-                distances.push_back(SungMelodyDistance(strQuery, code));
+                distances.push_back(SungMelodyDistance(
+                    strQuery, bMelodyLineOnly ? std::string_view(code).substr(0, code.find('|')) : code));
             const int nRight = distances[static_cast<std::size_t>(nTune)];
-            nRank = 1;
+            int n = 1;
             for (std::size_t f = 0; f < codes.size(); ++f)
-                nRank += distances[f] < nRight || (distances[f] == nRight && static_cast<int>(f) < nTune);
-        }
+                n += distances[f] < nRight || (distances[f] == nRight && static_cast<int>(f) < nTune);
+            return n;
+        };
+        const int nRank = rankOf(false);
         ours.Add(nRank);
+        melodyLineOnly.Add(rankOf(true));
+        oursBy[static_cast<int>(arrangements[static_cast<std::size_t>(nTune)])].Add(nRank);
 
         // The yardstick: aubionotes' notes (the first twelve) into today's
         // near search in every key, without harmony notes.
@@ -326,10 +402,20 @@ int main(int argc, char** argv)
                 "20 dB SNR):\n",
                 nQueries);
     ours.Print("this program (transcription, ranking)");
+    const char* const kArrangements[] = {"  accompanied in a track of their own", "  over chords, melody written first",
+                                         "  over chords, chord written first", "  under chords, melody written first",
+                                         "  under chords, chord written first"};
+    for (int a = 0; a < 5; ++a)
+        if (oursBy[a].nQueries > 0)
+            oursBy[a].Print(kArrangements[a]);
+    melodyLineOnly.Print("the melody line alone (the search before)");
     pipeline.Print("aubionotes + midisearch --wrong-notes");
 
     // Time from the end of a recording to the results, the cache warm.
     const std::string strDir = Quoted(tunes.string());
+    auto cacheBytes = [&](const std::filesystem::path& cache) {
+        return Shell("cat " + Quoted((cache / "midi").string()) + "/codes.sqlite* | wc -c");
+    };
     Shell(Quoted(strMidisearch) + " --every-key --melody 'C D E' " + strDir + " >/dev/null 2>&1");
     const double dHum = BestTime(Quoted(strMidisearch) + " --hum " + Quoted(strTimingQuery) + " " + strDir);
     const double dExact = BestTime(Quoted(strMidisearch) + " --every-key --melody 'C D E F G A' " + strDir);
@@ -337,10 +423,25 @@ int main(int argc, char** argv)
     std::printf("%d cached files: midisearch --hum %.3f s, --every-key --melody (exact) %.3f s (%.2fx), "
                 "find -printf %.3f s (%.1fx)\n",
                 nTunes + kUnrelated, dHum, dExact, dHum / dExact, dFind, dHum / dFind);
+    std::printf("cache file: %s", cacheBytes(dir.path() / "cache").c_str());
+    // An earlier midisearch (EAR_BENCH_BEFORE) over the same files, with a
+    // cache of its own: its exact search and its cache's size.
+    if (const char* szBefore = std::getenv("EAR_BENCH_BEFORE")) {
+        const std::string strBefore = Quoted(std::filesystem::absolute(szBefore).string());
+        const std::string strEnv = "XDG_CACHE_HOME=" + Quoted((dir.path() / "cache-before").string()) + " ";
+        Shell(strEnv + strBefore + " --every-key --melody 'C D E' " + strDir + " >/dev/null 2>&1");
+        const double dBeforeExact = BestTime(strEnv + strBefore + " --every-key --melody 'C D E F G A' " + strDir);
+        const double dBeforeHum = BestTime(strEnv + strBefore + " --hum " + Quoted(strTimingQuery) + " " + strDir);
+        std::printf("before (%s): --every-key --melody (exact) %.3f s, --hum %.3f s, cache file: %s", szBefore,
+                    dBeforeExact, dBeforeHum, cacheBytes(dir.path() / "cache-before").c_str());
+    }
     std::printf("transcription: %.1f s of recordings in %.2f s of processor time on one core, %.0fx real time "
                 "(%.2f s, %.0fx, by the clock on the wall)\n",
                 dAudioSeconds, dTranscribeSeconds, dAudioSeconds / dTranscribeSeconds, dTranscribeWall,
                 dAudioSeconds / dTranscribeWall);
+    // EAR_BENCH_KEEP names a folder to keep the files and the timed query in.
+    if (const char* szKeep = std::getenv("EAR_BENCH_KEEP"))
+        Shell("mkdir -p " + Quoted(szKeep) + " && cp -r " + strDir + " " + Quoted(strTimingQuery) + " " + Quoted(szKeep));
     // The load the figures were taken under: the machine is shared.
     std::printf("load average during the run: %s", Shell("cut -d' ' -f1-3 /proc/loadavg").c_str());
     return 0;

@@ -359,6 +359,12 @@ TEST_F(CodeCache, BadCacheFilesNeverGiveWrongCodes)
          [&] { Sql(m_cacheFile, "DROP TABLE file_codes; CREATE TABLE file_codes (path TEXT, code TEXT);"
                                 "PRAGMA user_version = 0;"); },
          {}, true, false},
+        {"the layout before the lines for a search by ear",
+         [&] { Sql(m_cacheFile, "DROP TABLE file_codes; CREATE TABLE file_codes (path BLOB PRIMARY KEY NOT NULL,"
+                                " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, inode INTEGER NOT NULL,"
+                                " device INTEGER NOT NULL, ctime_ns INTEGER NOT NULL, notes INTEGER NOT NULL,"
+                                " codes BLOB NOT NULL); PRAGMA user_version = 2;"); },
+         {}, true, false},
         {"classes no note gives", [&] { DamageEveryClass(m_cacheFile); }, {}, true, false},
         {"newer layout", [&] { Sql(m_cacheFile, "PRAGMA user_version = 99;"); }, {}, false, true},
         {"read-only", [] {}, {true, 0}, false, true},
@@ -591,6 +597,158 @@ TEST_F(CodeCache, MatchEntriesGivesTheCodesOfTheFilesAskedFor)
         std::vector<std::string> codes;
         EXPECT_EQ(MatchKeepingCodes(*pCache, {sub}, {single}, bIgnoreHarmony, codes).Size(), 0u);
         EXPECT_TRUE(codes.empty());
+    }
+}
+
+// Changes the lines of every entry that has lines with damage(count, bytes).
+void DamageLines(const std::string& file, const std::function<void(sqlite3_int64&, std::string&)>& damage)
+{
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &pDb), SQLITE_OK);
+    struct Row {
+        sqlite3_int64 nRow;
+        sqlite3_int64 nCount;
+        std::string lines;
+    };
+    std::vector<Row> rows;
+    sqlite3_stmt* pSelect = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(pDb, "SELECT rowid, line_notes, lines FROM file_codes WHERE length(lines) > 1", -1,
+                                 &pSelect, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(pSelect) == SQLITE_ROW) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(pSelect, 2));
+        Row row{sqlite3_column_int64(pSelect, 0), sqlite3_column_int64(pSelect, 1),
+                std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(pSelect, 2)))};
+        damage(row.nCount, row.lines);
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(pSelect);
+    sqlite3_stmt* pUpdate = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(pDb, "UPDATE file_codes SET line_notes = ?1, lines = ?2 WHERE rowid = ?3", -1,
+                                 &pUpdate, nullptr),
+              SQLITE_OK);
+    for (const Row& row : rows) {
+        sqlite3_bind_int64(pUpdate, 1, row.nCount);
+        sqlite3_bind_blob(pUpdate, 2, row.lines.data(), static_cast<int>(row.lines.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(pUpdate, 3, row.nRow);
+        EXPECT_EQ(sqlite3_step(pUpdate), SQLITE_DONE);
+        sqlite3_reset(pUpdate);
+    }
+    sqlite3_finalize(pUpdate);
+    sqlite3_close(pDb);
+    ASSERT_FALSE(rows.empty());
+}
+
+// A search by ear gets each entry's ear code: its melody line and its lines,
+// exactly as reading the file gives them. An entry whose lines are damaged
+// is passed over, whatever the damage: its file is read again.
+TEST_F(CodeCache, MatchEntriesGivesEarCodes)
+{
+    // Files with chords in the melody's channel, among the random songs.
+    for (int i = 0; i < 3; ++i) {
+        std::vector<Event> events;
+        for (const int key : {60, 62, 64, 65, 67}) {
+            for (const int chord : {72 + i, 76, 79})
+                events.push_back(NoteOn(0, chord, 64, i));
+            events.push_back(NoteOn(0, key, 64, i));
+            events.push_back(NoteOff(96, key, 0, i));
+            for (const int chord : {72 + i, 76, 79})
+                events.push_back(NoteOff(0, chord, 0, i));
+        }
+        const std::string path = m_dir / ("songs/chords" + std::to_string(i) + ".mid");
+        WriteFile(path, BuildFile({events, Melody({48, 50, 52})}));
+        m_files.push_back(path);
+    }
+    EXPECT_EQ(ExpectRightCodes(), "");
+    auto matchEar = [&](std::vector<std::string>& codes) {
+        std::string strProblem;
+        const std::unique_ptr<CCodeCache> pCache = OpenWithoutLoading(m_cacheFile, strProblem);
+        EXPECT_TRUE(pCache) << strProblem;
+        if (!pCache)
+            return CCachedMatches{};
+        return pCache->MatchEntries(
+            {m_dir / "songs"}, {}, true,
+            [&codes](std::string_view classes) {
+                std::string letters;
+                LettersOfEarClasses(classes, letters);
+                codes.push_back(letters);
+                return static_cast<int>(codes.size()) - 1;
+            },
+            {}, true);
+    };
+    std::vector<std::string> codes;
+    CCachedMatches matches = matchEar(codes);
+    std::size_t nFound = 0;
+    for (const std::string& path : m_files) {
+        CFileStamp stamp;
+        if (!StatFileStamp(path, stamp))
+            continue;
+        const std::optional<int> nResult = matches.Take(path, stamp);
+        ASSERT_TRUE(nResult) << path;
+        CCachedCodeReader reader(nullptr);
+        std::string code;
+        try {
+            reader.ReadEarCode(path, code);
+        } catch (const CFileException&) {
+            code.clear();
+        }
+        EXPECT_EQ(codes.at(static_cast<std::size_t>(*nResult)), code) << path;
+        nFound += code.find('|') != std::string::npos;
+    }
+    EXPECT_GE(nFound, 60u); // the songs have lines of their own
+
+    // Damage of every kind to the lines, each passed over.
+    const struct {
+        const char* szName;
+        std::function<void(sqlite3_int64&, std::string&)> damage;
+    } damages[] = {
+        {"a nibble above the break", [](sqlite3_int64&, std::string& lines) { lines[0] = '\xDD'; }},
+        {"a break first", [](sqlite3_int64&, std::string& lines) { lines[0] = '\x0C'; }},
+        {"a break last",
+         [](sqlite3_int64& nCount, std::string& lines) {
+             lines.back() = nCount % 2 ? '\xFC' : static_cast<char>((lines.back() & 0x0F) | 0xC0);
+         }},
+        {"two breaks in a row",
+         [](sqlite3_int64&, std::string& lines) {
+             lines[0] = '\xC0';
+             lines[1] = static_cast<char>((lines[1] & 0xF0) | 0x0C);
+         }},
+        {"a byte too few", [](sqlite3_int64&, std::string& lines) { lines.pop_back(); }},
+        {"a byte too many", [](sqlite3_int64&, std::string& lines) { lines += '\0'; }},
+        {"a count too large", [](sqlite3_int64& nCount, std::string&) { nCount += 2; }},
+        {"a count below none", [](sqlite3_int64& nCount, std::string&) { nCount = -1; }},
+        {"an odd count without its padding",
+         [](sqlite3_int64& nCount, std::string& lines) {
+             nCount = static_cast<sqlite3_int64>(2 * lines.size() - 1);
+             lines.back() = static_cast<char>(lines.back() & 0x0F);
+         }},
+    };
+    const std::string copy = m_dir / "cache/good.sqlite";
+    std::filesystem::copy_file(m_cacheFile, copy);
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.szName);
+        std::filesystem::copy_file(copy, m_cacheFile, std::filesystem::copy_options::overwrite_existing);
+        DamageLines(m_cacheFile, d.damage);
+        codes.clear();
+        CCachedMatches damaged = matchEar(codes);
+        // Only the entries without lines to damage are matched.
+        EXPECT_LT(damaged.Size(), matches.Size() - 40);
+        for (const std::string& path : m_files) {
+            CFileStamp stamp;
+            if (!StatFileStamp(path, stamp))
+                continue;
+            if (const std::optional<int> nResult = damaged.Take(path, stamp)) {
+                CCachedCodeReader reader(nullptr);
+                std::string code;
+                try {
+                    reader.ReadEarCode(path, code);
+                } catch (const CFileException&) {
+                    code.clear();
+                }
+                EXPECT_EQ(codes.at(static_cast<std::size_t>(*nResult)), code) << path;
+                EXPECT_EQ(code.find('|'), std::string::npos) << path;
+            }
+        }
     }
 }
 

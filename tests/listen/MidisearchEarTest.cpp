@@ -125,6 +125,46 @@ TEST_F(EarFixture, ContourRanksByDistanceAndTopCuts)
     EXPECT_EQ(where.out, "1\t" + (m_dir / "mary.mid") + "\t1\t1\t2:1\t2.000\n");
 }
 
+TEST_F(EarFixture, MelodyUnderChordsInItsChannelIsFound)
+{
+    // Twinkle again, the lowest voice under a chord struck with each note in
+    // its own channel, the chord written first; and the scale over chords
+    // written first.
+    const TempDir chords;
+    auto withChords = [](std::initializer_list<int> keys, bool bUnder) {
+        static const int kAbove[][3] = {{72, 76, 79}, {72, 77, 81}, {71, 74, 79}};
+        static const int kBelow[][3] = {{48, 52, 55}, {48, 53, 57}, {47, 50, 55}};
+        std::vector<Event> events;
+        int nChord = 0;
+        for (const int key : keys) {
+            const int* chord = bUnder ? kAbove[nChord % 3] : kBelow[nChord % 3];
+            ++nChord;
+            for (int i = 0; i < 3; ++i)
+                events.push_back(NoteOn(0, chord[i]));
+            events.push_back(NoteOn(0, key));
+            events.push_back(NoteOff(96, key));
+            for (int i = 0; i < 3; ++i)
+                events.push_back(NoteOff(0, chord[i]));
+        }
+        return BuildFile({events});
+    };
+    const std::string strUnder = chords / "under.mid";
+    WriteFile(strUnder, withChords({60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60}, true));
+    WriteFile(chords / "scale.mid", withChords({60, 62, 64, 65, 67, 69, 71, 72, 74, 76}, false));
+    // Once reading the files, once from the cache of file codes.
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        SCOPED_TRACE(nRun);
+        const ToolRun hum = RunTool({"--hum", m_dir / "hum.wav", "--top", "1", chords.path().string()});
+        EXPECT_EQ(hum.nStatus, 0) << hum.err;
+        EXPECT_EQ(hum.out, "1\t" + strUnder + "\n");
+        // Twinkle's steps: R D R U R D D R (a fifth up is a fourth down).
+        const ToolRun contour = RunTool({"--contour", "RDRURDDR", "--top", "1", chords.path().string()});
+        EXPECT_EQ(contour.out, "0\t" + strUnder + "\n");
+        const ToolRun scale = RunTool({"--contour", "UUUUUUUU", "--top", "1", chords.path().string()});
+        EXPECT_EQ(scale.out, "0\t" + (chords / "scale.mid") + "\n");
+    }
+}
+
 TEST_F(EarFixture, TranscribePrintsTheNotesHeard)
 {
     const ToolRun run = RunTool({"--transcribe", m_dir / "hum.wav"});

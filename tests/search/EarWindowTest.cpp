@@ -145,6 +145,41 @@ TEST_F(EarWindowTest, SungRecordingFromAFileIsShownThenSearchedRankedByDistance)
     EXPECT_EQ(view.m_strMelodyText, "G G D D E F D C C B");
 }
 
+// Twinkle as the lowest voice under chords in its own channel, each chord
+// written before the melody's note: the sung melody finds it as before.
+TEST_F(EarWindowTest, SungMelodyUnderChordsInItsChannelIsFound)
+{
+    std::vector<Event> events;
+    int nChord = 0;
+    for (const int key : {60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60}) {
+        static const int kAbove[][3] = {{72, 76, 79}, {72, 77, 81}, {71, 74, 79}};
+        const int* chord = kAbove[nChord++ % 3];
+        for (int i = 0; i < 3; ++i)
+            events.push_back(NoteOn(0, chord[i]));
+        events.push_back(NoteOn(0, key));
+        events.push_back(NoteOff(96, key));
+        for (int i = 0; i < 3; ++i)
+            events.push_back(NoteOff(0, chord[i]));
+    }
+    WriteFile(dir / "twinkle.mid", BuildFile({events}));
+    CSingDlg::s_chooseAudioFile = [&](QWidget*) { return QString::fromStdString(dir / "hum.wav"); };
+    script.Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) { Click(pDlg, "IDC_SING"); })
+        .Then("IDD_SING",
+              [&](QWidget* pDlg) {
+                  Click(pDlg, "IDC_OPEN_AUDIO");
+                  Click(pDlg, "IDC_SEARCH");
+              })
+        .Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
+            auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
+            EXPECT_EQ(pList->topLevelItemCount(), 1);
+            QTest::keyClick(pDlg, Qt::Key_Escape);
+        });
+    view.OnSearchMelodyDatabase();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(view.m_TuneIDs, (std::vector<long>{2}));
+    EXPECT_EQ(view.m_WrongNotes, (std::vector<int>{1}));
+}
+
 TEST_F(EarWindowTest, RecordWithoutASoundInputSaysSoOnce)
 {
     CSingDlg::s_inputDevice = [] { return QAudioDevice(); };
