@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "NearMatcher.h"
+#include "PitchLetters.h"
 
 namespace {
 
