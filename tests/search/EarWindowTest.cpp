@@ -392,6 +392,22 @@ public:
     }
     bool Running() const { return m_bRunning; }
     const std::string& Why() const { return m_strWhy; }
+    // Waits until strPort is connected to some other port: what is sent on a
+    // port before its connection is made is lost, and a loaded machine makes
+    // the connection late.
+    bool WaitForConnection(const std::string& strPort)
+    {
+        for (int i = 0; i < 100; ++i) {
+            QProcess probe;
+            probe.start(QStringLiteral("jack_lsp"), {"-s", QString::fromStdString(m_strName), "-c",
+                                                    QString::fromStdString(strPort)});
+            if (probe.waitForFinished(5000) && probe.exitCode() == 0 &&
+                probe.readAllStandardOutput().trimmed().count('\n') >= 1)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
 
 private:
     std::string m_strName;
@@ -414,6 +430,7 @@ TEST_F(EarWindowTest, MidiKeyboardThroughJackEntersNotes)
     keyboard.openVirtualPort("keys");
     script.Then("IDD_SEARCH_MELODY", [&](QWidget* pDlg) {
         EXPECT_EQ(Child<QLabel>(pDlg, "IDC_MIDI_INPUT")->text(), "MIDI keyboard: Test Keyboard:keys (Jack)");
+        EXPECT_TRUE(jack.WaitForConnection("Test Keyboard:keys"));
         const std::vector<std::vector<unsigned char>> messages{
             {0x90, 64, 100}, {0x80, 64, 0}, {0x91, 62, 90}, {0x91, 62, 0}, {0xB0, 7, 100}, {0x90, 72, 1}};
         for (std::vector<unsigned char> message : messages)
