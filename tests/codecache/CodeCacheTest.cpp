@@ -676,6 +676,17 @@ TEST_F(CodeCache, MatchEntriesGivesEarCodes)
             },
             {}, true);
     };
+    // What reading the file gives, empty for a file that is none.
+    auto earCodeOf = [](const std::string& path) {
+        CCachedCodeReader reader(nullptr);
+        std::string code;
+        try {
+            reader.ReadEarCode(path, code);
+        } catch (const CFileException&) {
+            code.clear();
+        }
+        return code;
+    };
     std::vector<std::string> codes;
     CCachedMatches matches = matchEar(codes);
     std::size_t nFound = 0;
@@ -685,13 +696,7 @@ TEST_F(CodeCache, MatchEntriesGivesEarCodes)
             continue;
         const std::optional<int> nResult = matches.Take(path, stamp);
         ASSERT_TRUE(nResult) << path;
-        CCachedCodeReader reader(nullptr);
-        std::string code;
-        try {
-            reader.ReadEarCode(path, code);
-        } catch (const CFileException&) {
-            code.clear();
-        }
+        const std::string code = earCodeOf(path);
         EXPECT_EQ(codes.at(static_cast<std::size_t>(*nResult)), code) << path;
         nFound += code.find('|') != std::string::npos;
     }
@@ -738,13 +743,7 @@ TEST_F(CodeCache, MatchEntriesGivesEarCodes)
             if (!StatFileStamp(path, stamp))
                 continue;
             if (const std::optional<int> nResult = damaged.Take(path, stamp)) {
-                CCachedCodeReader reader(nullptr);
-                std::string code;
-                try {
-                    reader.ReadEarCode(path, code);
-                } catch (const CFileException&) {
-                    code.clear();
-                }
+                const std::string code = earCodeOf(path);
                 EXPECT_EQ(codes.at(static_cast<std::size_t>(*nResult)), code) << path;
                 EXPECT_EQ(code.find('|'), std::string::npos) << path;
             }

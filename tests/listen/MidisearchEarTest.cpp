@@ -132,21 +132,7 @@ TEST_F(EarFixture, MelodyUnderChordsInItsChannelIsFound)
     // written first.
     const TempDir chords;
     auto withChords = [](std::initializer_list<int> keys, bool bUnder) {
-        static const int kAbove[][3] = {{72, 76, 79}, {72, 77, 81}, {71, 74, 79}};
-        static const int kBelow[][3] = {{48, 52, 55}, {48, 53, 57}, {47, 50, 55}};
-        std::vector<Event> events;
-        int nChord = 0;
-        for (const int key : keys) {
-            const int* chord = bUnder ? kAbove[nChord % 3] : kBelow[nChord % 3];
-            ++nChord;
-            for (int i = 0; i < 3; ++i)
-                events.push_back(NoteOn(0, chord[i]));
-            events.push_back(NoteOn(0, key));
-            events.push_back(NoteOff(96, key));
-            for (int i = 0; i < 3; ++i)
-                events.push_back(NoteOff(0, chord[i]));
-        }
-        return BuildFile({events});
+        return BuildFile({MelodyWithChords(keys, bUnder)});
     };
     const std::string strUnder = chords / "under.mid";
     WriteFile(strUnder, withChords({60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60}, true));

@@ -149,19 +149,8 @@ TEST_F(EarWindowTest, SungRecordingFromAFileIsShownThenSearchedRankedByDistance)
 // written before the melody's note: the sung melody finds it as before.
 TEST_F(EarWindowTest, SungMelodyUnderChordsInItsChannelIsFound)
 {
-    std::vector<Event> events;
-    int nChord = 0;
-    for (const int key : {60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60}) {
-        static const int kAbove[][3] = {{72, 76, 79}, {72, 77, 81}, {71, 74, 79}};
-        const int* chord = kAbove[nChord++ % 3];
-        for (int i = 0; i < 3; ++i)
-            events.push_back(NoteOn(0, chord[i]));
-        events.push_back(NoteOn(0, key));
-        events.push_back(NoteOff(96, key));
-        for (int i = 0; i < 3; ++i)
-            events.push_back(NoteOff(0, chord[i]));
-    }
-    WriteFile(dir / "twinkle.mid", BuildFile({events}));
+    WriteFile(dir / "twinkle.mid",
+              BuildFile({MelodyWithChords({60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60}, true)}));
     CSingDlg::s_chooseAudioFile = [&](QWidget*) { return QString::fromStdString(dir / "hum.wav"); };
     script.Then("IDD_SEARCH_MELODY", [](QWidget* pDlg) { Click(pDlg, "IDC_SING"); })
         .Then("IDD_SING",

@@ -73,6 +73,21 @@ void Click(QWidget* pDlg, const char* name)
     Child<QPushButton>(pDlg, name)->click();
 }
 
+// Clicks a header whose sort shows the progress strip, and Cancel on the
+// strip as soon as it is there; false when there was no Cancel to click.
+bool ClickHeaderThenCancel(QWidget* pDlg, QTreeView* pList, int nColumn)
+{
+    bool bCancelled = false;
+    QTimer::singleShot(0, pDlg, [&] {
+        if (auto* pCancel = pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL")) {
+            QTest::mouseClick(pCancel, Qt::LeftButton);
+            bCancelled = true;
+        }
+    });
+    miditest::ClickHeader(pList, nColumn);
+    return bCancelled;
+}
+
 // The rows' texts by column number, the position column left out (Positions).
 std::vector<std::vector<std::string>> Rows(QWidget* pDlg)
 {
@@ -1201,15 +1216,7 @@ TEST_F(PlayHitTest, ManyHitsFindTheirPositionsAsTheyComeIntoView)
         std::vector<std::string> before;
         for (int r = 0; r < kHits; ++r)
             before.push_back(titleOf(r));
-        bool bCancelled = false;
-        QTimer::singleShot(0, pDlg, [&] {
-            if (auto* pCancel = pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL")) {
-                QTest::mouseClick(pCancel, Qt::LeftButton);
-                bCancelled = true;
-            }
-        });
-        miditest::ClickHeader(pList, nPositionColumn);
-        EXPECT_TRUE(bCancelled);
+        EXPECT_TRUE(ClickHeaderThenCancel(pDlg, pList, nPositionColumn));
         EXPECT_EQ(pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL"), nullptr);
         for (int r = 0; r < kHits; ++r)
             ASSERT_EQ(titleOf(r), before[static_cast<size_t>(r)]) << r;
@@ -1328,15 +1335,7 @@ TEST_F(DirectorySearchTest, ManyHitsFindTheirPositionsAsTheyComeIntoView)
             std::vector<int> before;
             for (int r = 0; r < kFirst + kHits; ++r)
                 before.push_back(hitOf(r));
-            bool bCancelled = false;
-            QTimer::singleShot(0, pDlg, [&] {
-                if (auto* pCancel = pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL")) {
-                    QTest::mouseClick(pCancel, Qt::LeftButton);
-                    bCancelled = true;
-                }
-            });
-            miditest::ClickHeader(pList, nPositionColumn);
-            EXPECT_TRUE(bCancelled);
+            EXPECT_TRUE(ClickHeaderThenCancel(pDlg, pList, nPositionColumn));
             EXPECT_EQ(pDlg->findChild<QPushButton*>("IDC_STATUS_CANCEL"), nullptr);
             for (int r = 0; r < kFirst + kHits; ++r)
                 ASSERT_EQ(hitOf(r), before[static_cast<size_t>(r)]) << r;

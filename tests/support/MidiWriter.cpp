@@ -99,6 +99,25 @@ Bytes Header(std::uint16_t format, std::uint16_t tracks, std::uint16_t division)
                           static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)});
 }
 
+std::vector<Event> MelodyWithChords(std::initializer_list<int> keys, bool bChordsAbove)
+{
+    static const int kAbove[][3] = {{72, 76, 79}, {72, 77, 81}, {71, 74, 79}};
+    static const int kBelow[][3] = {{48, 52, 55}, {48, 53, 57}, {47, 50, 55}};
+    std::vector<Event> events;
+    std::size_t nChord = 0;
+    for (const int key : keys) {
+        const int* chord = bChordsAbove ? kAbove[nChord % 3] : kBelow[nChord % 3];
+        ++nChord;
+        for (int i = 0; i < 3; ++i)
+            events.push_back(NoteOn(0, chord[i]));
+        events.push_back(NoteOn(0, key));
+        events.push_back(NoteOff(96, key));
+        for (int i = 0; i < 3; ++i)
+            events.push_back(NoteOff(0, chord[i]));
+    }
+    return events;
+}
+
 Bytes BuildFile(const std::vector<std::vector<Event>>& tracks)
 {
     Bytes out = Header(tracks.size() == 1 ? 0 : 1, static_cast<std::uint16_t>(tracks.size()));

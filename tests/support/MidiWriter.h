@@ -55,6 +55,11 @@ Bytes BuildFile(const std::vector<std::vector<Event>>& tracks);
 // A track that plays the keys one after another, each note held for len ticks.
 std::vector<Event> Melody(std::initializer_list<int> keys, std::uint32_t len = 96);
 
+// A track that plays the keys one after another in one channel, each note
+// struck with a three-note chord written before it in the same tick, the
+// chords above the melody (bChordsAbove) or below it.
+std::vector<Event> MelodyWithChords(std::initializer_list<int> keys, bool bChordsAbove);
+
 // Joins byte strings.
 Bytes Concat(std::initializer_list<Bytes> parts);
 
