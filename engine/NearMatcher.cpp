@@ -93,6 +93,49 @@ int FilteredInfixDistance(std::string_view melody, std::string_view code, int nM
 // bit of a machine word.
 constexpr std::size_t kMaxOnePassNotes = 64;
 
+// The scan of EveryKeyDistance: the twelve keys side by side, each step
+// the same on every key, so that the compiler can do several keys at once
+// with vector instructions (built for AVX2 too where the processor has it).
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+__attribute__((target_clones("avx2", "default")))
+#endif
+int EveryKeyScan(const std::array<std::array<std::uint64_t, 12>, 13>& eq, const std::array<std::uint8_t, 256>& kRow,
+                 std::string_view code, int nLast)
+{
+    using Word = std::uint64_t;
+    constexpr int kKeys = 12;
+    alignas(32) Word pv[kKeys];
+    alignas(32) Word mv[kKeys];
+    alignas(32) std::int64_t score[kKeys];
+    alignas(32) std::int64_t best[kKeys];
+    for (int t = 0; t < kKeys; ++t) {
+        pv[t] = ~Word{0}; // before any letter: i + 1 changes for the first i + 1 notes
+        mv[t] = 0;
+        score[t] = best[t] = nLast + 1;
+    }
+    for (const char c : code) {
+        const Word* eqc = eq[kRow[static_cast<unsigned char>(c)]].data();
+        for (int t = 0; t < kKeys; ++t) {
+            const Word e = eqc[t];
+            const Word xv = e | mv[t];
+            const Word xh = (((e & pv[t]) + pv[t]) ^ pv[t]) | e;
+            Word ph = mv[t] | ~(xh | pv[t]);
+            Word mh = pv[t] & xh;
+            score[t] += static_cast<std::int64_t>((ph >> nLast) & 1) - static_cast<std::int64_t>((mh >> nLast) & 1);
+            best[t] = best[t] < score[t] ? best[t] : score[t];
+            // A run may start at any letter: no bit shifts in at the bottom.
+            ph <<= 1;
+            mh <<= 1;
+            pv[t] = mh | ~(xv | ph);
+            mv[t] = ph & xv;
+        }
+    }
+    std::int64_t nBest = nLast + 1;
+    for (int t = 0; t < kKeys; ++t)
+        nBest = std::min(nBest, best[t]);
+    return static_cast<int>(nBest);
+}
+
 // The least edit distance between any run of letters of code and the melody
 // in any of the twelve keys (at most the melody's length). One pass over the
 // code for all keys: Myers' bit-vector algorithm with the twelve transpositions
@@ -126,30 +169,7 @@ int EveryKeyDistance(std::string_view melody, std::string_view code)
     }
 
     const int nLast = static_cast<int>(melody.size()) - 1;
-    std::array<Word, kKeys> pv;
-    std::array<Word, kKeys> mv{};
-    std::array<int, kKeys> score;
-    pv.fill(~Word{0}); // before any letter: i + 1 changes for the first i + 1 notes
-    score.fill(nLast + 1);
-    int nBest = nLast + 1;
-    for (const char c : code) {
-        const std::array<Word, kKeys>& eqc = eq[kRow[static_cast<unsigned char>(c)]];
-        for (int t = 0; t < kKeys; ++t) {
-            const Word e = eqc[t];
-            const Word xv = e | mv[t];
-            const Word xh = (((e & pv[t]) + pv[t]) ^ pv[t]) | e;
-            Word ph = mv[t] | ~(xh | pv[t]);
-            Word mh = pv[t] & xh;
-            score[t] += static_cast<int>((ph >> nLast) & 1) - static_cast<int>((mh >> nLast) & 1);
-            // A run may start at any letter: no bit shifts in at the bottom.
-            ph <<= 1;
-            mh <<= 1;
-            pv[t] = mh | ~(xv | ph);
-            mv[t] = ph & xv;
-            nBest = std::min(nBest, score[t]);
-        }
-    }
-    return nBest;
+    return EveryKeyScan(eq, kRow, code, nLast);
 }
 
 } // namespace
