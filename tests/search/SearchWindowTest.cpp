@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -1123,6 +1124,21 @@ std::vector<int> RowsInView(QTreeWidget* pList)
     return rows;
 }
 
+// Waits until the rows of pList in view show their positions in column
+// nColumn (none still being found), then checks each against expectedOf.
+void ExpectRowsInViewFound(QTreeWidget* pList, int nColumn, const std::function<std::string(int)>& expectedOf,
+                           const char* when)
+{
+    auto cell = [&](int nRow) { return pList->topLevelItem(nRow)->text(nColumn).toStdString(); };
+    const std::vector<int> rows = RowsInView(pList);
+    ASSERT_GT(rows.size(), 5u) << when;
+    ASSERT_TRUE(miditest::RunUntil([&] {
+        return std::none_of(rows.begin(), rows.end(), [&](int r) { return cell(r) == kPositionPending; });
+    })) << when;
+    for (const int r : rows)
+        EXPECT_EQ(cell(r), expectedOf(r)) << when << " row " << r;
+}
+
 // A search with many hits: the results open at once, and a row's position is
 // found as the row comes into view (the dialog opening, the End key, a taller
 // window), the one its file holds; rows not seen yet are not read. A click
@@ -1181,13 +1197,8 @@ TEST_F(PlayHitTest, ManyHitsFindTheirPositionsAsTheyComeIntoView)
         auto titleOf = [&](int nRow) { return pList->topLevelItem(nRow)->text(0).toStdString(); };
         // The rows in view show their files' positions once found.
         auto expectRowsInViewFound = [&](const char* when) {
-            const std::vector<int> rows = RowsInView(pList);
-            ASSERT_GT(rows.size(), 5u) << when;
-            ASSERT_TRUE(miditest::RunUntil([&] {
-                return std::none_of(rows.begin(), rows.end(), [&](int r) { return cell(r) == kPositionPending; });
-            })) << when;
-            for (const int r : rows)
-                EXPECT_EQ(cell(r), expected(std::stoi(titleOf(r).substr(4)))) << when << " row " << r;
+            ExpectRowsInViewFound(
+                pList, nPositionColumn, [&](int r) { return expected(std::stoi(titleOf(r).substr(4))); }, when);
         };
         expectRowsInViewFound("opened");
         EXPECT_EQ(cell(kHits - 1), kPositionPending);
@@ -1308,13 +1319,7 @@ TEST_F(DirectorySearchTest, ManyHitsFindTheirPositionsAsTheyComeIntoView)
             // The rows in view show their files' positions once found; no
             // row below the page under them shows one.
             auto expectRowsInViewFound = [&](const char* when) {
-                const std::vector<int> rows = RowsInView(pList);
-                ASSERT_GT(rows.size(), 5u) << when;
-                ASSERT_TRUE(miditest::RunUntil([&] {
-                    return std::none_of(rows.begin(), rows.end(), [&](int r) { return cell(r) == kPositionPending; });
-                })) << when;
-                for (const int r : rows)
-                    EXPECT_EQ(cell(r), expected(hitOf(r))) << when << " row " << r;
+                ExpectRowsInViewFound(pList, nPositionColumn, [&](int r) { return expected(hitOf(r)); }, when);
             };
             expectRowsInViewFound("opened");
             const int nPageBelow = 2 * static_cast<int>(RowsInView(pList).size()) + 1;
