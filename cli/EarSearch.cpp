@@ -34,7 +34,13 @@ bool IsEarSearch(const CSearchOptions& options)
 
 int CEarQuery::Distance(std::string_view fileCode) const
 {
-    const int nDistance = bContour ? ContourDistance(strCode, fileCode) : SungMelodyDistance(strCode, fileCode);
+    const int nDistance = pScanner->DistanceOfLetters(fileCode);
+    return nDistance <= nMaxDistance ? nDistance : -1;
+}
+
+int CEarQuery::DistanceOfClasses(std::string_view classes) const
+{
+    const int nDistance = pScanner->DistanceOfClasses(classes);
     return nDistance <= nMaxDistance ? nDistance : -1;
 }
 
@@ -61,6 +67,7 @@ int PrepareEarQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& qu
         query.strCode = MelodyCodeOfNotes(heard.notes);
     }
     query.nMaxDistance = MaxEarDistance(query.strCode.size());
+    query.pScanner = std::make_shared<const CEarScanner>(query.strCode, query.bContour);
     return 0;
 }
 

@@ -6,9 +6,11 @@
 // (the notes heard in a recording).
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "EarScan.h"
 #include "Options.h"
 
 // True for --hum and --contour: hits are ranked by distance, best first.
@@ -19,9 +21,12 @@ struct CEarQuery {
     std::string strCode; // the melody code heard, or the contour
     bool bContour = false;
     int nMaxDistance = 0;
+    std::shared_ptr<const CEarScanner> pScanner; // set by PrepareEarQuery
 
-    // The file's distance from the query, -1 when it is too far to count.
+    // The file's distance from the query, -1 when it is too far to count:
+    // given its ear code in letters, or as pitch classes.
     int Distance(std::string_view fileCode) const;
+    int DistanceOfClasses(std::string_view classes) const;
 };
 
 // Reads and transcribes the recording of --hum, or checks the code of

@@ -84,6 +84,7 @@ int PrepareMelodyQuery(const CSearchOptions& options, std::FILE* err, CEarQuery&
         if (const int nStatus = PrepareEarQuery(options, err, ear))
             return nStatus;
         query.matchFileCode = [&ear](const std::string& code) { return ear.Distance(code); };
+        query.matchFileClasses = [&ear](std::string_view classes) { return ear.DistanceOfClasses(classes); };
         query.bEarCode = true;
         return 0;
     }

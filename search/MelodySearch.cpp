@@ -106,7 +106,8 @@ bool CMelodySearch::SearchFiles(std::size_t nPaths, const std::function<std::str
     const CSearchQuery query{{m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
                               m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes, m_matchFileCode && m_bContour},
                              m_matchFileCode,
-                             m_matchFileCode != nullptr};
+                             m_matchFileCode != nullptr,
+                             m_matchFileClasses};
     CCachedCodeReader reader(m_pCodeCache); // for the files decided again
     std::size_t nNext = 0;                  // the index of the path whose result comes next
     bool bCancelled = false;

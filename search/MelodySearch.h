@@ -106,6 +106,9 @@ public:
     // distance from the query (a search by ear), -1 for no hit, given the
     // file's ear code (CMIDIFileReader::ParseEarCode).
     std::function<int(const std::string& strFileCode)> m_matchFileCode;
+    // With m_matchFileCode: the same given the ear code as pitch classes, as
+    // cached codes come.
+    std::function<int(std::string_view strFileClasses)> m_matchFileClasses;
     // With m_matchFileCode: m_strMelodyCode holds a contour's steps, and the
     // hits' positions are those of the steps (FindHitPosition).
     bool m_bContour = false;

@@ -74,6 +74,8 @@ void CMelodySearchCore::MatchCachedCodes(std::vector<std::string> folders, std::
         auto match = [this](std::string_view classes) {
             if (!m_query.matchFileCode)
                 return m_classMatcher.Match(classes);
+            if (m_query.matchFileClasses)
+                return m_query.matchFileClasses(classes);
             thread_local std::string letters;
             letters.clear();
             LettersOfEarClasses(classes, letters);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct CSearchQuery : CMelodyQuery {
     // melody line and the file's other lines, as
     // CMIDIFileReader::ParseEarCode gives them).
     bool bEarCode = false;
+    // With matchFileCode, when set: the same decision made from the ear code
+    // as pitch classes (kLineBreakClass between lines), as cached codes come,
+    // so that they need not be turned into letters first.
+    std::function<int(std::string_view strFileClasses)> matchFileClasses = nullptr;
 
     // The file's number of wrong notes (its distance), -1 for no hit.
     int Match(const std::string& strFileCode) const;

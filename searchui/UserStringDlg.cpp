@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <stdexcept>
 
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 
 #include "DBException.h"
 #include "EarMatch.h"
+#include "EarScan.h"
 #include "MidiKeyboardInput.h"
 #include "NoteKeyboard.h"
 #include "SingDlg.h"
@@ -293,8 +295,7 @@ void UserStringDlg::SearchHeard(const std::vector<CHeardNote>& notes)
         m_noteBoxes[i]->setEditText(QString());
     }
     const std::string strCode = MelodyCodeOfNotes(notes);
-    SearchRanked(strCode, strText, MaxEarDistance(strCode.size()),
-                 [strCode](const std::string& fileCode) { return SungMelodyDistance(strCode, fileCode); }, false);
+    SearchRanked(strCode, strText, MaxEarDistance(strCode.size()), false);
 }
 
 void UserStringDlg::OnSearchContour()
@@ -312,12 +313,11 @@ void UserStringDlg::OnSearchContour()
         m_pContour->selectAll();
         return;
     }
-    SearchRanked(strContour, "*" + strContour, MaxEarDistance(strContour.size()),
-                 [strContour](const std::string& fileCode) { return ContourDistance(strContour, fileCode); }, true);
+    SearchRanked(strContour, "*" + strContour, MaxEarDistance(strContour.size()), true);
 }
 
 void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
-                                 std::function<int(const std::string&)> matchFileCode, bool bContour)
+                                 bool bContour)
 {
     m_bContour = bContour;
     // Every key, the melody line, ranked by distance: as midisearch --hum
@@ -327,8 +327,13 @@ void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::st
     m_strMelodyCode = strMelodyCode;
     *m_pMelodyText = strText;
     m_nWrongNotes = nMaxDistance;
-    m_matchFileCode = [matchFileCode = std::move(matchFileCode), nMaxDistance](const std::string& fileCode) {
-        const int nDistance = matchFileCode(fileCode);
+    const auto pScanner = std::make_shared<const CEarScanner>(strMelodyCode, bContour);
+    m_matchFileCode = [pScanner, nMaxDistance](const std::string& fileCode) {
+        const int nDistance = pScanner->DistanceOfLetters(fileCode);
+        return nDistance <= nMaxDistance ? nDistance : -1;
+    };
+    m_matchFileClasses = [pScanner, nMaxDistance](std::string_view classes) {
+        const int nDistance = pScanner->DistanceOfClasses(classes);
         return nDistance <= nMaxDistance ? nDistance : -1;
     };
     struct Clear {
@@ -336,6 +341,7 @@ void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::st
         ~Clear()
         {
             pDlg->m_matchFileCode = nullptr;
+            pDlg->m_matchFileClasses = nullptr;
         }
     } clear{this};
     SearchAndClose();

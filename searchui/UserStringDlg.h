@@ -107,11 +107,10 @@ private:
     // Takes the notes of port from now on (none: from no MIDI input); true
     // when it is open. With bSayWhy a port that cannot be opened says why.
     bool OpenMidiInput(const CMidiInputPort* pPort, bool bSayWhy);
-    // Runs a search by ear: matchFileCode gives each file's distance from the
-    // query (-1 for none), hits ranked by it; the melody line of every file.
-    // strMelodyCode holds the notes heard, or with bContour a contour's steps.
-    void SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance,
-                      std::function<int(const std::string&)> matchFileCode, bool bContour);
+    // Runs a search by ear: each file's distance from strMelodyCode (the
+    // notes heard, or with bContour a contour's steps) over its lines, hits
+    // ranked by it, those further than nMaxDistance left out.
+    void SearchRanked(const std::string& strMelodyCode, const std::string& strText, int nMaxDistance, bool bContour);
 
     QLabel* m_pPrompt;
     std::array<QComboBox*, kNoteBoxes> m_noteBoxes{};

@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 The MIDI authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The scan under a search by ear: how near some run of a file's lines comes
+// to a sung melody (in any of the twelve keys) or to a contour, prepared once
+// for a query and then run over every file's code.
+//
+// A file's code for a search by ear holds several lines, one after another
+// with a break between them: as letters (kLineBreakLetter between lines, as
+// CMIDIFileReader::ParseEarCode gives them) or as pitch classes 0 to 11
+// (kLineBreakClass between lines, as the cache unpacks them). The distance is
+// the least number of notes (or steps) replaced, left out or put in that turn
+// some run of one line into the query: no run spans two lines, and a code
+// with no line near enough gives the query's length.
+//
+// Every line is scanned once with Myers' bit-vector algorithm: a sung melody
+// in all twelve keys side by side, in lanes of 16, 32 or 64 bits as the
+// melody's length allows, so that one vector instruction steps every key;
+// a contour on the steps between a line's notes as they are read.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CEarScanner {
+public:
+    // code: the melody's code letters, or with bContour the contour's steps
+    // (U, D, R). Characters that are none of these match nothing.
+    CEarScanner(std::string_view code, bool bContour);
+
+    // The distance of a file code given as letters, at most Length().
+    int DistanceOfLetters(std::string_view fileCode) const;
+    // The same for a code given as pitch classes.
+    int DistanceOfClasses(std::string_view classes) const;
+
+    std::size_t Length() const { return m_strCode.size(); }
+    bool IsContour() const { return m_bContour; }
+
+private:
+    int Distance(std::string_view code, bool bClasses) const;
+    int LineDistance(std::string_view line, bool bClasses, int nBest) const;
+
+    std::string m_strCode;
+    bool m_bContour = false;
+    // For each of 13 rows (a pitch class, then whatever is none) and each of
+    // sixteen lanes (the twelve keys, four left empty): the notes of the
+    // melody raised by that many semitones that have the row's class. With a
+    // contour, rows 0 to 2 (U, D, R) of lane 0.
+    std::array<std::array<std::uint64_t, 16>, 13> m_eq{};
+};
