@@ -5,6 +5,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -463,6 +469,62 @@ void CCodeCache::DropIfVanished(std::vector<std::string> paths)
     Flush();
 }
 
+namespace {
+
+// The cached entries of a search's files, a batch at a time, as they are
+// taken from the cache file: their packed codes and lines, matched on other
+// threads while the next batch is read.
+struct CEntryBatch {
+    struct CEntry {
+        std::size_t nPath, nPathSize;   // in text
+        std::size_t nCodes, nCodesSize; // in text
+        std::size_t nLines, nLinesSize; // in text
+        std::size_t nNotes, nLineNotes;
+        CFileStamp stamp;
+        int nResult = -1;
+        bool bValid = false;
+    };
+    std::string text; // the paths and packed codes one after another
+    std::vector<CEntry> entries;
+    bool bDone = false;
+
+    std::string_view Part(std::size_t nAt, std::size_t nSize) const { return std::string_view(text).substr(nAt, nSize); }
+};
+
+// Holds a batch to about this many bytes of packed codes, or this many
+// entries, and this many batches in flight for each thread matching them.
+constexpr std::size_t kBatchBytes = std::size_t{1} << 18;
+constexpr std::size_t kBatchEntries = 512;
+constexpr std::size_t kBatchesPerWorker = 3;
+
+// Unpacks and matches every entry of the batch. An entry whose packing does
+// not fit its number of notes, or holds a class no note gives, is passed
+// over (the file is read again and the entry replaced); so is an entry whose
+// lines do not unpack.
+void MatchBatch(CEntryBatch& batch, bool bIgnoreHarmony, bool bEarCode, const std::function<int(std::string_view)>& match,
+                std::string& classes)
+{
+    for (CEntryBatch::CEntry& entry : batch.entries) {
+        const std::string_view codes = batch.Part(entry.nCodes, entry.nCodesSize);
+        if (codes.size() != PackedSize(entry.nNotes) || !PackedClassesValid(codes, entry.nNotes))
+            continue;
+        std::size_t nClasses = UnpackClasses(codes, entry.nNotes, bIgnoreHarmony, classes);
+        if (bEarCode) {
+            // The melody line, then the lines after a break.
+            classes.resize(nClasses);
+            if (entry.nLineNotes > 0)
+                classes.push_back(static_cast<char>(kLineBreakClass));
+            if (!UnpackLines(batch.Part(entry.nLines, entry.nLinesSize), entry.nLineNotes, classes))
+                continue;
+            nClasses = classes.size();
+        }
+        entry.nResult = match(std::string_view(classes.data(), nClasses));
+        entry.bValid = true;
+    }
+}
+
+} // namespace
+
 CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                                         bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
                                         const std::function<bool()>& isCancelled, bool bEarCode)
@@ -482,6 +544,71 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
     std::lock_guard dbLock(m_dbMutex);
     if (prefixes.empty() && wanted.empty())
         return matches;
+
+    // The entries are read here, a batch at a time, and matched on workers;
+    // the results are kept here in the order the batches were read.
+    std::mutex mutex;
+    std::condition_variable batchReady, batchDone;
+    std::deque<std::unique_ptr<CEntryBatch>> inFlight;
+    std::size_t nNextToMatch = 0; // index into inFlight of the first batch no worker took
+    bool bNoMore = false;
+    std::exception_ptr workerError;
+    const unsigned nWorkers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers;
+    auto work = [&] {
+        std::string classes; // keeps its memory from entry to entry
+        std::unique_lock lock(mutex);
+        for (;;) {
+            batchReady.wait(lock, [&] { return bNoMore || nNextToMatch < inFlight.size(); });
+            if (nNextToMatch >= inFlight.size())
+                return;
+            CEntryBatch& batch = *inFlight[nNextToMatch++];
+            lock.unlock();
+            try {
+                MatchBatch(batch, bIgnoreHarmony, bEarCode, match, classes);
+            } catch (...) {
+                const std::lock_guard errorLock(mutex);
+                if (!workerError)
+                    workerError = std::current_exception();
+            }
+            lock.lock();
+            batch.bDone = true;
+            batchDone.notify_all();
+        }
+    };
+    // Keeps the results of the batches at the front that are matched; with
+    // bWait waits for the first one.
+    auto takeDone = [&](std::unique_lock<std::mutex>& lock, bool bWait) {
+        if (bWait)
+            batchDone.wait(lock, [&] { return inFlight.front()->bDone; });
+        while (!inFlight.empty() && inFlight.front()->bDone) {
+            const std::unique_ptr<CEntryBatch> batch = std::move(inFlight.front());
+            inFlight.pop_front();
+            --nNextToMatch;
+            lock.unlock();
+            for (const CEntryBatch::CEntry& entry : batch->entries)
+                if (entry.bValid)
+                    matches.Add(batch->Part(entry.nPath, entry.nPathSize), entry.stamp, entry.nResult);
+            lock.lock();
+        }
+    };
+    auto stopWorkers = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            bNoMore = true;
+        }
+        batchReady.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+    };
+    struct CJoin {
+        const std::function<void()> stop;
+        ~CJoin() { stop(); }
+    } join{stopWorkers};
+    for (unsigned i = 0; i < nWorkers; ++i)
+        workers.emplace_back(work);
+
     sqlite3* const pDb = m_pDb;
     try {
         ExecOrThrow(pDb, "BEGIN", "reading the cache");
@@ -492,63 +619,85 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
                                                : "SELECT path, size, mtime_ns, inode, notes, codes, device, ctime_ns "
                                                  "FROM file_codes");
         sqlite3_stmt* const s = stmt.get();
-        std::string classes; // keeps its memory from entry to entry
+        auto batch = std::make_unique<CEntryBatch>();
+        auto send = [&] {
+            if (batch->entries.empty())
+                return;
+            std::unique_lock lock(mutex);
+            inFlight.push_back(std::move(batch));
+            batchReady.notify_one();
+            takeDone(lock, inFlight.size() >= kBatchesPerWorker * nWorkers);
+            lock.unlock();
+            batch = std::make_unique<CEntryBatch>();
+        };
+        auto keep = [&](std::string_view bytes) {
+            const std::size_t nAt = batch->text.size();
+            batch->text.append(bytes);
+            return nAt;
+        };
+        auto blob = [s](int nColumn) {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(s, nColumn));
+            const auto nBytes = static_cast<std::size_t>(sqlite3_column_bytes(s, nColumn));
+            return p ? std::string_view(p, nBytes) : std::string_view();
+        };
         int rc;
         for (std::size_t nRow = 0; (rc = sqlite3_step(s)) == SQLITE_ROW; ++nRow) {
             if (nRow % 256 == 0 && isCancelled && isCancelled())
                 break;
-            const auto* pPath = static_cast<const char*>(sqlite3_column_blob(s, 0));
-            const std::string_view path(pPath ? pPath : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+            const std::string_view path = blob(0);
             if (!isWanted(path))
                 continue;
             const long long nNotes = sqlite3_column_int64(s, 4);
-            const auto* pCodes = static_cast<const char*>(sqlite3_column_blob(s, 5));
-            const std::size_t nCodes = static_cast<std::size_t>(sqlite3_column_bytes(s, 5));
-            // An entry whose packing does not fit its number of notes, or
-            // holds a class no note gives, is passed over: the file is read
-            // again and the entry replaced.
-            if (nNotes < 0 || nNotes > 0xFFFFFFFFLL || nCodes != PackedSize(static_cast<std::size_t>(nNotes)) ||
-                (nCodes && !pCodes) ||
-                !PackedClassesValid(std::string_view(pCodes ? pCodes : "", nCodes), static_cast<std::size_t>(nNotes)))
+            if (nNotes < 0 || nNotes > 0xFFFFFFFFLL)
                 continue;
-            CFileStamp stamp;
-            stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
-            stamp.nMtimeNs = sqlite3_column_int64(s, 2);
-            stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
-            stamp.nDevice = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
-            stamp.nCtimeNs = sqlite3_column_int64(s, 7);
-            std::size_t nClasses = UnpackClasses(std::string_view(pCodes ? pCodes : "", nCodes),
-                                                 static_cast<std::size_t>(nNotes), bIgnoreHarmony, classes);
+            CEntryBatch::CEntry entry;
+            entry.nNotes = static_cast<std::size_t>(nNotes);
             if (bEarCode) {
-                // The melody line, then the lines after a break: an entry
-                // whose lines do not unpack is passed over as above.
                 const long long nLineNotes = sqlite3_column_int64(s, 8);
-                const auto* pLines = static_cast<const char*>(sqlite3_column_blob(s, 9));
-                const std::size_t nLines = static_cast<std::size_t>(sqlite3_column_bytes(s, 9));
                 if (nLineNotes < 0 || nLineNotes > 0xFFFFFFFFLL)
                     continue;
-                classes.resize(nClasses);
-                if (nLineNotes > 0)
-                    classes.push_back(static_cast<char>(kLineBreakClass));
-                if (!UnpackLines(std::string_view(pLines ? pLines : "", nLines), static_cast<std::size_t>(nLineNotes),
-                                 classes))
-                    continue;
-                nClasses = classes.size();
+                entry.nLineNotes = static_cast<std::size_t>(nLineNotes);
             }
-            matches.Add(path, stamp, match(std::string_view(classes.data(), nClasses)));
+            entry.stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
+            entry.stamp.nMtimeNs = sqlite3_column_int64(s, 2);
+            entry.stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+            entry.stamp.nDevice = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
+            entry.stamp.nCtimeNs = sqlite3_column_int64(s, 7);
+            entry.nPathSize = path.size();
+            entry.nPath = keep(path);
+            const std::string_view codes = blob(5);
+            entry.nCodesSize = codes.size();
+            entry.nCodes = keep(codes);
+            if (bEarCode) {
+                const std::string_view lines = blob(9);
+                entry.nLinesSize = lines.size();
+                entry.nLines = keep(lines);
+            }
+            batch->entries.push_back(entry);
+            if (batch->entries.size() >= kBatchEntries || batch->text.size() >= kBatchBytes)
+                send();
         }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             ThrowSqlite(pDb, rc, "reading the cache");
+        send();
         stmt.reset();
         Exec(pDb, "COMMIT");
     } catch (const CCacheError& e) {
         Exec(pDb, "ROLLBACK");
+        stopWorkers();
         if (e.m_bRebuild && !m_options.bReadOnly)
             Rebuild();
         else
             Disable(e.what());
         return CCachedMatches{};
     }
+    stopWorkers();
+    {
+        std::unique_lock lock(mutex);
+        takeDone(lock, false);
+    }
+    if (workerError)
+        std::rethrow_exception(workerError);
     return matches;
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::size_t kKeys = 12;
-constexpr std::size_t kLanes = 16;
+constexpr std::size_t kLanes = CEarScanner::kLanes;
 constexpr std::uint8_t kNoClass = 12; // the row of bytes that are no note
 
 // The row of each byte: its pitch class, kNoClass for any other byte.
@@ -53,43 +53,58 @@ typedef std::uint16_t Lanes16 __attribute__((vector_size(kLanes * sizeof(std::ui
 typedef std::uint32_t Lanes32 __attribute__((vector_size(kLanes * sizeof(std::uint32_t))));
 typedef std::uint64_t Lanes64 __attribute__((vector_size(kLanes * sizeof(std::uint64_t))));
 
-// One line against the melody in every key: for each lane (a key), bit i of
-// pv and mv tells whether the least changes for the melody's first i + 1
-// notes, over the runs that end at the current letter, are one more (pv) or
-// one fewer (mv) than for its first i notes; score follows the count for the
-// whole melody, best its least. A run may start at any letter: no bit comes
-// in at the bottom.
-template <class V, class W>
-inline __attribute__((always_inline)) int ScanKeys(const std::array<std::array<std::uint64_t, kLanes>, 13>& eq64,
-                                                   const std::uint8_t* pRow, const unsigned char* p, std::size_t n,
-                                                   int nLast)
+// best = the lower of best and score, lane by lane.
+template <class V>
+inline __attribute__((always_inline)) void LowerTo(V& best, const V& score)
+{
+#if defined(__clang__)
+    best = __builtin_elementwise_min(best, score);
+#else
+    best = score < best ? score : best;
+#endif
+}
+
+// The melody in every key against kStreams pieces of one line, n letters
+// each, side by side: for each lane (a key) of a stream, bit i of pv and mv
+// tells whether the least changes for the melody's first i + 1 notes, over
+// the runs that end at the current letter, are one more (pv) or one fewer
+// (mv) than for its first i notes; score follows the count for the whole
+// melody, best its least. A run may start at any letter: no bit comes in at
+// the bottom. Each step waits on the one before; pieces scanned together
+// keep the processor's units busy while it waits.
+template <class V, class W, std::size_t kStreams>
+inline __attribute__((always_inline)) int ScanKeys(const W (*eqRows)[kLanes], const std::uint8_t* pRow,
+                                                   const unsigned char* const* starts, std::size_t n, int nLast)
 {
     V eq[13];
-    for (std::size_t r = 0; r < 13; ++r)
-        for (std::size_t t = 0; t < kLanes; ++t)
-            eq[r][t] = static_cast<W>(eq64[r][t]);
-    V pv = ~V{};
-    V mv = V{};
-    V score = V{} + static_cast<W>(nLast + 1);
-    V best = score;
+    std::memcpy(eq, eqRows, sizeof eq);
+    V pv[kStreams], mv[kStreams], score[kStreams], best[kStreams];
+    for (std::size_t s = 0; s < kStreams; ++s) {
+        pv[s] = ~V{};
+        mv[s] = V{};
+        score[s] = best[s] = V{} + static_cast<W>(nLast + 1);
+    }
     const W nShift = static_cast<W>(nLast);
     for (std::size_t j = 0; j < n; ++j) {
-        const V e = eq[pRow[p[j]]];
-        const V xv = e | mv;
-        const V xh = (((e & pv) + pv) ^ pv) | e;
-        V ph = mv | ~(xh | pv);
-        V mh = pv & xh;
-        score += ((ph >> nShift) & 1) - ((mh >> nShift) & 1);
-        const V lower = reinterpret_cast<V>(score < best);
-        best = (score & lower) | (best & ~lower);
-        ph <<= 1;
-        mh <<= 1;
-        pv = mh | ~(xv | ph);
-        mv = ph & xv;
+        for (std::size_t s = 0; s < kStreams; ++s) {
+            const V e = eq[pRow[starts[s][j]]];
+            const V xv = e | mv[s];
+            const V xh = (((e & pv[s]) + pv[s]) ^ pv[s]) | e;
+            V ph = mv[s] | ~(xh | pv[s]);
+            V mh = pv[s] & xh;
+            score[s] += ((ph >> nShift) & 1) - ((mh >> nShift) & 1);
+            LowerTo(best[s], score[s]);
+            ph <<= 1;
+            mh <<= 1;
+            pv[s] = mh | ~(xv | ph);
+            mv[s] = ph & xv;
+        }
     }
-    W nBest = best[0];
+    for (std::size_t s = 1; s < kStreams; ++s)
+        LowerTo(best[0], best[s]);
+    W nBest = best[0][0];
     for (std::size_t t = 1; t < kLanes; ++t)
-        nBest = std::min<W>(nBest, best[t]);
+        nBest = std::min<W>(nBest, best[0][t]);
     return static_cast<int>(nBest);
 }
 
@@ -99,51 +114,76 @@ inline __attribute__((always_inline)) int ScanKeys(const std::array<std::array<s
 #define MIDI_VECTOR_CLONES
 #endif
 
-MIDI_VECTOR_CLONES int ScanKeys16(const std::array<std::array<std::uint64_t, kLanes>, 13>& eq, const std::uint8_t* pRow,
-                                  const unsigned char* p, std::size_t n, int nLast)
-{
-    return ScanKeys<Lanes16, std::uint16_t>(eq, pRow, p, n, nLast);
-}
-
-MIDI_VECTOR_CLONES int ScanKeys32(const std::array<std::array<std::uint64_t, kLanes>, 13>& eq, const std::uint8_t* pRow,
-                                  const unsigned char* p, std::size_t n, int nLast)
-{
-    return ScanKeys<Lanes32, std::uint32_t>(eq, pRow, p, n, nLast);
-}
-
-MIDI_VECTOR_CLONES int ScanKeys64(const std::array<std::array<std::uint64_t, kLanes>, 13>& eq, const std::uint8_t* pRow,
-                                  const unsigned char* p, std::size_t n, int nLast)
-{
-    return ScanKeys<Lanes64, std::uint64_t>(eq, pRow, p, n, nLast);
-}
-
-// One line against a contour, in the same way, its letters taken two at a
-// time as the steps between them.
-int ScanSteps(const std::array<std::array<std::uint64_t, kLanes>, 13>& eq, const std::uint8_t* pRow,
-              const unsigned char* p, std::size_t n, int nLast)
-{
-    std::uint64_t pv = ~std::uint64_t{0};
-    std::uint64_t mv = 0;
-    int nScore = nLast + 1;
-    int nBest = nScore;
-    std::uint8_t nPrev = pRow[p[0]];
-    for (std::size_t j = 1; j < n; ++j) {
-        const std::uint8_t nRow = pRow[p[j]];
-        const std::uint64_t e = eq[kStepRow[nPrev][nRow]][0];
-        nPrev = nRow;
-        const std::uint64_t xv = e | mv;
-        const std::uint64_t xh = (((e & pv) + pv) ^ pv) | e;
-        std::uint64_t ph = mv | ~(xh | pv);
-        std::uint64_t mh = pv & xh;
-        nScore += static_cast<int>((ph >> nLast) & 1) - static_cast<int>((mh >> nLast) & 1);
-        nBest = std::min(nBest, nScore);
-        ph <<= 1;
-        mh <<= 1;
-        pv = mh | ~(xv | ph);
-        mv = ph & xv;
+// The scans that are run, by lane width and number of pieces.
+#define MIDI_SCAN_KEYS(NAME, LANES, WORD, STREAMS)                                                                     \
+    MIDI_VECTOR_CLONES int NAME(const WORD (*eq)[kLanes], const std::uint8_t* pRow,                                   \
+                                const unsigned char* const* starts, std::size_t n, int nLast)                         \
+    {                                                                                                                  \
+        return ScanKeys<LANES, WORD, STREAMS>(eq, pRow, starts, n, nLast);                                            \
     }
-    return nBest;
+MIDI_SCAN_KEYS(ScanKeys16x1, Lanes16, std::uint16_t, 1)
+MIDI_SCAN_KEYS(ScanKeys16x2, Lanes16, std::uint16_t, 2)
+MIDI_SCAN_KEYS(ScanKeys32x1, Lanes32, std::uint32_t, 1)
+MIDI_SCAN_KEYS(ScanKeys32x2, Lanes32, std::uint32_t, 2)
+MIDI_SCAN_KEYS(ScanKeys64x1, Lanes64, std::uint64_t, 1)
+#undef MIDI_SCAN_KEYS
+
+// A contour against kStreams pieces of one line in the same way, the
+// letters taken two at a time as the steps between them (n letters, n - 1
+// steps, a piece).
+template <std::size_t kStreams>
+int ScanSteps(const std::uint64_t* eq, const std::uint8_t* pRow, const unsigned char* const* starts, std::size_t n,
+              int nLast)
+{
+    std::uint64_t pv[kStreams], mv[kStreams];
+    int nScore[kStreams], nBest[kStreams];
+    std::uint8_t nPrev[kStreams];
+    for (std::size_t s = 0; s < kStreams; ++s) {
+        pv[s] = ~std::uint64_t{0};
+        mv[s] = 0;
+        nScore[s] = nBest[s] = nLast + 1;
+        nPrev[s] = pRow[starts[s][0]];
+    }
+    for (std::size_t j = 1; j < n; ++j) {
+        for (std::size_t s = 0; s < kStreams; ++s) {
+            const std::uint8_t nRow = pRow[starts[s][j]];
+            const std::uint64_t e = eq[kStepRow[nPrev[s]][nRow]];
+            nPrev[s] = nRow;
+            const std::uint64_t xv = e | mv[s];
+            const std::uint64_t xh = (((e & pv[s]) + pv[s]) ^ pv[s]) | e;
+            std::uint64_t ph = mv[s] | ~(xh | pv[s]);
+            std::uint64_t mh = pv[s] & xh;
+            nScore[s] += static_cast<int>((ph >> nLast) & 1) - static_cast<int>((mh >> nLast) & 1);
+            nBest[s] = std::min(nBest[s], nScore[s]);
+            ph <<= 1;
+            mh <<= 1;
+            pv[s] = mh | ~(xv | ph);
+            mv[s] = ph & xv;
+        }
+    }
+    int nLeast = nBest[0];
+    for (std::size_t s = 1; s < kStreams; ++s)
+        nLeast = std::min(nLeast, nBest[s]);
+    return nLeast;
 }
+
+// A line of n letters cut into kStreams pieces of one length (the last one
+// ends where the line does), each overlapping the next by at least nOverlap
+// letters, so that every run of up to nOverlap letters lies whole in one of
+// them. n must be at least 2 * kStreams * nOverlap.
+template <std::size_t kStreams>
+struct CPieces {
+    const unsigned char* starts[kStreams];
+    std::size_t nLength;
+
+    CPieces(const unsigned char* p, std::size_t n, std::size_t nOverlap)
+    {
+        nLength = (n + (kStreams - 1) * nOverlap + kStreams - 1) / kStreams;
+        for (std::size_t s = 0; s + 1 < kStreams; ++s)
+            starts[s] = p + s * (nLength - nOverlap);
+        starts[kStreams - 1] = p + (n - nLength);
+    }
+};
 
 } // namespace
 
@@ -157,13 +197,18 @@ CEarScanner::CEarScanner(std::string_view code, bool bContour) : m_strCode(code)
             const char c = m_strCode[i];
             const int nStep = c == 'U' ? 0 : c == 'D' ? 1 : c == 'R' ? 2 : -1;
             if (nStep >= 0)
-                m_eq[static_cast<std::size_t>(nStep)][0] |= nBit;
+                m_eqSteps[static_cast<std::size_t>(nStep)] |= nBit;
             continue;
         }
         const int nPitch = kPitchClassOfLetter[static_cast<unsigned char>(m_strCode[i])];
         for (std::size_t t = 0; nPitch >= 0 && t < kKeys; ++t)
-            m_eq[(static_cast<std::size_t>(nPitch) + t) % kKeys][t] |= nBit;
+            m_eq64[(static_cast<std::size_t>(nPitch) + t) % kKeys][t] |= nBit;
     }
+    for (std::size_t r = 0; r < kRows; ++r)
+        for (std::size_t t = 0; t < kLanes; ++t) {
+            m_eq32[r][t] = static_cast<std::uint32_t>(m_eq64[r][t]);
+            m_eq16[r][t] = static_cast<std::uint16_t>(m_eq64[r][t]);
+        }
 }
 
 int CEarScanner::LineDistance(std::string_view line, bool bClasses, int nBest) const
@@ -186,16 +231,33 @@ int CEarScanner::LineDistance(std::string_view line, bool bClasses, int nBest) c
     }
     const std::uint8_t* pRow = bClasses ? kRowOfClass.data() : kRowOfLetter.data();
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t n = line.size();
     const int nLast = static_cast<int>(nLength) - 1;
+    // A run nearer than nBest has fewer than nLength + nBest notes (a step
+    // more for a contour): pieces that overlap by that much hold it whole.
+    // Lines long enough are scanned as two pieces side by side.
+    const std::size_t nOverlap = nLength + static_cast<std::size_t>(nBest) + 1;
+    const bool bTwo = n >= 4 * nOverlap;
     int nDistance;
-    if (m_bContour)
-        nDistance = ScanSteps(m_eq, pRow, p, line.size(), nLast);
-    else if (nLength <= 16)
-        nDistance = ScanKeys16(m_eq, pRow, p, line.size(), nLast);
-    else if (nLength <= 32)
-        nDistance = ScanKeys32(m_eq, pRow, p, line.size(), nLast);
-    else
-        nDistance = ScanKeys64(m_eq, pRow, p, line.size(), nLast);
+    if (bTwo) {
+        const CPieces<2> two(p, n, nOverlap);
+        if (m_bContour)
+            nDistance = ScanSteps<2>(m_eqSteps.data(), pRow, two.starts, two.nLength, nLast);
+        else if (nLength <= 16)
+            nDistance = ScanKeys16x2(m_eq16, pRow, two.starts, two.nLength, nLast);
+        else if (nLength <= 32)
+            nDistance = ScanKeys32x2(m_eq32, pRow, two.starts, two.nLength, nLast);
+        else
+            nDistance = ScanKeys64x1(m_eq64, pRow, &p, n, nLast);
+    } else if (m_bContour) {
+        nDistance = ScanSteps<1>(m_eqSteps.data(), pRow, &p, n, nLast);
+    } else if (nLength <= 16) {
+        nDistance = ScanKeys16x1(m_eq16, pRow, &p, n, nLast);
+    } else if (nLength <= 32) {
+        nDistance = ScanKeys32x1(m_eq32, pRow, &p, n, nLast);
+    } else {
+        nDistance = ScanKeys64x1(m_eq64, pRow, &p, n, nLast);
+    }
     return std::min(nDistance, nBest);
 }
 

@@ -38,15 +38,22 @@ public:
     std::size_t Length() const { return m_strCode.size(); }
     bool IsContour() const { return m_bContour; }
 
+    static constexpr std::size_t kRows = 13;  // a pitch class each, then whatever is none
+    static constexpr std::size_t kLanes = 16; // the twelve keys, four left empty
+
 private:
     int Distance(std::string_view code, bool bClasses) const;
     int LineDistance(std::string_view line, bool bClasses, int nBest) const;
 
     std::string m_strCode;
     bool m_bContour = false;
-    // For each of 13 rows (a pitch class, then whatever is none) and each of
-    // sixteen lanes (the twelve keys, four left empty): the notes of the
-    // melody raised by that many semitones that have the row's class. With a
-    // contour, rows 0 to 2 (U, D, R) of lane 0.
-    std::array<std::array<std::uint64_t, 16>, 13> m_eq{};
+    // For each of kRows rows (a pitch class, then whatever is none) and each
+    // of kLanes lanes (the twelve keys, four left empty): the notes of the
+    // melody raised by that many semitones that have the row's class, in
+    // lanes of each width the scans take. With a contour, the steps that are
+    // up, down and repeat.
+    alignas(64) std::uint64_t m_eq64[kRows][kLanes]{};
+    alignas(64) std::uint32_t m_eq32[kRows][kLanes]{};
+    alignas(32) std::uint16_t m_eq16[kRows][kLanes]{};
+    std::array<std::uint64_t, 3> m_eqSteps{};
 };

@@ -65,7 +65,7 @@ CRandomCase MakeCase(std::mt19937& rng, std::size_t nLength, bool bContour)
     for (int l = 0; l < nLines; ++l) {
         if (l > 0)
             c.letters += kLineBreakLetter;
-        const int nNotes = pick(4) == 0 ? pick(4) : pick(300);
+        const int nNotes = pick(4) == 0 ? pick(4) : pick(700);
         std::string line;
         for (int i = 0; i < nNotes; ++i)
             line += kPitchLetters[pick(pick(3) == 0 ? 3 : 12)];
