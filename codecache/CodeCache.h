@@ -99,8 +99,10 @@ public:
     // whose path lies below one of folders or is one of files (absolute
     // paths) with match, which gets the code as pitch classes (as
     // UnpackClasses gives them) and returns the file's result, and gives each
-    // entry's result and stamp. The entries are read one after another and
-    // their codes not kept. Stops early, with what it has, once isCancelled
+    // entry's result and stamp. The entries are read one after another, a
+    // batch at a time, and matched on a few threads of their own while the
+    // next batch is read (match is called on several threads at once); their
+    // codes are not kept. Stops early, with what it has, once isCancelled
     // returns true. A cache file found damaged is made anew (nothing is
     // matched then); one that cannot be read is no longer written. With
     // bEarCode match gets the ear code instead (as

@@ -6,15 +6,18 @@
 #include "MidiWriter.h"
 #include "PackedCodes.h"
 #include "PitchClassMatcher.h"
+#include "PitchLetters.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -523,11 +526,13 @@ CCachedMatches MatchKeepingCodes(CCodeCache& cache, const std::vector<std::strin
                                  const std::vector<std::string>& files, bool bIgnoreHarmony,
                                  std::vector<std::string>& codes)
 {
+    std::mutex mutex; // match is called on several threads at once
     return cache.MatchEntries(
         folders, files, bIgnoreHarmony,
-        [&codes](std::string_view classes) {
+        [&codes, &mutex](std::string_view classes) {
             std::string letters;
             CPitchClassMatcher::ToLetters(classes, letters);
+            const std::lock_guard lock(mutex);
             codes.push_back(letters);
             return static_cast<int>(codes.size()) - 1;
         },
@@ -598,6 +603,71 @@ TEST_F(CodeCache, MatchEntriesGivesTheCodesOfTheFilesAskedFor)
         EXPECT_EQ(MatchKeepingCodes(*pCache, {sub}, {single}, bIgnoreHarmony, codes).Size(), 0u);
         EXPECT_TRUE(codes.empty());
     }
+}
+
+// Thousands of entries, matched a batch at a time on several threads: every
+// entry asked for gets its own code's result, whatever thread matched it,
+// and a search stopped part way keeps only right results.
+TEST_F(CodeCache, MatchEntriesGivesEachOfManyEntriesItsOwnResult)
+{
+    constexpr int kEntries = 3000;
+    auto codeOf = [](int i) {
+        CFileCodes codes;
+        for (int n = 0; n < 20 + i % 500; ++n)
+            codes.strAll += "cdefgab"[(i + n * (1 + i % 5)) % 7];
+        codes.strWithoutHarmony = codes.strAll;
+        return codes;
+    };
+    // The result a code gives: its length and first notes, read back.
+    auto resultOf = [](std::string_view classes) {
+        return static_cast<int>(classes.size()) * 1000 + static_cast<int>(classes[0]) * 12 + static_cast<int>(classes[1]);
+    };
+    const CFileStamp stamp{1, 2, 3, 4, 5};
+    {
+        std::string strProblem;
+        std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache) << strProblem;
+        for (int i = 0; i < kEntries; ++i) {
+            CPackedCodes packed;
+            const CFileCodes codes = codeOf(i);
+            packed.bPacked = PackCodes(codes, packed.packed);
+            packed.nNotes = static_cast<std::uint32_t>(codes.strAll.size());
+            ASSERT_TRUE(packed.bPacked);
+            pCache->Store((i % 7 == 0 ? "/elsewhere/f" : "/m/f") + std::to_string(i) + ".mid", stamp, packed);
+        }
+    }
+    std::string strProblem;
+    const std::unique_ptr<CCodeCache> pCache = OpenWithoutLoading(m_cacheFile, strProblem);
+    ASSERT_TRUE(pCache) << strProblem;
+    std::atomic<int> nCalls{0};
+    auto expectRight = [&](CCachedMatches& matches) {
+        std::size_t nFound = 0;
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string path = (i % 7 == 0 ? "/elsewhere/f" : "/m/f") + std::to_string(i) + ".mid";
+            const std::optional<int> nResult = matches.Take(path, stamp);
+            if (!nResult)
+                continue;
+            ++nFound;
+            EXPECT_NE(i % 7, 0) << path << " was not asked for";
+            std::string classes;
+            for (const char c : codeOf(i).strAll)
+                classes += static_cast<char>(kPitchClassOfLetter[static_cast<unsigned char>(c)]);
+            EXPECT_EQ(*nResult, resultOf(classes)) << path;
+        }
+        return nFound;
+    };
+    CCachedMatches all = pCache->MatchEntries({"/m"}, {}, false, [&](std::string_view classes) {
+        ++nCalls;
+        return resultOf(classes);
+    }, {});
+    EXPECT_EQ(expectRight(all), static_cast<std::size_t>(kEntries - (kEntries + 6) / 7));
+    EXPECT_EQ(nCalls.load(), kEntries - (kEntries + 6) / 7);
+
+    std::atomic<int> nAsked{0};
+    CCachedMatches some = pCache->MatchEntries({"/m"}, {}, false, resultOf, [&] { return ++nAsked > 3; });
+    const std::size_t nSome = expectRight(some);
+    EXPECT_GT(nSome, 0u);
+    EXPECT_LT(nSome, static_cast<std::size_t>(kEntries - (kEntries + 6) / 7));
 }
 
 // Changes the lines of every entry that has lines with damage(count, bytes).
