@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CatalogueSearch.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "CachedCodeReader.h"
 #include "DBException.h"
 #include "EarSearch.h"
 #include "ExitStatus.h"
@@ -21,6 +23,30 @@ bool IsValidDataSourceName(const std::string& strDsn)
 {
     return !strDsn.empty() && strDsn.find_first_of(";{}=") == std::string::npos;
 }
+
+namespace {
+
+// Puts the hits back in the order of their tunes.
+void InTableOrder(std::vector<COutputRecord>& hits, std::vector<int>& wrongNotes, std::vector<std::size_t>& hitTunes)
+{
+    std::vector<std::size_t> order(hits.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hitTunes[a] < hitTunes[b]; });
+    std::vector<COutputRecord> sortedHits;
+    std::vector<int> sortedWrongNotes;
+    std::vector<std::size_t> sortedTunes;
+    for (const std::size_t i : order) {
+        sortedHits.push_back(std::move(hits[i]));
+        sortedWrongNotes.push_back(wrongNotes[i]);
+        sortedTunes.push_back(hitTunes[i]);
+    }
+    hits = std::move(sortedHits);
+    wrongNotes = std::move(sortedWrongNotes);
+    hitTunes = std::move(sortedTunes);
+}
+
+} // namespace
 
 int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE* err)
 {
@@ -58,35 +84,47 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::size_t nFound = 0;
     std::size_t nErrors = 0;
     std::size_t nNext = 0; // the tune whose result comes next
+    // By ear, the tunes passed over as too far to be among the best.
+    std::vector<int> passedOver;
+    std::vector<std::size_t> passedOverTunes;
     auto stopped = [&writer] { return g_bStopRequested.load() || writer.Failed(); };
     std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
     CProgressLine progress(err);
+    // A hit's record, printed now or kept to be ranked.
+    auto addHit = [&](std::size_t nTune, int nWrongNotes) {
+        const std::string strFileName(tunes.FileName(nTune));
+        COutputRecord record;
+        if (bRanked)
+            record.push_back(NumberField("distance", nWrongNotes));
+        record.push_back(NumberField("tune_id", tunes.TuneID(nTune)));
+        record.push_back(TextField("title", std::string(tunes.Title(nTune))));
+        record.push_back(TextField("path", strFileName));
+        // The hit's position: its file read once more.
+        if (options.bWhere && !bEar)
+            AppendPositionFields(record, FindHitPosition(strFileName, query));
+        if (!bRanked) {
+            progress.Clear();
+            writer.Write(record);
+            if (progress.IsShown())
+                writer.Flush();
+            return;
+        }
+        hits.push_back(std::move(record));
+        wrongNotes.push_back(nWrongNotes);
+        hitTunes.push_back(nTune);
+    };
     CMelodySearchCore search(
         query, pCache.get(),
         [&](CFileCodeResult& result) {
             const std::size_t nTune = nNext++;
-            if (!CountResult(result, writer, err, progress, nErrors, nFound))
-                return;
-            const std::string strFileName(tunes.FileName(nTune));
-            COutputRecord record;
-            if (bRanked)
-                record.push_back(NumberField("distance", result.nWrongNotes));
-            record.push_back(NumberField("tune_id", tunes.TuneID(nTune)));
-            record.push_back(TextField("title", std::string(tunes.Title(nTune))));
-            record.push_back(TextField("path", strFileName));
-            // The hit's position: its file read once more.
-            if (options.bWhere && !bEar)
-                AppendPositionFields(record, FindHitPosition(strFileName, query));
-            if (!bRanked) {
-                progress.Clear();
-                writer.Write(record);
-                if (progress.IsShown())
-                    writer.Flush();
+            if (bEar && result.error.empty() && IsPassedOver(result.nWrongNotes)) {
+                passedOver.push_back(result.nWrongNotes);
+                passedOverTunes.push_back(nTune);
                 return;
             }
-            hits.push_back(std::move(record));
-            wrongNotes.push_back(result.nWrongNotes);
-            hitTunes.push_back(nTune);
+            if (!CountResult(result, writer, err, progress, nErrors, nFound))
+                return;
+            addHit(nTune, result.nWrongNotes);
         },
         stopped);
     {
@@ -104,6 +142,22 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     }
     search.Finish();
     progress.Clear();
+    if (!stopped()) {
+        // The tunes passed over that may yet rank go in among the hits in
+        // the table's order, which ranks hits as near.
+        CCachedCodeReader reader(pCache.get());
+        bool bAdded = false;
+        for (const std::size_t i : PassedOverThatMayRank(passedOver, wrongNotes, static_cast<std::size_t>(options.nTop))) {
+            const std::size_t nTune = passedOverTunes[i];
+            if (const int nDistance = FullEarDistance(reader, std::string(tunes.FileName(nTune)), ear); nDistance >= 0) {
+                addHit(nTune, nDistance);
+                ++nFound;
+                bAdded = true;
+            }
+        }
+        if (bAdded)
+            InTableOrder(hits, wrongNotes, hitTunes);
+    }
     CloseSearchCache(pCache, err);
 
     std::size_t nPrinted = 0;

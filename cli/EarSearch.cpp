@@ -32,16 +32,77 @@ bool IsEarSearch(const CSearchOptions& options)
     return !options.strHumFile.empty() || options.bContourGiven;
 }
 
+CBestDistances::CBestDistances(std::size_t nTop, int nMaxDistance)
+    : m_nTop(nTop), m_counts(static_cast<std::size_t>(nMaxDistance) + 1), m_nMost(nMaxDistance)
+{
+}
+
+void CBestDistances::Add(int nDistance)
+{
+    if (nDistance < 0 || nDistance >= Most())
+        return; // a hit as far as the most allowed leaves it as it is
+    m_counts[static_cast<std::size_t>(nDistance)].fetch_add(1, std::memory_order_relaxed);
+    std::size_t nHits = 0;
+    for (int d = 0; d < Most(); ++d) {
+        nHits += m_counts[static_cast<std::size_t>(d)].load(std::memory_order_relaxed);
+        if (nHits >= m_nTop) {
+            // Another thread may have lowered it further meanwhile.
+            int nMost = Most();
+            while (d < nMost && !m_nMost.compare_exchange_weak(nMost, d, std::memory_order_relaxed)) {
+            }
+            return;
+        }
+    }
+}
+
+int CEarQuery::Counted(int nDistance, int nMost) const
+{
+    if (nDistance >= 0) {
+        if (pBest)
+            pBest->Add(nDistance);
+        return nDistance;
+    }
+    return nMost < nMaxDistance ? PassedOverResult(nMost) : -1;
+}
+
 int CEarQuery::Distance(std::string_view fileCode) const
 {
-    const int nDistance = pScanner->DistanceOfLetters(fileCode);
-    return nDistance <= nMaxDistance ? nDistance : -1;
+    const int nMost = pBest ? pBest->Most() : nMaxDistance;
+    return Counted(pScanner->DistanceOfLetters(fileCode, nMost), nMost);
 }
 
 int CEarQuery::DistanceOfClasses(std::string_view classes) const
 {
-    const int nDistance = pScanner->DistanceOfClasses(classes);
-    return nDistance <= nMaxDistance ? nDistance : -1;
+    const int nMost = pBest ? pBest->Most() : nMaxDistance;
+    return Counted(pScanner->DistanceOfClasses(classes, nMost), nMost);
+}
+
+int CEarQuery::FullDistance(std::string_view fileCode) const
+{
+    return pScanner->DistanceOfLetters(fileCode, nMaxDistance);
+}
+
+std::vector<std::size_t> PassedOverThatMayRank(const std::vector<int>& passedOver, const std::vector<int>& hitDistances,
+                                               std::size_t nTop)
+{
+    std::vector<std::size_t> nearer; // nearer[d]: the hits d or less away
+    for (const int nDistance : hitDistances) {
+        if (nDistance < 0)
+            continue;
+        if (nearer.size() <= static_cast<std::size_t>(nDistance))
+            nearer.resize(static_cast<std::size_t>(nDistance) + 1, 0);
+        ++nearer[static_cast<std::size_t>(nDistance)];
+    }
+    for (std::size_t d = 1; d < nearer.size(); ++d)
+        nearer[d] += nearer[d - 1];
+    std::vector<std::size_t> mayRank;
+    for (std::size_t i = 0; i < passedOver.size(); ++i) {
+        const auto nMost = static_cast<std::size_t>(PassedOverMost(passedOver[i]));
+        const std::size_t nAsNear = nearer.empty() ? 0 : nearer[std::min(nMost, nearer.size() - 1)];
+        if (nAsNear < nTop)
+            mayRank.push_back(i);
+    }
+    return mayRank;
 }
 
 int PrepareEarQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& query)
@@ -68,6 +129,7 @@ int PrepareEarQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& qu
     }
     query.nMaxDistance = MaxEarDistance(query.strCode.size());
     query.pScanner = std::make_shared<const CEarScanner>(query.strCode, query.bContour);
+    query.pBest = std::make_shared<CBestDistances>(static_cast<std::size_t>(options.nTop), query.nMaxDistance);
     return 0;
 }
 

@@ -6,7 +6,9 @@
 // (the notes heard in a recording).
 
 #include <cstdio>
+#include <atomic>
 #include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -16,18 +18,70 @@
 // True for --hum and --contour: hits are ranked by distance, best first.
 bool IsEarSearch(const CSearchOptions& options);
 
+// The distances of the hits found so far, for a search that prints only the
+// best nTop: once nTop hits are d or less away, a file further than d can
+// never be among them, and need not be scored to the end. Safe to use from
+// several threads at once.
+class CBestDistances {
+public:
+    CBestDistances(std::size_t nTop, int nMaxDistance);
+    // The most a file may be away and still be among the best nTop, as far
+    // as the hits added so far tell.
+    int Most() const { return m_nMost.load(std::memory_order_relaxed); }
+    void Add(int nDistance);
+
+private:
+    const std::size_t m_nTop;
+    std::vector<std::atomic<std::size_t>> m_counts; // hits by distance
+    std::atomic<int> m_nMost;
+};
+
+// What Distance gives a file passed over as more than nMost away (while the
+// hits found then told that no file further could be among the best), and
+// back: -2 for more than 0, -3 for more than 1, ...
+constexpr int PassedOverResult(int nMost)
+{
+    return -2 - nMost;
+}
+constexpr bool IsPassedOver(int nResult)
+{
+    return nResult <= -2;
+}
+constexpr int PassedOverMost(int nResult)
+{
+    return -2 - nResult;
+}
+
 // A query by ear, ready to match file codes.
 struct CEarQuery {
     std::string strCode; // the melody code heard, or the contour
     bool bContour = false;
     int nMaxDistance = 0;
     std::shared_ptr<const CEarScanner> pScanner; // set by PrepareEarQuery
+    // Set by PrepareEarQuery: the hits found so far, --top of them printed.
+    std::shared_ptr<CBestDistances> pBest;
 
-    // The file's distance from the query, -1 when it is too far to count:
-    // given its ear code in letters, or as pitch classes.
+    // The file's distance from the query, -1 when it is too far to count,
+    // or a PassedOverResult: given its ear code in letters, or as pitch
+    // classes. Called on several threads at once.
     int Distance(std::string_view fileCode) const;
     int DistanceOfClasses(std::string_view classes) const;
+    // The distance in full, -1 when it is too far to count.
+    int FullDistance(std::string_view fileCode) const;
+
+private:
+    int Counted(int nDistance, int nMost) const;
 };
+
+// The files of a search by ear passed over as further than some distance
+// (PassedOverMost of their result) that may yet be among the best nTop:
+// those that fewer than nTop of the hits found are as near as. Passing over
+// trusts the hits found while matching; a cached hit whose file is gone by
+// the time the search reaches it is no hit, and the files passed over on its
+// account are scored in full after the search. passedOver holds one result
+// each; the indices into it are returned.
+std::vector<std::size_t> PassedOverThatMayRank(const std::vector<int>& passedOver, const std::vector<int>& hitDistances,
+                                               std::size_t nTop);
 
 // Reads and transcribes the recording of --hum, or checks the code of
 // --contour. 0 when the query is ready; else the exit status after a message

@@ -17,6 +17,7 @@
 // started, those in flight finish, and the run returns 130.
 extern std::atomic<bool> g_bStopRequested;
 
+class CCachedCodeReader;
 struct CEarQuery;
 struct CSearchQuery;
 
@@ -50,15 +51,18 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
 std::string WhereFields(const std::string& strPath, const std::string& strMelodyCode, bool bEveryKey,
                         bool bIgnoreHarmony, int nWrongNotes);
 
-// The position of a hit of a search by ear at its distance (none for a
-// contour).
 // The exit status at the end of a search whose hits are all written: 130
 // when stopped by a signal (the output flushed, a write it cut short is no
 // failure), 2 after a failed write (reported on err) or when a file could not
 // be read, else 0 with a hit and 1 without.
 int EndOfSearchStatus(COutputWriter& writer, std::FILE* err, bool bUnreadable, bool bFound);
 
+// The position of a hit of a search by ear at its distance.
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance);
+
+// The distance in full of a file a search by ear passed over (its ear code
+// read again), -1 when it is too far to count or can no longer be read.
+int FullEarDistance(CCachedCodeReader& reader, const std::string& strPath, const CEarQuery& query);
 
 // Prints CODE<TAB>PATH for every path in argument order. 0 (130 if stopped).
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err);

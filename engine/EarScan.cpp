@@ -185,13 +185,98 @@ struct CPieces {
     }
 };
 
+typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
+
+// What the exact search compares at each note of a line: the interval (0 to
+// 11 semitones up) to the next note, or with bContour the step to it (0 up,
+// 1 down, 2 repeat).
+inline std::uint8_t UnitAt(const unsigned char* p, std::size_t j, bool bContour)
+{
+    const int nInterval = ((static_cast<int>(p[j + 1]) - static_cast<int>(p[j])) % 12 + 12) % 12;
+    if (!bContour)
+        return static_cast<std::uint8_t>(nInterval);
+    return static_cast<std::uint8_t>(nInterval == 0 ? 2 : nInterval <= 6 ? 0 : 1);
+}
+
+// Whether the units from note j of the line on are the pattern's.
+inline bool PatternAt(const unsigned char* p, std::size_t j, std::string_view pattern, bool bContour)
+{
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+        if (UnitAt(p, j + k, bContour) != static_cast<std::uint8_t>(pattern[k]))
+            return false;
+    return true;
+}
+
+enum class EHolds { kNo, kYes, kNotClasses };
+
+constexpr std::size_t kMaxFilterUnits = 6;
+
+// Whether a line of pitch classes holds the pattern of units somewhere.
+// Thirty-two notes are looked at a time for the first units of the pattern;
+// only where they stand is the rest compared. kNotClasses when a byte looked
+// at is no pitch class (0 to 11).
+MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
+                                           bool bContour)
+{
+    const std::size_t nUnits = pattern.size(); // units from note j: notes j to j + nUnits
+    if (n <= nUnits)
+        return EHolds::kNo;
+    Bytes32 notClasses{};
+    const std::size_t nLastStart = n - 1 - nUnits;
+    // Enough units for few places to pass: three intervals (one place in
+    // some 1,700 by chance), six steps (one in 729).
+    const std::size_t nFilter = std::min<std::size_t>(nUnits, bContour ? kMaxFilterUnits : 3);
+    std::size_t j = 0;
+    if (nFilter > 0) {
+        Bytes32 want[kMaxFilterUnits];
+        for (std::size_t k = 0; k < nFilter; ++k)
+            want[k] = Bytes32{} + static_cast<std::uint8_t>(pattern[k]);
+        // Blocks whose every note and the nFilter after it lie in the line.
+        for (; j + 32 + nFilter <= n && j + 31 <= nLastStart; j += 32) {
+            Bytes32 hit = ~Bytes32{};
+            Bytes32 prev;
+            std::memcpy(&prev, p + j, 32);
+            notClasses |= reinterpret_cast<Bytes32>(prev > 11);
+            for (std::size_t k = 0; k < nFilter; ++k) {
+                Bytes32 next;
+                std::memcpy(&next, p + j + k + 1, 32);
+                Bytes32 unit = next - prev;
+                unit += reinterpret_cast<Bytes32>(unit > 11) & 12;
+                if (bContour)
+                    unit = (reinterpret_cast<Bytes32>(unit == 0) & 2) | (reinterpret_cast<Bytes32>(unit > 6) & 1);
+                hit &= reinterpret_cast<Bytes32>(unit == want[k]);
+                prev = next;
+            }
+            std::uint64_t words[4];
+            std::memcpy(words, &hit, sizeof words);
+            for (std::size_t w = 0; w < 4; ++w) {
+                // One bit a place that passed: the top bit of its byte.
+                for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1) {
+                    const std::size_t nStart = j + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8;
+                    if (PatternAt(p, nStart, pattern, bContour))
+                        return std::all_of(p + nStart, p + nStart + nUnits + 1, [](unsigned char c) { return c < 12; })
+                                   ? EHolds::kYes
+                                   : EHolds::kNotClasses;
+                }
+            }
+        }
+    }
+    std::uint64_t words[4];
+    std::memcpy(words, &notClasses, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) != 0 ||
+        !std::all_of(p + j, p + n, [](unsigned char c) { return c < 12; }))
+        return EHolds::kNotClasses;
+    for (; j <= nLastStart; ++j)
+        if (PatternAt(p, j, pattern, bContour))
+            return EHolds::kYes;
+    return EHolds::kNo;
+}
+
 } // namespace
 
 CEarScanner::CEarScanner(std::string_view code, bool bContour) : m_strCode(code), m_bContour(bContour)
 {
-    if (m_strCode.size() > kMaxScanLength)
-        return; // the near matcher's, one key after another
-    for (std::size_t i = 0; i < m_strCode.size(); ++i) {
+    for (std::size_t i = 0; i < m_strCode.size() && m_strCode.size() <= kMaxScanLength; ++i) {
         const std::uint64_t nBit = std::uint64_t{1} << i;
         if (m_bContour) {
             const char c = m_strCode[i];
@@ -203,6 +288,23 @@ CEarScanner::CEarScanner(std::string_view code, bool bContour) : m_strCode(code)
         const int nPitch = kPitchClassOfLetter[static_cast<unsigned char>(m_strCode[i])];
         for (std::size_t t = 0; nPitch >= 0 && t < kKeys; ++t)
             m_eq64[(static_cast<std::size_t>(nPitch) + t) % kKeys][t] |= nBit;
+    }
+    // The exact search compares intervals (a melody in any key) or steps.
+    m_bExactPossible = true;
+    for (std::size_t i = 0; i < m_strCode.size(); ++i) {
+        const char c = m_strCode[i];
+        if (m_bContour) {
+            const int nStep = c == 'U' ? 0 : c == 'D' ? 1 : c == 'R' ? 2 : -1;
+            m_bExactPossible = m_bExactPossible && nStep >= 0;
+            m_strPattern += static_cast<char>(nStep < 0 ? 0 : nStep);
+            continue;
+        }
+        const int nPitch = kPitchClassOfLetter[static_cast<unsigned char>(c)];
+        m_bExactPossible = m_bExactPossible && nPitch >= 0;
+        if (i > 0 && nPitch >= 0) {
+            const int nPrev = kPitchClassOfLetter[static_cast<unsigned char>(m_strCode[i - 1])];
+            m_strPattern += static_cast<char>(((nPitch - nPrev) % 12 + 12) % 12);
+        }
     }
     for (std::size_t r = 0; r < kRows; ++r)
         for (std::size_t t = 0; t < kLanes; ++t) {
@@ -261,10 +363,14 @@ int CEarScanner::LineDistance(std::string_view line, bool bClasses, int nBest) c
     return std::min(nDistance, nBest);
 }
 
-int CEarScanner::Distance(std::string_view code, bool bClasses) const
+int CEarScanner::Distance(std::string_view code, bool bClasses, int nMost) const
 {
     const char chBreak = bClasses ? static_cast<char>(kLineBreakClass) : kLineBreakLetter;
-    int nBest = static_cast<int>(m_strCode.size());
+    const int nLength = static_cast<int>(m_strCode.size());
+    if (nMost == 0 && nLength > 0)
+        return HoldsExactly(code, bClasses) ? 0 : -1;
+    // Only a line nearer than nMost + 1 counts.
+    int nBest = nMost < nLength ? nMost + 1 : nLength;
     for (std::size_t nAt = 0; nAt <= code.size() && nBest > 0;) {
         std::size_t nEnd = code.find(chBreak, nAt);
         if (nEnd == std::string_view::npos)
@@ -272,15 +378,71 @@ int CEarScanner::Distance(std::string_view code, bool bClasses) const
         nBest = LineDistance(code.substr(nAt, nEnd - nAt), bClasses, nBest);
         nAt = nEnd + 1;
     }
-    return nBest;
+    return nBest <= nMost ? nBest : -1;
+}
+
+bool CEarScanner::HoldsExactly(std::string_view code, bool bClasses) const
+{
+    if (!m_bExactPossible)
+        return false;
+    const char chBreak = bClasses ? static_cast<char>(kLineBreakClass) : kLineBreakLetter;
+    thread_local std::string classes;
+    for (std::size_t nAt = 0; nAt <= code.size();) {
+        std::size_t nEnd = code.find(chBreak, nAt);
+        if (nEnd == std::string_view::npos)
+            nEnd = code.size();
+        std::string_view line = code.substr(nAt, nEnd - nAt);
+        nAt = nEnd + 1;
+        if (bClasses) {
+            // As the cache gives them: nothing but classes, looked at where
+            // they lie.
+            const EHolds holds =
+                LineHoldsPattern(reinterpret_cast<const unsigned char*>(line.data()), line.size(), m_strPattern, m_bContour);
+            if (holds == EHolds::kYes)
+                return true;
+            if (holds == EHolds::kNo)
+                continue;
+        }
+        // Letters are looked at as classes. A byte that is no note matches
+        // no note of a melody, so a run cannot take it in: the line is cut
+        // there. Between two steps of a contour it counts as class -1, that
+        // is 11.
+        const std::uint8_t* pRow = bClasses ? kRowOfClass.data() : kRowOfLetter.data();
+        classes.clear();
+        for (const char c : line) {
+            const std::uint8_t nRow = pRow[static_cast<unsigned char>(c)];
+            classes += static_cast<char>(m_bContour && nRow == kNoClass ? 11 : nRow);
+        }
+        for (std::size_t nPart = 0; nPart < classes.size();) {
+            std::size_t nPartEnd = classes.find(static_cast<char>(kNoClass), nPart);
+            if (nPartEnd == std::string::npos)
+                nPartEnd = classes.size();
+            const auto* p = reinterpret_cast<const unsigned char*>(classes.data()) + nPart;
+            const std::size_t n = nPartEnd - nPart;
+            if (LineHoldsPattern(p, n, m_strPattern, m_bContour) == EHolds::kYes)
+                return true;
+            nPart = nPartEnd + 1;
+        }
+    }
+    return false;
 }
 
 int CEarScanner::DistanceOfLetters(std::string_view fileCode) const
 {
-    return Distance(fileCode, false);
+    return Distance(fileCode, false, static_cast<int>(m_strCode.size()));
 }
 
 int CEarScanner::DistanceOfClasses(std::string_view classes) const
 {
-    return Distance(classes, true);
+    return Distance(classes, true, static_cast<int>(m_strCode.size()));
+}
+
+int CEarScanner::DistanceOfLetters(std::string_view fileCode, int nMost) const
+{
+    return Distance(fileCode, false, nMost);
+}
+
+int CEarScanner::DistanceOfClasses(std::string_view classes, int nMost) const
+{
+    return Distance(classes, true, nMost);
 }

@@ -35,6 +35,12 @@ public:
     // The same for a code given as pitch classes.
     int DistanceOfClasses(std::string_view classes) const;
 
+    // The same when it is at most nMost, else -1: nearer lines are looked
+    // for only, and with nMost 0 an exact occurrence only (the melody's
+    // intervals, or the contour's steps), which costs a fraction of a scan.
+    int DistanceOfLetters(std::string_view fileCode, int nMost) const;
+    int DistanceOfClasses(std::string_view classes, int nMost) const;
+
     std::size_t Length() const { return m_strCode.size(); }
     bool IsContour() const { return m_bContour; }
 
@@ -42,7 +48,8 @@ public:
     static constexpr std::size_t kLanes = 16; // the twelve keys, four left empty
 
 private:
-    int Distance(std::string_view code, bool bClasses) const;
+    int Distance(std::string_view code, bool bClasses, int nMost) const;
+    bool HoldsExactly(std::string_view code, bool bClasses) const;
     int LineDistance(std::string_view line, bool bClasses, int nBest) const;
 
     std::string m_strCode;
@@ -56,4 +63,9 @@ private:
     alignas(64) std::uint32_t m_eq32[kRows][kLanes]{};
     alignas(32) std::uint16_t m_eq16[kRows][kLanes]{};
     std::array<std::uint64_t, 3> m_eqSteps{};
+    // What an exact occurrence has: the melody's intervals (0 to 11 up from
+    // each note to the next), or the contour's steps (0 up, 1 down, 2
+    // repeat); none when the query holds a character that matches nothing.
+    std::string m_strPattern;
+    bool m_bExactPossible = false;
 };

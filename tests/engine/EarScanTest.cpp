@@ -107,6 +107,12 @@ TEST(EarScan, SameDistancesAsTheNearMatcherLineByLine)
                 SCOPED_TRACE(testing::Message() << (bContour ? "contour " : "melody ") << c.query << " in " << c.letters);
                 EXPECT_EQ(scanner.DistanceOfLetters(c.letters), nExpected);
                 EXPECT_EQ(scanner.DistanceOfClasses(ClassesOf(c.letters)), nExpected);
+                // Bounded: the distance when it is at most the bound, else -1.
+                for (const int nMost : {0, 1, 2, 5}) {
+                    const int nBounded = nExpected <= nMost ? nExpected : -1;
+                    EXPECT_EQ(scanner.DistanceOfLetters(c.letters, nMost), nBounded) << "at most " << nMost;
+                    EXPECT_EQ(scanner.DistanceOfClasses(ClassesOf(c.letters), nMost), nBounded) << "at most " << nMost;
+                }
                 ++seen[static_cast<std::size_t>(nExpected)];
             }
             EXPECT_GT(seen[0], 0) << "no exact hit among the cases of length " << nLength;
@@ -135,12 +141,16 @@ TEST(EarScan, Edges)
         {"steps counted the nearer way round", "UD", true, "bcb", 0},
         {"repeats", "RR", true, "ggg", 0},
         {"not a letter matches nothing", "cxe", false, "cde", 1},
+        {"nor does a byte of the file that is no letter", "cde", false, "cxdeg", 1},
+        {"which a contour counts as the class below C", "DU", true, "cxd", 0},
     };
     for (const CEdge& e : edges) {
         SCOPED_TRACE(e.name);
         const CEarScanner scanner(e.query, e.bContour);
         EXPECT_EQ(scanner.DistanceOfLetters(e.letters), e.nExpected);
+        EXPECT_EQ(scanner.DistanceOfLetters(e.letters, 0), e.nExpected == 0 ? 0 : -1);
         EXPECT_EQ(scanner.DistanceOfClasses(ClassesOf(e.letters)), e.nExpected);
+        EXPECT_EQ(scanner.DistanceOfClasses(ClassesOf(e.letters), 0), e.nExpected == 0 ? 0 : -1);
         EXPECT_EQ(ReferenceDistance(e.query, e.bContour, e.letters), e.nExpected);
     }
 }
