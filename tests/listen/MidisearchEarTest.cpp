@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "EarSearch.h"
@@ -148,6 +149,35 @@ TEST_F(EarFixture, MelodyUnderChordsInItsChannelIsFound)
         EXPECT_EQ(contour.out, "0\t" + strUnder + "\n");
         const ToolRun scale = RunTool({"--contour", "UUUUUUUU", "--top", "1", chords.path().string()});
         EXPECT_EQ(scale.out, "0\t" + (chords / "scale.mid") + "\n");
+    }
+}
+
+// Files that cannot be among the best hits are passed over, on the strength
+// of the hits the cached codes give. A cached hit that never comes (its file
+// gone, or one the walk does not take) must not cost the hit that is best.
+TEST_F(EarFixture, CachedHitsThatDoNotComeLeaveTheBestHitPrinted)
+{
+    struct Case {
+        const char* szName;
+        const char* szCached; // searched alone first, then gone or not walked
+        bool bRemove;
+    } cases[] = {
+        {"its file is gone", "gone.mid", true},
+        {"its file is not named .mid", "other.kar", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        const TempDir dir;
+        const std::string strCached = dir / c.szCached;
+        const std::string strNear = dir / "near.mid";
+        WriteFile(strCached, BuildFile({Melody({60, 62, 64, 65, 67, 69})}));   // UUUUU: distance 0
+        WriteFile(strNear, BuildFile({Melody({60, 62, 64, 65, 64, 67, 69})})); // UUUDUU: distance 1
+        EXPECT_EQ(RunTool({"--contour", "UUUUU", strCached}).out, "0\t" + strCached + "\n");
+        if (c.bRemove)
+            std::filesystem::remove(strCached);
+        const ToolRun run = RunTool({"--contour", "UUUUU", "--top", "1", dir.path().string()});
+        EXPECT_EQ(run.nStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "1\t" + strNear + "\n");
     }
 }
 

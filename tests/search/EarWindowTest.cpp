@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 
 #include "MIDIView.h"
 #include "CatalogueSearch.h"
+#include "MelodySearchCommand.h"
 #include "Clicks.h"
 #include "MidiWriter.h"
 #include "ModalScript.h"
@@ -463,6 +466,42 @@ TEST_F(EarWindowTest, CatalogueSearchByEarFromTheCommandLine)
         EXPECT_EQ(std::string(pText, nSize), c.strOut);
         std::free(pText);
     }
+}
+
+// The best hit of the catalogue is printed even when a tune nearer in the
+// cache turns out to be gone: the tunes passed over on its account are
+// scored in full after the search.
+TEST_F(EarWindowTest, CatalogueSearchByEarPrintsTheBestWhenACachedHitIsGone)
+{
+    AddTune(4, "gone", {60, 59, 58, 57, 56, 55});     // DDDDD: distance 0
+    AddTune(5, "near", {60, 59, 58, 59, 57, 56, 55}); // DDUDDD: distance 1
+    auto run = [](std::vector<const char*> argv, int (*search)(const CSearchOptions&, std::FILE*, std::FILE*)) {
+        const CSearchOptions options = ParseOptions(static_cast<int>(argv.size()), argv.data());
+        char* pText = nullptr;
+        std::size_t nSize = 0;
+        std::FILE* pOut = open_memstream(&pText, &nSize);
+        char* pErrText = nullptr;
+        std::size_t nErrSize = 0;
+        std::FILE* pErr = open_memstream(&pErrText, &nErrSize);
+        const int nStatus = search(options, pOut, pErr);
+        std::fclose(pOut);
+        std::fclose(pErr);
+        const std::string strOut(pText, nSize);
+        const std::string strErr(pErrText, nErrSize);
+        std::free(pText);
+        std::free(pErrText);
+        return std::make_tuple(nStatus, strOut, strErr);
+    };
+    // The gone tune's file alone goes into the cache first.
+    const std::string strGone = dir / "gone.mid";
+    const auto [nCached, strCached, strCachedErr] = run({"midisearch", "--contour", "DDDDD", strGone.c_str()}, RunMelodySearch);
+    EXPECT_EQ(strCached, "0\t" + strGone + "\n") << strCachedErr;
+    std::filesystem::remove(strGone);
+    const auto [nStatus, strOut, strErr] =
+        run({"midisearch", "--catalogue", "--contour", "DDDDD", "--top", "1"}, RunCatalogueSearch);
+    EXPECT_EQ(nStatus, 2); // the gone file could not be read
+    EXPECT_NE(strErr.find("gone.mid"), std::string::npos) << strErr;
+    EXPECT_EQ(strOut, "1\t5\tnear\t" + (dir / "near.mid") + "\n");
 }
 
 int main(int argc, char** argv)
