@@ -50,7 +50,7 @@ bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
     dlg.SetCodeCache(pCache.get());
     const int nResult = dlg.exec();
     view.m_Query = {dlg.m_strMelodyCode, dlg.IsEveryKeyChecked(), dlg.IsIgnoreHarmonyChecked(), dlg.m_nWrongNotes,
-                    dlg.IsContourSearch()};
+                    dlg.IsContourSearch(), dlg.IsEarSearch()};
     // An exact search's hits are listed as ever, without wrong notes.
     if (dlg.m_nWrongNotes == 0)
         view.m_WrongNotes.clear();

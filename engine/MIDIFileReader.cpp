@@ -157,26 +157,96 @@ void CMIDIFileReader::ReadPlaceOf(const std::string& strPath, bool bIgnoreHarmon
 }
 
 std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgnoreHarmony,
-                                          CFileRecording* pRecording)
+                                          CFileRecording* pRecording, bool bLines)
 {
     Open(strPath);
     MapOpenFile();
     const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     Reset(m_mapping.Data(), bIgnoreHarmony);
     m_pRecording = pRecording;
+    m_bLines = bLines;
     try {
         ParseMapped(strPath);
     } catch (...) {
         m_pRecording = nullptr;
+        m_bLines = false;
         ReleaseLargeRoom();
         throw;
     }
-    m_pRecording = nullptr;
     // The code goes to the caller before the reader gives back its room.
     std::string code = std::move(m_strNotes);
     m_strNotes.clear();
+    if (bLines)
+        EndEarCode(code);
+    m_pRecording = nullptr;
+    m_bLines = false;
     ReleaseLargeRoom();
     return code;
+}
+
+std::string CMIDIFileReader::ReadEarCode(const std::string& strPath)
+{
+    return ReadAndParse(strPath, true, nullptr, true);
+}
+
+std::string CMIDIFileReader::ReadEarCode(const std::string& strPath, CFileRecording& recording)
+{
+    recording.notes.clear();
+    recording.metas.clear();
+    ResetLinePlaces();
+    std::string code = ReadAndParse(strPath, true, &recording, true);
+    recording.nFormat = m_nFormat;
+    recording.nDivision = m_nDivision;
+    return code;
+}
+
+void CMIDIFileReader::ReadEarPlaceOf(const std::string& strPath, std::size_t nLine, std::size_t nLetter,
+                                     CFileRecording& recording)
+{
+    if (nLine == 0) {
+        ReadPlaceOf(strPath, true, nLetter, recording); // the melody line needs no other line
+        return;
+    }
+    recording.notes.clear();
+    recording.metas.clear();
+    ResetLinePlaces();
+    m_nRecordOnly = kRecordNoLetter;
+    m_nRecordLine = nLine;
+    m_nRecordLetter = nLetter;
+    try {
+        ReadAndParse(strPath, true, &recording, true);
+    } catch (...) {
+        m_nRecordOnly = kRecordAll;
+        throw;
+    }
+    m_nRecordOnly = kRecordAll;
+    recording.nFormat = m_nFormat;
+    recording.nDivision = m_nDivision;
+}
+
+void CMIDIFileReader::ResetLinePlaces()
+{
+    m_nLinesRead = 0;
+    m_linePlaces.clear();
+    for (std::vector<std::uint32_t>& ticks : m_lineTicks)
+        ticks.clear();
+}
+
+void CMIDIFileReader::EndEarCode(std::string& code)
+{
+    if (m_nRecordOnly != kRecordAll)
+        return; // only the place of one letter was wanted
+    AppendLineLetters(m_lines, code);
+    if (m_pRecording && !m_lines.empty()) {
+        m_pRecording->notes.push_back({}); // the break after the melody line
+        m_pRecording->notes.insert(m_pRecording->notes.end(), m_linePlaces.begin(), m_linePlaces.end());
+    }
+    // The room of a large file's places is not kept for the next file.
+    if (m_linePlaces.capacity() * sizeof(NotePlace) > kKeptRoom)
+        decltype(m_linePlaces)().swap(m_linePlaces);
+    for (std::vector<std::uint32_t>& ticks : m_lineTicks)
+        if (ticks.capacity() * sizeof(std::uint32_t) > kKeptRoom)
+            decltype(m_lineTicks)::value_type().swap(ticks);
 }
 
 void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code,
@@ -297,6 +367,21 @@ std::string CMIDIFileReader::ParseEarCode(std::span<const unsigned char> data)
     reader.ParseFile();
     std::string code = std::move(reader.m_strNotes);
     AppendLineLetters(reader.m_lines, code);
+    return code;
+}
+
+std::string CMIDIFileReader::ParseEarCode(std::span<const unsigned char> data, CFileRecording& recording)
+{
+    recording = CFileRecording{};
+    CMIDIFileReader reader;
+    reader.Reset(data, true);
+    reader.m_bLines = true;
+    reader.m_pRecording = &recording;
+    reader.ParseFile();
+    recording.nFormat = reader.m_nFormat;
+    recording.nDivision = reader.m_nDivision;
+    std::string code = std::move(reader.m_strNotes);
+    reader.EndEarCode(code);
     return code;
 }
 
@@ -430,6 +515,7 @@ bool CMIDIFileReader::FindTrackHeader()
     return false;
 }
 
+template <bool kRecord>
 [[gnu::always_inline]] inline void CMIDIFileReader::OnLineNote(std::uint32_t dwTime, unsigned nKey, unsigned nChannel)
 {
     if (nChannel == 9)
@@ -443,6 +529,8 @@ bool CMIDIFileReader::FindTrackHeader()
     }
     if (lines.bOpen)
         CloseLineChord(lines);
+    if constexpr (kRecord)
+        RecordLineChord(nChannel, lines.top.size(), dwTime); // the chords closed come before it
     lines.bOpen = true;
     lines.dwTick = dwTime;
     lines.nLow = lines.nHigh = nKey8;
@@ -465,7 +553,9 @@ void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
 // was before recording existed.
 [[gnu::noinline]] void CMIDIFileReader::ReadTrackRecording(std::uint64_t nEnd)
 {
-    if (m_bIgnoreHarmony)
+    if (m_bLines)
+        ReadTrackEvents<true, true, true>(nEnd); // lines are only read with harmony marked
+    else if (m_bIgnoreHarmony)
         ReadTrackEvents<true, true>(nEnd);
     else
         ReadTrackEvents<false, true>(nEnd);
@@ -582,7 +672,7 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
         [&](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) __attribute__((always_inline)) {
             if constexpr (kLines) {
                 if (bOn)
-                    OnLineNote(at.dwTime, nKey, nStatus & 0x0Fu);
+                    OnLineNote<kRecord>(at.dwTime, nKey, nStatus & 0x0Fu);
             }
             if constexpr (kHarmony) {
                 if (!bOn) {
@@ -729,6 +819,8 @@ template <bool kRecord>
 
 void CMIDIFileReader::EndTrackLines()
 {
+    if (m_pRecording) [[unlikely]]
+        RecordLinePlaces();
     const auto append = [this](const std::string& line) {
         if (!m_lines.empty())
             m_lines.push_back(static_cast<char>(kLineBreakClass));
@@ -746,6 +838,45 @@ void CMIDIFileReader::EndTrackLines()
         lines.top.clear();
         lines.bottom.clear();
     }
+}
+
+void CMIDIFileReader::RecordLineChord(unsigned nChannel, std::size_t nChord, std::uint32_t dwTick)
+{
+    if (m_nRecordOnly == kRecordAll)
+        m_lineTicks[nChannel].push_back(dwTick);
+    else if (nChord == m_nRecordLetter)
+        m_lineTickAt[nChannel] = dwTick;
+}
+
+// Before EndTrackLines closes each channel's open chord and adds its lines,
+// in the same order: the top line, then the bottom line when the channel
+// struck a chord of two keys or more.
+[[gnu::noinline]] void CMIDIFileReader::RecordLinePlaces()
+{
+    const bool bWhole = m_nRecordOnly == kRecordAll;
+    for (std::size_t c = 0; c < m_channelLines.size(); ++c) {
+        const CChannelLines& lines = m_channelLines[c];
+        if (!lines.bOpen)
+            continue;
+        const std::size_t nChords = lines.top.size() + 1; // with the chord still open
+        const int nLines = lines.bChords || lines.nLow != lines.nHigh ? 2 : 1;
+        const auto nChannel = static_cast<std::uint8_t>(c);
+        for (int i = 0; i < nLines; ++i) {
+            ++m_nLinesRead;
+            if (bWhole) {
+                if (!m_linePlaces.empty())
+                    m_linePlaces.push_back({}); // the break before the line
+                for (const std::uint32_t dwTick : m_lineTicks[c])
+                    m_linePlaces.push_back({dwTick, m_nTrackNumber, nChannel});
+            } else if (m_nLinesRead == m_nRecordLine && m_nRecordLetter < nChords) {
+                m_pRecording->notes.push_back({m_lineTickAt[c], m_nTrackNumber, nChannel});
+            }
+        }
+        m_lineTicks[c].clear();
+    }
+    // For one letter's place the lines themselves are not kept, only counted.
+    if (!bWhole)
+        m_lines.clear();
 }
 
 [[gnu::always_inline]] inline void CMIDIFileReader::OnHarmonyNoteOff(std::uint32_t dwTime, unsigned nKey)

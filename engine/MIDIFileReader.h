@@ -77,7 +77,9 @@ struct MetaPlace {
 struct CFileRecording {
     std::uint16_t nFormat = 0;
     std::uint16_t nDivision = 0;
-    std::vector<NotePlace> notes; // one per letter of the file code, in its order
+    // One per letter of the file code, in its order; of an ear code (see
+    // ReadEarCode) one per letter of its lines, a break's place left empty.
+    std::vector<NotePlace> notes;
     std::vector<MetaPlace> metas; // in the order read
 };
 
@@ -132,6 +134,20 @@ public:
     // without making the code: a large file's places are never all held.
     void ReadPlaceOf(const std::string& strPath, bool bIgnoreHarmony, std::size_t nIndex, CFileRecording& recording);
 
+    // The ear code of the file at strPath, as ParseEarCode makes it. Throws
+    // CFileException.
+    std::string ReadEarCode(const std::string& strPath);
+    // As above, and records into recording (emptied first) where each letter
+    // of the ear code came from: a letter of the melody line as ReadCode
+    // records it, a letter of another line the chord it was heard in (the
+    // chord's tick, its track and channel).
+    std::string ReadEarCode(const std::string& strPath, CFileRecording& recording);
+    // As ReadPlaceOf, for the letter nLetter of line nLine of the file's ear
+    // code (0 the melody line, 1 the line after the first break): the one
+    // place is held, whatever the number of lines and notes.
+    void ReadEarPlaceOf(const std::string& strPath, std::size_t nLine, std::size_t nLetter,
+                        CFileRecording& recording);
+
     // Both codes of a Standard MIDI File held in memory: the same codes as
     // ParseNotes without and with bIgnoreHarmony.
     static CFileCodes ParseCodes(std::span<const unsigned char> data);
@@ -156,6 +172,8 @@ public:
     // melody under its chords, or over chords written before it, is one of
     // them where the melody line misses it. The drum channel (10) has none.
     static std::string ParseEarCode(std::span<const unsigned char> data);
+    // As above, recording as ReadEarCode does.
+    static std::string ParseEarCode(std::span<const unsigned char> data, CFileRecording& recording);
 
     // The file code of a Standard MIDI File held in memory.
     static std::string ParseNotes(std::span<const unsigned char> data, bool bIgnoreHarmony);
@@ -222,10 +240,20 @@ private:
     // A note-on joins the chord its channel strikes at its tick (see
     // ParseEarCode); each chord ends in its channel's lines when the
     // channel's next tick comes or the track ends (EndTrackLines).
+    template <bool kRecord>
     void OnLineNote(std::uint32_t dwTime, unsigned nKey, unsigned nChannel);
     void EndTrackLines();
     struct CChannelLines;
     static void CloseLineChord(CChannelLines& lines);
+    // While an ear code is recorded: the tick of chord nChord (counted from
+    // 0 in the track) of a channel is kept when wanted, and at the end of a
+    // track the places of its lines' letters.
+    void RecordLineChord(unsigned nChannel, std::size_t nChord, std::uint32_t dwTick);
+    void RecordLinePlaces();
+    void ResetLinePlaces();
+    // After the walk that made an ear code: the letters of the other lines,
+    // and with a whole recording their places, follow the melody line.
+    void EndEarCode(std::string& code);
     // Maps the open file (closing its descriptor) into m_mapping.
     void MapOpenFile();
     // Runs ParseFile over the mapping; a file cut short meanwhile throws
@@ -237,8 +265,9 @@ private:
     void ReserveForNotes(std::size_t nDataSize);
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
     // Reads the file into the kept buffer and parses it, recording when
-    // pRecording is set.
-    std::string ReadAndParse(const std::string& strPath, bool bIgnoreHarmony, CFileRecording* pRecording);
+    // pRecording is set; with bLines its ear code.
+    std::string ReadAndParse(const std::string& strPath, bool bIgnoreHarmony, CFileRecording* pRecording,
+                             bool bLines = false);
 
     static constexpr std::uint32_t kNoNote = 0xFFFFFFFFu;
 
@@ -265,6 +294,8 @@ private:
     std::size_t m_nLetters = 0;
     std::size_t m_nRecordOnly = kRecordAll;
     static constexpr std::size_t kRecordAll = static_cast<std::size_t>(-1);
+    // With lines: no letter of the melody line is recorded.
+    static constexpr std::size_t kRecordNoLetter = kRecordAll - 1;
     bool m_bRecordedLast = false; // the letter last written is the one recorded
     CFileMapping m_mapping;
     // Set only while a recording is asked for.
@@ -298,4 +329,16 @@ private:
     bool m_bLines = false;
     std::array<CChannelLines, 16> m_channelLines;
     std::string m_lines;
+    // Used only while the places of an ear code are recorded: the lines
+    // finished so far; with the whole recording each channel's chord ticks
+    // in this track and the places of the letters of m_lines (a break's
+    // empty); with m_nRecordOnly at kRecordNoLetter, the one letter recorded
+    // (m_nRecordLetter of line m_nRecordLine, counted from 1 after the
+    // melody line) and the tick of each channel's chord of that number.
+    std::size_t m_nLinesRead = 0;
+    std::array<std::vector<std::uint32_t>, 16> m_lineTicks;
+    std::vector<NotePlace> m_linePlaces;
+    std::size_t m_nRecordLine = 0;
+    std::size_t m_nRecordLetter = 0;
+    std::array<std::uint32_t, 16> m_lineTickAt{};
 };

@@ -274,31 +274,111 @@ std::string ContourOfCode(std::string_view code)
 std::optional<CMelodyPosition> FindContourPositionInFile(const std::string& strPath, std::string_view contour,
                                                          int nMaxDistance)
 {
-    return FindPositionInFile(strPath, true,
-                              [&](const std::string& code, const CFileRecording& recording) -> std::optional<CMelodyPosition> {
-                                  // Step i of the file's contour leads from its note i to note i + 1.
-                                  const std::string steps = ContourOfCode(code);
-                                  const int nDistance = NearMatchWrongNotes(contour, steps, false, nMaxDistance);
-                                  if (nDistance < 0)
-                                      return std::nullopt;
-                                  const std::size_t nStart = EarliestRunStart(contour, steps, nDistance);
-                                  if (nStart >= recording.notes.size())
-                                      return std::nullopt;
-                                  CMelodyPosition pos = PositionOfNote(recording, nStart);
-                                  pos.nWrongNotes = nDistance;
-                                  return pos;
-                              });
+    return FindEarPositionInFile(strPath, contour, true, nMaxDistance);
+}
+
+std::optional<CNoteFound> FindEarHit(std::string_view earCode, std::string_view query, bool bContour,
+                                     int nMaxDistance)
+{
+    // What a line is matched on: its notes, or the steps between them (step
+    // i leads from note i to note i + 1).
+    std::string steps;
+    const auto matched = [&](std::string_view line) -> std::string_view {
+        if (!bContour)
+            return line;
+        steps = ContourOfCode(line);
+        return steps;
+    };
+    // The least distance first, as the search finds it: a later line counts
+    // only when it is nearer.
+    int nBest = -1;
+    std::size_t nBestAt = 0;
+    std::string_view bestLine;
+    for (std::size_t nAt = 0; nAt <= earCode.size() && nBest != 0;) {
+        const std::size_t nEnd = std::min(earCode.find(kLineBreakLetter, nAt), earCode.size());
+        const std::string_view line = earCode.substr(nAt, nEnd - nAt);
+        const int nMost = nBest < 0 ? nMaxDistance : nBest - 1;
+        const int nDistance = NearMatchWrongNotes(query, matched(line), !bContour, nMost);
+        if (nDistance >= 0) {
+            nBest = nDistance;
+            nBestAt = nAt;
+            bestLine = line;
+        }
+        nAt = nEnd + 1;
+    }
+    if (nBest < 0)
+        return std::nullopt;
+    const std::string_view text = matched(bestLine);
+    std::size_t nStart = std::string_view::npos;
+    if (nBest == 0) {
+        // An exact run: one pass finds the earliest.
+        nStart = bContour ? text.find(query) : FindMelody(query, text, true);
+    } else if (bContour) {
+        nStart = EarliestRunStart(query, text, nBest);
+    } else {
+        std::string strTrial(query);
+        for (int nKey = 0; nKey < 12; ++nKey) {
+            nStart = std::min(nStart, EarliestRunStart(strTrial, text, nBest));
+            strTrial = CNoteEntry::TransposeUp(strTrial);
+        }
+    }
+    if (nStart >= bestLine.size())
+        return std::nullopt;
+    return CNoteFound{nBestAt + nStart, nBest};
+}
+
+std::optional<CMelodyPosition> FindEarPositionInFile(const std::string& strPath, std::string_view query,
+                                                     bool bContour, int nMaxDistance)
+{
+    thread_local CFileRecording recording;
+    thread_local CMIDIFileReader reader;
+    std::optional<CNoteFound> found;
+    CFileStamp stamp;
+    try {
+        if (StatFileStamp(strPath, stamp) && stamp.nSize <= kPlaceEveryNoteUpTo) {
+            const std::string code = reader.ReadEarCode(strPath, recording);
+            found = FindEarHit(code, query, bContour, nMaxDistance);
+            if (!found || found->nIndex >= recording.notes.size())
+                return std::nullopt;
+            CMelodyPosition pos = PositionOfNote(recording, found->nIndex);
+            pos.nWrongNotes = found->nWrongNotes;
+            return pos;
+        }
+        // A large file: the line and the letter in it of the note found,
+        // then its place alone.
+        std::size_t nLine = 0;
+        std::size_t nLetter = 0;
+        {
+            const std::string code = reader.ReadEarCode(strPath);
+            found = FindEarHit(code, query, bContour, nMaxDistance);
+            if (!found)
+                return std::nullopt;
+            const std::string_view before = std::string_view(code).substr(0, found->nIndex);
+            nLine = static_cast<std::size_t>(std::count(before.begin(), before.end(), kLineBreakLetter));
+            const std::size_t nBreak = before.rfind(kLineBreakLetter);
+            nLetter = nBreak == std::string_view::npos ? found->nIndex : found->nIndex - nBreak - 1;
+        }
+        reader.ReadEarPlaceOf(strPath, nLine, nLetter, recording);
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+    if (recording.notes.empty())
+        return std::nullopt; // the file changed between the readings
+    CMelodyPosition pos = PositionOfNote(recording, 0);
+    pos.nIndex = found->nIndex;
+    pos.nWrongNotes = found->nWrongNotes;
+    return pos;
 }
 
 CMelodyQuery EarHitQuery(std::string strCode, bool bContour, int nDistance)
 {
-    return {std::move(strCode), true, true, nDistance, bContour};
+    return {std::move(strCode), true, true, nDistance, bContour, true};
 }
 
 std::optional<CMelodyPosition> FindHitPosition(const std::string& strPath, const CMelodyQuery& query)
 {
-    if (query.bContour)
-        return FindContourPositionInFile(strPath, query.strMelodyCode, query.nWrongNotes);
+    if (query.bByEar || query.bContour)
+        return FindEarPositionInFile(strPath, query.strMelodyCode, query.bContour, query.nWrongNotes);
     return FindMelodyPositionInFile(strPath, query.strMelodyCode, query.bEveryKey, query.bIgnoreHarmony,
                                     query.nWrongNotes);
 }

@@ -39,20 +39,24 @@ struct CMelodyQuery {
     bool bEveryKey = false;
     bool bIgnoreHarmony = false;
     int nWrongNotes = 0;
-    bool bContour = false;
+    bool bContour = false; // a contour is always searched by ear
+    // A search by ear: the hit stands on whichever of the file's lines (its
+    // ear code, see CMIDIFileReader::ParseEarCode) is nearest the query.
+    bool bByEar = false;
 };
 
 // The query of a search by ear at one hit: the notes heard (their code
-// letters), found as a melody in every key on the melody line, or with
-// bContour a contour's steps; nDistance is the hit's distance from them (or
-// the most the search allowed: the file's least distance is found first).
+// letters), found in every key on the file's lines, or with bContour a
+// contour's steps; nDistance is the hit's distance from them (or the most
+// the search allowed: the file's least distance is found first).
 CMelodyQuery EarHitQuery(std::string strCode, bool bContour, int nDistance);
 
 // Where in the file at strPath the search for query finds its hit: the
-// melody's first note (FindMelodyPositionInFile) or, with bContour, that of
-// the contour's steps (FindContourPositionInFile). Empty when it is not there
-// or the file cannot be read. Safe on any thread. Every front end finds its
-// hits' positions through this.
+// melody's first note (FindMelodyPositionInFile) or, by ear, that of the
+// notes heard or the contour's steps on the line the distance came from
+// (FindEarPositionInFile). Empty when it is not there or the file cannot be
+// read. Safe on any thread. Every front end finds its hits' positions through
+// this.
 std::optional<CMelodyPosition> FindHitPosition(const std::string& strPath, const CMelodyQuery& query);
 
 // The position of the first occurrence of melodyCode in the file code of the
@@ -74,10 +78,10 @@ std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPa
 // semitones), down otherwise.
 std::string ContourOfCode(std::string_view code);
 
-// Where the file at strPath holds the contour: the first note of the earliest
-// run of its melody line whose steps are the file's least distance from the
-// contour (steps replaced, left out or put in), if that is at most
-// nMaxDistance. Empty when it is not, or when the file cannot be read.
+// Where the file at strPath holds the contour: FindEarPositionInFile for
+// its steps, the first note of the earliest run whose steps are the file's
+// least distance from the contour (steps replaced, left out or put in), if
+// that is at most nMaxDistance, on the first of its lines that has it.
 std::optional<CMelodyPosition> FindContourPositionInFile(const std::string& strPath, std::string_view contour,
                                                          int nMaxDistance);
 
@@ -101,6 +105,23 @@ struct CNoteFound {
 using NoteFinder = std::function<std::optional<CNoteFound>(const std::string& code)>;
 std::optional<CMelodyPosition> FindNotePositionInFile(const std::string& strPath, bool bIgnoreHarmony,
                                                       const NoteFinder& find);
+
+// Where a search by ear finds its hit in an ear code (lines each after a
+// kLineBreakLetter, as CMIDIFileReader::ParseEarCode gives them): the file's
+// least distance from query over its lines, as SungMelodyDistance (the notes
+// heard in every key) or with bContour ContourDistance (on the steps of each
+// line) counts it, if that is at most nMaxDistance; and the first note of the
+// earliest run at that distance on the first line that has it, the line the
+// distance came from. nIndex is the note's index in earCode.
+std::optional<CNoteFound> FindEarHit(std::string_view earCode, std::string_view query, bool bContour,
+                                     int nMaxDistance);
+
+// The position of FindEarHit's note in the file at strPath, read as
+// FindNotePositionInFile reads it: a large file twice, the second time for
+// the place of the one note found, whatever line it is on. Empty when the
+// file has no hit or cannot be read.
+std::optional<CMelodyPosition> FindEarPositionInFile(const std::string& strPath, std::string_view query,
+                                                     bool bContour, int nMaxDistance);
 
 // The start in code of the earliest run at edit distance nWrong from melody
 // (in the key given), or npos when there is none.

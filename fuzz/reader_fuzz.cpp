@@ -58,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             AppendLineLetters(lines, code);
             if (code != CMIDIFileReader::ParseEarCode(bytes))
                 __builtin_trap();
+            // Recorded, the ear code is the same, a place for each letter.
+            CFileRecording recording;
+            if (CMIDIFileReader::ParseEarCode(bytes, recording) != code || recording.notes.size() != code.size())
+                __builtin_trap();
+            // A hit by ear starts on a note of some line, never on a break.
+            const auto hit = FindEarHit(code, melody.substr(0, 5), false, 2);
+            if (hit && (hit->nIndex >= code.size() || code[hit->nIndex] == kLineBreakLetter))
+                __builtin_trap();
         }
     }
     // The bytes as a cache entry's lines: either refused, or lines that pack

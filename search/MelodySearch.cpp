@@ -104,7 +104,8 @@ bool CMelodySearch::SearchFiles(std::size_t nPaths, const std::function<std::str
     // run starts.
     // A search by ear (m_matchFileCode) matches each file's ear code.
     const CSearchQuery query{{m_strMelodyCode, m_pSearchHost->IsEveryKeyChecked(),
-                              m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes, m_matchFileCode && m_bContour},
+                              m_pSearchHost->IsIgnoreHarmonyChecked(), m_nWrongNotes, m_matchFileCode && m_bContour,
+                              m_matchFileCode != nullptr},
                              m_matchFileCode,
                              m_matchFileCode != nullptr,
                              m_matchFileClasses};

@@ -112,6 +112,8 @@ public:
     // With m_matchFileCode: m_strMelodyCode holds a contour's steps, and the
     // hits' positions are those of the steps (FindHitPosition).
     bool m_bContour = false;
+    // The last search was by ear (m_matchFileCode was set for it).
+    bool m_bByEar = false;
 
 protected:
     IMelodySearchHost* m_pSearchHost;

@@ -320,6 +320,7 @@ void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::st
                                  bool bContour)
 {
     m_bContour = bContour;
+    m_bByEar = true;
     // Every key, the melody line, ranked by distance: as midisearch --hum
     // and --contour. m_strMelodyCode is what the hits are found again by.
     m_pAllKeys->setChecked(true);
@@ -456,6 +457,7 @@ void UserStringDlg::OnSearch()
 
     BeginPress();
     m_bContour = false;
+    m_bByEar = false;
     for (int i = 0; i < kNoteBoxes; ++i) {
         QComboBox* pBox = m_noteBoxes[static_cast<size_t>(i)];
         const std::string strText = pBox->currentText().toLocal8Bit().toStdString();

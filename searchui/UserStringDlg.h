@@ -76,6 +76,9 @@ public:
     void OnMidiKeyboard();
     // True after a contour search: m_strMelodyCode holds its steps.
     bool IsContourSearch() const { return m_bContour; }
+    // True after a search by ear (notes heard or a contour): its hits stand
+    // on whichever line of their files is nearest.
+    bool IsEarSearch() const { return m_bByEar; }
 
     // IMelodySearchHost
     void ShowMessage(const std::string& text, const std::string& caption) override;

@@ -3,7 +3,9 @@
 // What the positions of 1,000 hits cost against reading those files once:
 // BM_ReadHits reads each file into its file code as a search does,
 // BM_PositionsOfHits finds the melody's position in each (a read that also
-// records where every note came from, the tempo map and the bars).
+// records where every note came from, the tempo map and the bars), and
+// BM_EarPositionsOfHits the position of the same melody sung, over every line
+// of the file (a read that also records where each line's notes came from).
 
 #include "MIDIFileReader.h"
 #include "MelodyPosition.h"
@@ -68,6 +70,20 @@ void BM_PositionsOfHits(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kHits);
 }
 BENCHMARK(BM_PositionsOfHits)->Unit(benchmark::kMillisecond);
+
+void BM_EarPositionsOfHits(benchmark::State& state)
+{
+    const HitFiles& hits = Hits();
+    for (auto _ : state)
+        for (std::size_t i = 0; i < hits.paths.size(); ++i) {
+            const auto position = FindHitPosition(hits.paths[i], EarHitQuery(hits.melodies[i], false, 0));
+            if (!position)
+                state.SkipWithError("a hit without a position");
+            benchmark::DoNotOptimize(position);
+        }
+    state.SetItemsProcessed(state.iterations() * kHits);
+}
+BENCHMARK(BM_EarPositionsOfHits)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MIDIFileReader.h"
 #include "PackedCodes.h"
+#include "PitchLetters.h"
 #include "MessageBox.h"
 #include "MidiWriter.h"
 
@@ -10,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 #include <ostream>
@@ -392,6 +395,76 @@ TEST(Reader, ThePlaceOfOneLetterIsThatOfTheWholeRecording)
                 EXPECT_EQ(one.metas.size(), whole.metas.size()) << what;
             }
         }
+    }
+}
+
+// The places of an ear code: one for each letter, the melody line's those of
+// the file code, each other line's those of note-ons of its letter struck in
+// its track and channel at that tick; the place of one letter of any line,
+// read without the others, is the one the whole recording gives it, and past
+// a line's end there is none.
+TEST(Reader, ThePlaceOfOneLetterOfALineIsThatOfTheWholeRecording)
+{
+    TempDir dir;
+    const std::string strPath = dir / "tune.mid";
+    CMIDIFileReader reader;
+    const auto samePlace = [](const NotePlace& a, const NotePlace& b) {
+        return a.dwTick == b.dwTick && a.nTrack == b.nTrack && a.nChannel == b.nChannel;
+    };
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        const NoteTable table = RandomTable(seed, 1 + seed % 3, 300);
+        const Bytes file = table.File();
+        WriteFile(strPath, file);
+        const std::string what = "seed " + std::to_string(seed);
+        CFileRecording whole;
+        const std::string code = CMIDIFileReader::ParseEarCode(file, whole);
+        ASSERT_EQ(code, CMIDIFileReader::ParseEarCode(file)) << what;
+        ASSERT_EQ(whole.notes.size(), code.size()) << what;
+        CFileRecording read;
+        ASSERT_EQ(reader.ReadEarCode(strPath, read), code) << what;
+        ASSERT_TRUE(std::equal(read.notes.begin(), read.notes.end(), whole.notes.begin(), whole.notes.end(), samePlace))
+            << what;
+        CFileRecording melody;
+        const std::string melodyLine = CMIDIFileReader::ParseNotes(file, true, melody);
+        ASSERT_EQ(code.substr(0, melodyLine.size()), melodyLine) << what;
+        ASSERT_TRUE(std::equal(melody.notes.begin(), melody.notes.end(), whole.notes.begin(),
+                               whole.notes.begin() + static_cast<std::ptrdiff_t>(melody.notes.size()), samePlace))
+            << what;
+        // Every note-on: track, channel, tick and pitch class.
+        std::set<std::array<std::uint32_t, 4>> struck;
+        for (std::size_t t = 0; t < table.tracks.size(); ++t) {
+            std::uint32_t dwTime = 0;
+            for (const NoteTable::Note& n : table.tracks[t]) {
+                dwTime += n.delta;
+                if (n.bOn)
+                    struck.insert({static_cast<std::uint32_t>(t + 1), n.channel, dwTime, n.key % 12u});
+            }
+        }
+        std::size_t nLine = 0;
+        for (std::size_t nAt = 0; nAt <= code.size(); ++nLine) {
+            const std::size_t nEnd = std::min(code.find('|', nAt), code.size());
+            const std::size_t nLength = nEnd - nAt;
+            for (std::size_t i = nAt; nLine > 0 && i < nEnd; ++i) {
+                const NotePlace& place = whole.notes[i];
+                const auto nClass = static_cast<std::uint32_t>(kPitchClassOfLetter[static_cast<unsigned char>(code[i])]);
+                ASSERT_TRUE(struck.count({place.nTrack, place.nChannel, place.dwTick, nClass}))
+                    << what << " line " << nLine << " letter " << i - nAt;
+            }
+            for (const std::size_t nLetter : {std::size_t{0}, nLength / 2, nLength - 1, nLength}) {
+                const std::string at = what + " line " + std::to_string(nLine) + " letter " + std::to_string(nLetter);
+                CFileRecording one;
+                reader.ReadEarPlaceOf(strPath, nLine, nLetter, one);
+                if (nLetter >= nLength) {
+                    EXPECT_TRUE(one.notes.empty()) << at;
+                    continue;
+                }
+                ASSERT_EQ(one.notes.size(), 1u) << at;
+                EXPECT_TRUE(samePlace(one.notes[0], whole.notes[nAt + nLetter])) << at;
+                EXPECT_EQ(one.metas.size(), whole.metas.size()) << at;
+            }
+            nAt = nEnd + 1;
+        }
+        EXPECT_GT(nLine, 2u) << what; // lines besides the melody line were read
     }
 }
 

@@ -308,6 +308,84 @@ TEST(MelodyPosition, HitPositionOfEachKindOfQuery)
     }
 }
 
+// A search by ear matches every line of a file (its ear code): the position
+// is that of the first note of the earliest run on the line its distance came
+// from, the nearest line, the melody line first among lines as near. Each
+// file is also read padded past the size up to which every note's place is
+// held, so that the note found is read again on its own. The melody is
+// twinkle's first nine notes (C C G G A A G F F), after a D where a case
+// says so; the contour is theirs.
+TEST(MelodyPosition, SearchByEarFindsTheLineTheDistanceCameFrom)
+{
+    auto twinkle = [](bool bChordsAbove, bool bChordFirst, int nChannel = 0) {
+        return MelodyWithChords({60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60}, bChordsAbove, bChordFirst,
+                                nChannel);
+    };
+    // A D first, then the tune among its chords.
+    auto afterAD = [&](bool bChordsAbove, bool bChordFirst) {
+        return File(kFormat0, 96, {Join(Notes({62}), twinkle(bChordsAbove, bChordFirst))});
+    };
+    // One second a quarter, 3/4 in the first track: twinkle in the bass
+    // under chords on channel 2 after a lone note (a beat), and in a track
+    // of its own on channel 3 a bar later, there with A A as A B (one wrong
+    // note) when bWrongNote.
+    auto besideAccompaniment = [&](bool bWrongNote) {
+        const int nA = bWrongNote ? 71 : 69;
+        std::vector<Event> melody = {NoteOn(288, 60, 64, 2), NoteOff(96, 60, 0, 2)};
+        melody = Join(melody, Notes({60, 67, 67, 69, nA, 67, 65, 65, 64, 64, 62, 62, 60}, 0, 2));
+        return File(kFormat1, 96,
+                    {Join({Tempo(0, 1000000), TimeSignature(0, 3, 2)}, Join(Notes({50}, 0, 1), twinkle(true, true, 1))),
+                     melody});
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        CMelodyQuery query;
+        std::string expected; // FormatPosition
+    };
+    const Case cases[] = {
+        // Under chords the melody line holds the chords' top notes, over chords
+        // written first their upper notes too: the bottom or the top line has
+        // the tune. Over chords written second it is the melody line.
+        {"sung, melody under chords, chord written first", afterAD(true, true), EarHitQuery("ccggaagff", false, 0),
+         "1\t1\t1:2\t0.500"},
+        {"sung, melody under chords, chord written second", afterAD(true, false), EarHitQuery("ccggaagff", false, 0),
+         "1\t1\t1:2\t0.500"},
+        // Sung a fourth higher, one note wrong; the search allowed four.
+        {"sung at a distance, melody under chords", afterAD(true, true), EarHitQuery("ffccddcAf", false, 4),
+         "1\t1\t1:2\t0.500"},
+        {"sung, melody over chords, chord written first", afterAD(false, true), EarHitQuery("ccggaagff", false, 0),
+         "1\t1\t1:2\t0.500"},
+        {"sung, melody over chords, chord written second", afterAD(false, false), EarHitQuery("ccggaagff", false, 0),
+         "1\t1\t1:2\t0.500"},
+        {"contour, melody under chords, chord written first", afterAD(true, true), EarHitQuery("RDRURDDR", true, 0),
+         "1\t1\t1:2\t0.500"},
+        {"contour, melody under chords, chord written second", afterAD(true, false), EarHitQuery("RDRURDDR", true, 0),
+         "1\t1\t1:2\t0.500"},
+        {"contour with a wrong step, melody under chords", afterAD(true, true), EarHitQuery("RDRUUDDR", true, 1),
+         "1\t1\t1:2\t0.500"},
+        // The bass has the tune earlier, but the melody line is as near.
+        {"sung, melody in its own track", besideAccompaniment(false), EarHitQuery("ccggaagff", false, 4),
+         "2\t3\t2:1\t3.000"},
+        {"contour, melody in its own track", besideAccompaniment(false), EarHitQuery("RDRURDDR", true, 3),
+         "2\t3\t2:1\t3.000"},
+        // The melody line is one note off, the bass nearer.
+        {"sung, the bass nearer than the melody line", besideAccompaniment(true), EarHitQuery("ccggaagff", false, 4),
+         "1\t2\t1:2\t1.000"},
+        {"sung, no line near enough", afterAD(true, true), EarHitQuery("cCdDeffFg", false, 1), ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (const bool bPadded : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bPadded ? ", padded" : ""));
+            const std::string strFile = dir / "tune.mid";
+            WriteFile(strFile, bPadded ? Concat({c.file, Chunk("XPAD", Bytes(std::size_t{1} << 21, 0))}) : c.file);
+            const auto position = FindHitPosition(strFile, c.query);
+            EXPECT_EQ(position ? FormatPosition(*position) : std::string(), c.expected);
+        }
+    }
+}
+
 // The finder of a list's positions: hits i of six files, C E G after i
 // quarter notes of F (file 4 is gone). Takes what was found until n
 // positions have come, at most a minute.

@@ -138,17 +138,33 @@ TEST_F(EarFixture, MelodyUnderChordsInItsChannelIsFound)
     const std::string strUnder = chords / "under.mid";
     WriteFile(strUnder, withChords({60, 60, 67, 67, 69, 69, 67, 65, 65, 64, 64, 62, 62, 60}, true));
     WriteFile(chords / "scale.mid", withChords({60, 62, 64, 65, 67, 69, 71, 72, 74, 76}, false));
+    // Twinkle's steps: R D R U R D D R U R D ... (a fifth up is a fourth
+    // down). With --where the position of the run found, on the line found:
+    // under the chords the bottom line, over chords written first the top.
+    struct Case {
+        const char* name;
+        std::vector<std::string> query;
+        std::string expected;
+    } cases[] = {
+        {"hummed", {"--hum", m_dir / "hum.wav"}, "1\t" + strUnder + "\n"},
+        {"contour", {"--contour", "RDRURDDR"}, "0\t" + strUnder + "\n"},
+        {"contour over chords", {"--contour", "UUUUUUUU"}, "0\t" + (chords / "scale.mid") + "\n"},
+        {"hummed, where", {"--hum", m_dir / "hum.wav", "--where"}, "1\t" + strUnder + "\t1\t1\t1:1\t0.000\n"},
+        // From the fourth note (G) on.
+        {"contour, where", {"--contour", "URDDRD", "--where"}, "0\t" + strUnder + "\t1\t1\t1:4\t1.500\n"},
+        {"contour over chords, where", {"--contour", "UUUUUUUU", "--where"},
+         "0\t" + (chords / "scale.mid") + "\t1\t1\t1:1\t0.000\n"},
+    };
     // Once reading the files, once from the cache of file codes.
     for (int nRun = 0; nRun < 2; ++nRun) {
-        SCOPED_TRACE(nRun);
-        const ToolRun hum = RunTool({"--hum", m_dir / "hum.wav", "--top", "1", chords.path().string()});
-        EXPECT_EQ(hum.nStatus, 0) << hum.err;
-        EXPECT_EQ(hum.out, "1\t" + strUnder + "\n");
-        // Twinkle's steps: R D R U R D D R (a fifth up is a fourth down).
-        const ToolRun contour = RunTool({"--contour", "RDRURDDR", "--top", "1", chords.path().string()});
-        EXPECT_EQ(contour.out, "0\t" + strUnder + "\n");
-        const ToolRun scale = RunTool({"--contour", "UUUUUUUU", "--top", "1", chords.path().string()});
-        EXPECT_EQ(scale.out, "0\t" + (chords / "scale.mid") + "\n");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(nRun));
+            std::vector<std::string> args = c.query;
+            args.insert(args.end(), {"--top", "1", chords.path().string()});
+            const ToolRun run = RunTool(args);
+            EXPECT_EQ(run.nStatus, 0) << run.err;
+            EXPECT_EQ(run.out, c.expected);
+        }
     }
 }
 

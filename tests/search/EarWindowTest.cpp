@@ -149,7 +149,8 @@ TEST_F(EarWindowTest, SungRecordingFromAFileIsShownThenSearchedRankedByDistance)
 }
 
 // Twinkle as the lowest voice under chords in its own channel, each chord
-// written before the melody's note: the sung melody finds it as before.
+// written before the melody's note: the sung melody finds it as before, and
+// the Position is where it starts on that line.
 TEST_F(EarWindowTest, SungMelodyUnderChordsInItsChannelIsFound)
 {
     WriteFile(dir / "twinkle.mid",
@@ -163,7 +164,15 @@ TEST_F(EarWindowTest, SungMelodyUnderChordsInItsChannelIsFound)
               })
         .Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
             auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
-            EXPECT_EQ(pList->topLevelItemCount(), 1);
+            ASSERT_EQ(pList->topLevelItemCount(), 1);
+            int nPosition = -1;
+            for (int i = 0; i < pList->columnCount(); ++i)
+                if (pList->headerItem()->text(i) == "Position")
+                    nPosition = i;
+            ASSERT_GE(nPosition, 0);
+            EXPECT_TRUE(miditest::RunUntil(
+                [&] { return pList->topLevelItem(0)->text(nPosition) != QString::fromUtf8(kPositionPending); }));
+            EXPECT_EQ(pList->topLevelItem(0)->text(nPosition).toStdString(), "bar 1 beat 1 · 0:00.0 · track 1 ch 1");
             QTest::keyClick(pDlg, Qt::Key_Escape);
         });
     view.OnSearchMelodyDatabase();

@@ -99,7 +99,8 @@ Bytes Header(std::uint16_t format, std::uint16_t tracks, std::uint16_t division)
                           static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)});
 }
 
-std::vector<Event> MelodyWithChords(std::initializer_list<int> keys, bool bChordsAbove)
+std::vector<Event> MelodyWithChords(std::initializer_list<int> keys, bool bChordsAbove, bool bChordFirst,
+                                    int channel)
 {
     static const int kAbove[][3] = {{72, 76, 79}, {72, 77, 81}, {71, 74, 79}};
     static const int kBelow[][3] = {{48, 52, 55}, {48, 53, 57}, {47, 50, 55}};
@@ -108,12 +109,15 @@ std::vector<Event> MelodyWithChords(std::initializer_list<int> keys, bool bChord
     for (const int key : keys) {
         const int* chord = bChordsAbove ? kAbove[nChord % 3] : kBelow[nChord % 3];
         ++nChord;
+        if (!bChordFirst)
+            events.push_back(NoteOn(0, key, 64, channel));
         for (int i = 0; i < 3; ++i)
-            events.push_back(NoteOn(0, chord[i]));
-        events.push_back(NoteOn(0, key));
-        events.push_back(NoteOff(96, key));
+            events.push_back(NoteOn(0, chord[i], 64, channel));
+        if (bChordFirst)
+            events.push_back(NoteOn(0, key, 64, channel));
+        events.push_back(NoteOff(96, key, 0, channel));
         for (int i = 0; i < 3; ++i)
-            events.push_back(NoteOff(0, chord[i]));
+            events.push_back(NoteOff(0, chord[i], 0, channel));
     }
     return events;
 }

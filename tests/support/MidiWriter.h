@@ -55,10 +55,12 @@ Bytes BuildFile(const std::vector<std::vector<Event>>& tracks);
 // A track that plays the keys one after another, each note held for len ticks.
 std::vector<Event> Melody(std::initializer_list<int> keys, std::uint32_t len = 96);
 
-// A track that plays the keys one after another in one channel, each note
-// struck with a three-note chord written before it in the same tick, the
-// chords above the melody (bChordsAbove) or below it.
-std::vector<Event> MelodyWithChords(std::initializer_list<int> keys, bool bChordsAbove);
+// A track that plays the keys one after another in one channel (0 to 15),
+// each note struck with a three-note chord in the same tick, written before
+// it (bChordFirst) or after it, the chords above the melody (bChordsAbove) or
+// below it.
+std::vector<Event> MelodyWithChords(std::initializer_list<int> keys, bool bChordsAbove, bool bChordFirst = true,
+                                    int channel = 0);
 
 // Joins byte strings.
 Bytes Concat(std::initializer_list<Bytes> parts);
