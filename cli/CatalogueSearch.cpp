@@ -112,6 +112,9 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         hits.push_back(std::move(record));
         wrongNotes.push_back(nWrongNotes);
         hitTunes.push_back(nTune);
+        if (bEar && hits.size() >= HitsKeptAtMost(options.nTop))
+            KeepBestHits(RankedOrder(hits.size(), wrongNotes), static_cast<std::size_t>(options.nTop), hits, wrongNotes,
+                         hitTunes);
     };
     CMelodySearchCore search(
         query, pCache.get(),

@@ -6,11 +6,13 @@
 // (the notes heard in a recording).
 
 #include <cstdio>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "EarScan.h"
 #include "Options.h"
@@ -72,6 +74,32 @@ struct CEarQuery {
 private:
     int Counted(int nDistance, int nMost) const;
 };
+
+// Cuts the hits of a search by ear, held as columns side by side, to the
+// best nTop: order gives the indices of all, best first. The hits kept stay
+// in the order they were found. A search keeps no more than it prints.
+template <class... Columns>
+void KeepBestHits(std::vector<std::size_t> order, std::size_t nTop, std::vector<Columns>&... columns)
+{
+    if (order.size() <= nTop)
+        return;
+    order.resize(nTop);
+    std::sort(order.begin(), order.end());
+    auto cut = [&order](auto& column) {
+        std::remove_reference_t<decltype(column)> kept;
+        kept.reserve(order.size());
+        for (const std::size_t i : order)
+            kept.push_back(std::move(column[i]));
+        column = std::move(kept);
+    };
+    (cut(columns), ...);
+}
+
+// How many hits a search by ear keeps before it cuts them to the best nTop.
+inline std::size_t HitsKeptAtMost(int nTop)
+{
+    return 2 * static_cast<std::size_t>(nTop) + 256;
+}
 
 // The files of a search by ear passed over as further than some distance
 // (PassedOverMost of their result) that may yet be among the best nTop:

@@ -165,6 +165,9 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
                 hits.push_back(std::move(result.path));
                 hitWrongNotes.push_back(result.nWrongNotes);
                 hitWhere.push_back(std::move(where));
+                if (bEar && hits.size() >= HitsKeptAtMost(options.nTop))
+                    KeepBestHits(FoundFileOrder(hits, hitWrongNotes), static_cast<std::size_t>(options.nTop), hits,
+                                 hitWrongNotes, hitWhere);
                 return;
             }
             progress.Clear();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -211,12 +213,20 @@ enum class EHolds { kNo, kYes, kNotClasses };
 
 constexpr std::size_t kMaxFilterUnits = 6;
 
-// Whether a line of pitch classes holds the pattern of units somewhere.
+// The shortest pieces of a query worth looking for before a line is scanned:
+// four notes (three intervals, one place in some 1,700 by chance) of a
+// melody, six steps (one in 729) of a contour.
+constexpr std::size_t kMinMelodyPiece = 4;
+constexpr std::size_t kMinContourPiece = 6;
+
+// The places of a line of pitch classes where the pattern of units stands,
+// handed to onStart in order until it returns true: kYes then, else kNo.
 // Thirty-two notes are looked at a time for the first units of the pattern;
-// only where they stand is the rest compared. kNotClasses when a byte looked
-// at is no pitch class (0 to 11).
-MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
-                                           bool bContour)
+// only where they stand is the rest compared. kNotClasses when a byte of the
+// line is no pitch class (0 to 11): what was handed out then means nothing.
+template <class OnStart>
+inline __attribute__((always_inline)) EHolds FindPattern(const unsigned char* p, std::size_t n,
+                                                         std::string_view pattern, bool bContour, OnStart&& onStart)
 {
     const std::size_t nUnits = pattern.size(); // units from note j: notes j to j + nUnits
     if (n <= nUnits)
@@ -226,6 +236,9 @@ MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n
     // Enough units for few places to pass: three intervals (one place in
     // some 1,700 by chance), six steps (one in 729).
     const std::size_t nFilter = std::min<std::size_t>(nUnits, bContour ? kMaxFilterUnits : 3);
+    auto classesOnly = [](const unsigned char* pFrom, const unsigned char* pTo) {
+        return std::all_of(pFrom, pTo, [](unsigned char c) { return c < 12; });
+    };
     std::size_t j = 0;
     if (nFilter > 0) {
         Bytes32 want[kMaxFilterUnits];
@@ -253,23 +266,38 @@ MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n
                 // One bit a place that passed: the top bit of its byte.
                 for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1) {
                     const std::size_t nStart = j + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8;
-                    if (PatternAt(p, nStart, pattern, bContour))
-                        return std::all_of(p + nStart, p + nStart + nUnits + 1, [](unsigned char c) { return c < 12; })
-                                   ? EHolds::kYes
-                                   : EHolds::kNotClasses;
+                    if (PatternAt(p, nStart, pattern, bContour) && onStart(nStart))
+                        return classesOnly(p + nStart, p + nStart + nUnits + 1) ? EHolds::kYes : EHolds::kNotClasses;
                 }
             }
         }
     }
     std::uint64_t words[4];
     std::memcpy(words, &notClasses, sizeof words);
-    if ((words[0] | words[1] | words[2] | words[3]) != 0 ||
-        !std::all_of(p + j, p + n, [](unsigned char c) { return c < 12; }))
+    if ((words[0] | words[1] | words[2] | words[3]) != 0 || !classesOnly(p + j, p + n))
         return EHolds::kNotClasses;
     for (; j <= nLastStart; ++j)
-        if (PatternAt(p, j, pattern, bContour))
+        if (PatternAt(p, j, pattern, bContour) && onStart(j))
             return EHolds::kYes;
     return EHolds::kNo;
+}
+
+// Whether a line of pitch classes holds the pattern somewhere.
+MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
+                                           bool bContour)
+{
+    return FindPattern(p, n, pattern, bContour, [](std::size_t) { return true; });
+}
+
+// Every place where it stands, in order, into starts (replaced).
+MIDI_VECTOR_CLONES EHolds PatternPlaces(const unsigned char* p, std::size_t n, std::string_view pattern, bool bContour,
+                                        std::vector<std::size_t>& starts)
+{
+    starts.clear();
+    return FindPattern(p, n, pattern, bContour, [&starts](std::size_t nStart) {
+        starts.push_back(nStart);
+        return false;
+    });
 }
 
 } // namespace
@@ -375,10 +403,62 @@ int CEarScanner::Distance(std::string_view code, bool bClasses, int nMost) const
         std::size_t nEnd = code.find(chBreak, nAt);
         if (nEnd == std::string_view::npos)
             nEnd = code.size();
-        nBest = LineDistance(code.substr(nAt, nEnd - nAt), bClasses, nBest);
+        const std::string_view line = code.substr(nAt, nEnd - nAt);
+        nBest = bClasses && nBest < nLength ? FilteredLineDistance(line, nBest) : LineDistance(line, bClasses, nBest);
         nAt = nEnd + 1;
     }
     return nBest <= nMost ? nBest : -1;
+}
+
+int CEarScanner::FilteredLineDistance(std::string_view line, int nBest) const
+{
+    // Cut into nBest pieces, the query keeps one piece whole in any run
+    // fewer than nBest changes away (each change touches at most one piece):
+    // the run lies around a place where that piece stands exactly (its
+    // intervals, or its steps), from nBest - 1 notes before where the
+    // query's start would be to as many after its end. Where the pieces are
+    // too short to be rare the line is scanned whole.
+    const std::size_t nLength = m_strCode.size();
+    const std::size_t nPieces = static_cast<std::size_t>(nBest);
+    const std::size_t nSlack = nPieces - 1;
+    const std::size_t nUnitsOfQuery = m_bContour ? nLength : nLength - 1;
+    const std::size_t nMinPiece = m_bContour ? kMinContourPiece : kMinMelodyPiece; // in notes
+    if (!m_bExactPossible || nLength / nPieces < nMinPiece)
+        return LineDistance(line, true, nBest);
+    thread_local std::vector<std::size_t> starts;
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> windows; // [begin, end) in notes of the line
+    windows.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    for (std::size_t k = 0; k < nPieces; ++k) {
+        // Piece k: the query's notes (or steps) [nOffset, nOffset + nSize).
+        const std::size_t nOffset = nLength * k / nPieces;
+        const std::size_t nSize = nLength * (k + 1) / nPieces - nOffset;
+        const std::size_t nUnits = m_bContour ? nSize : nSize - 1;
+        if (nOffset + nUnits > nUnitsOfQuery)
+            return LineDistance(line, true, nBest);
+        if (PatternPlaces(p, line.size(), std::string_view(m_strPattern).substr(nOffset, nUnits), m_bContour, starts) ==
+            EHolds::kNotClasses)
+            return LineDistance(line, true, nBest);
+        for (const std::size_t nAt : starts) {
+            const std::size_t nBegin = nAt >= nOffset + nSlack ? nAt - nOffset - nSlack : 0;
+            // A contour's run of steps ends a note further on.
+            const std::size_t nEnd = nAt - nOffset + nLength + nSlack + (m_bContour ? 1 : 0);
+            windows.emplace_back(nBegin, std::min(line.size(), nEnd));
+        }
+        // Where pieces stand everywhere, one scan of the line costs less
+        // than many small ones.
+        if (windows.size() * (nLength + 2 * nSlack) >= line.size())
+            return LineDistance(line, true, nBest);
+    }
+    std::sort(windows.begin(), windows.end());
+    for (std::size_t i = 0; i < windows.size() && nBest > 0;) {
+        // Overlapping windows are scanned together.
+        auto [nBegin, nEnd] = windows[i];
+        for (++i; i < windows.size() && windows[i].first <= nEnd; ++i)
+            nEnd = std::max(nEnd, windows[i].second);
+        nBest = LineDistance(line.substr(nBegin, nEnd - nBegin), true, nBest);
+    }
+    return nBest;
 }
 
 bool CEarScanner::HoldsExactly(std::string_view code, bool bClasses) const

@@ -51,6 +51,7 @@ private:
     int Distance(std::string_view code, bool bClasses, int nMost) const;
     bool HoldsExactly(std::string_view code, bool bClasses) const;
     int LineDistance(std::string_view line, bool bClasses, int nBest) const;
+    int FilteredLineDistance(std::string_view line, int nBest) const;
 
     std::string m_strCode;
     bool m_bContour = false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "EarSearch.h"
 #include "MelodySearchCommand.h"
@@ -194,6 +195,58 @@ TEST_F(EarFixture, CachedHitsThatDoNotComeLeaveTheBestHitPrinted)
         const ToolRun run = RunTool({"--contour", "UUUUU", "--top", "1", dir.path().string()});
         EXPECT_EQ(run.nStatus, 0) << run.err;
         EXPECT_EQ(run.out, "1\t" + strNear + "\n");
+    }
+}
+
+// However many files there are, the best N printed are the first N of the
+// whole ranking: the files passed over, and the hits let go, as the search
+// goes could not have been among them. Random tunes, many of them as near
+// as each other, so that ties fall to the paths' order.
+TEST_F(EarFixture, TheBestHitsAreTheFirstOfTheWholeRanking)
+{
+    const TempDir dir;
+    std::mt19937 rng(7);
+    // Notes of the hummed tune's scale: many files come near it.
+    constexpr int kScale[] = {60, 62, 64, 65, 67, 69};
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<int> keys;
+        const int nNotes = std::uniform_int_distribution<int>(4, 120)(rng);
+        for (int n = 0; n < nNotes; ++n)
+            keys.push_back(kScale[std::uniform_int_distribution<std::size_t>(0, 5)(rng)]);
+        if (i % 50 == 7) // the hummed tune, now and then, with a wrong note or two
+            for (const int key : {60, 60, 67, 67, 69, 69 + i % 3, 67, 65, 65, 64, 64 + i % 2, 62})
+                keys.push_back(key);
+        std::vector<Event> events;
+        for (const int key : keys) {
+            events.push_back(NoteOn(0, key, 64, 0));
+            events.push_back(NoteOff(96, key, 0, 0));
+        }
+        const std::filesystem::path sub = dir.path() / ("sub" + std::to_string(i % 9));
+        std::filesystem::create_directories(sub);
+        WriteFile(sub / ("t" + std::to_string(i) + ".mid"), BuildFile({events}));
+    }
+    auto lines = [](const std::string& text, std::size_t n) {
+        std::size_t nAt = 0;
+        for (std::size_t i = 0; i < n && nAt != std::string::npos; ++i)
+            nAt = text.find('\n', nAt) == std::string::npos ? std::string::npos : text.find('\n', nAt) + 1;
+        return nAt == std::string::npos ? text : text.substr(0, nAt);
+    };
+    const std::vector<std::vector<std::string>> queries = {
+        {"--hum", m_dir / "hum.wav"}, {"--contour", "UDUDUDUD"}, {"--contour", "RURURDDD"}};
+    // Once reading the files, once from the cache of file codes.
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        for (const std::vector<std::string>& query : queries) {
+            SCOPED_TRACE(query[1] + " run " + std::to_string(nRun));
+            std::vector<std::string> args = query;
+            args.insert(args.end(), {"--top", "5000", dir.path().string()});
+            const std::string strAll = RunTool(args).out;
+            ASSERT_GT(std::count(strAll.begin(), strAll.end(), '\n'), 300);
+            for (const char* szTop : {"1", "3", "40"}) {
+                args = query;
+                args.insert(args.end(), {"--top", szTop, dir.path().string()});
+                EXPECT_EQ(RunTool(args).out, lines(strAll, static_cast<std::size_t>(std::atoi(szTop)))) << szTop;
+            }
+        }
     }
 }
 
