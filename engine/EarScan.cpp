@@ -289,15 +289,81 @@ MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n
     return FindPattern(p, n, pattern, bContour, [](std::size_t) { return true; });
 }
 
-// Every place where it stands, in order, into starts (replaced).
-MIDI_VECTOR_CLONES EHolds PatternPlaces(const unsigned char* p, std::size_t n, std::string_view pattern, bool bContour,
-                                        std::vector<std::size_t>& starts)
+// The places where any of the pieces stands, as (piece, start) in no
+// particular order, into places (replaced): one pass over the line for all
+// of them, as FindPattern looks for one. kNotClasses as there.
+MIDI_VECTOR_CLONES EHolds PiecePlaces(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces,
+                                      bool bContour, std::vector<std::pair<std::size_t, std::size_t>>& places)
 {
-    starts.clear();
-    return FindPattern(p, n, pattern, bContour, [&starts](std::size_t nStart) {
-        starts.push_back(nStart);
-        return false;
-    });
+    places.clear();
+    std::size_t nMaxUnits = 0;
+    std::size_t nMinUnits = n;
+    for (const std::string_view piece : pieces) {
+        nMaxUnits = std::max(nMaxUnits, piece.size());
+        nMinUnits = std::min(nMinUnits, piece.size());
+    }
+    if (pieces.empty() || nMinUnits == 0 || n <= nMinUnits)
+        return EHolds::kNo;
+    auto classesOnly = [](const unsigned char* pFrom, const unsigned char* pTo) {
+        return std::all_of(pFrom, pTo, [](unsigned char c) { return c < 12; });
+    };
+    auto tryAt = [&](std::size_t k, std::size_t nStart) {
+        if (nStart + pieces[k].size() < n && PatternAt(p, nStart, pieces[k], bContour))
+            places.emplace_back(k, nStart);
+    };
+    const std::size_t nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 3);
+    Bytes32 notClasses{};
+    std::size_t j = 0;
+    // Blocks whose every note and the nFilter after it lie in the line.
+    for (; j + 32 + nFilter <= n; j += 32) {
+        Bytes32 units[kMaxFilterUnits];
+        Bytes32 prev;
+        std::memcpy(&prev, p + j, 32);
+        notClasses |= reinterpret_cast<Bytes32>(prev > 11);
+        for (std::size_t k = 0; k < nFilter; ++k) {
+            Bytes32 next;
+            std::memcpy(&next, p + j + k + 1, 32);
+            Bytes32 unit = next - prev;
+            unit += reinterpret_cast<Bytes32>(unit > 11) & 12;
+            if (bContour)
+                unit = (reinterpret_cast<Bytes32>(unit == 0) & 2) | (reinterpret_cast<Bytes32>(unit > 6) & 1);
+            units[k] = unit;
+            prev = next;
+        }
+        auto hitOf = [&](std::size_t nPiece, Bytes32& hit) {
+            hit = ~Bytes32{};
+            for (std::size_t k = 0; k < nFilter; ++k)
+                hit &= reinterpret_cast<Bytes32>(units[k] == static_cast<std::uint8_t>(pieces[nPiece][k]));
+        };
+        // Most blocks hold no place of any piece: one test for them all.
+        Bytes32 any{};
+        for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
+            Bytes32 hit;
+            hitOf(nPiece, hit);
+            any |= hit;
+        }
+        std::uint64_t anyWords[4];
+        std::memcpy(anyWords, &any, sizeof anyWords);
+        if ((anyWords[0] | anyWords[1] | anyWords[2] | anyWords[3]) == 0)
+            continue;
+        for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
+            Bytes32 hit;
+            hitOf(nPiece, hit);
+            std::uint64_t words[4];
+            std::memcpy(words, &hit, sizeof words);
+            for (std::size_t w = 0; w < 4; ++w)
+                for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1)
+                    tryAt(nPiece, j + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8);
+        }
+    }
+    std::uint64_t words[4];
+    std::memcpy(words, &notClasses, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) != 0 || !classesOnly(p + j, p + n))
+        return EHolds::kNotClasses;
+    for (; j + nMinUnits < n; ++j)
+        for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece)
+            tryAt(nPiece, j);
+    return EHolds::kNo;
 }
 
 } // namespace
@@ -421,34 +487,30 @@ int CEarScanner::FilteredLineDistance(std::string_view line, int nBest) const
     const std::size_t nLength = m_strCode.size();
     const std::size_t nPieces = static_cast<std::size_t>(nBest);
     const std::size_t nSlack = nPieces - 1;
-    const std::size_t nUnitsOfQuery = m_bContour ? nLength : nLength - 1;
     const std::size_t nMinPiece = m_bContour ? kMinContourPiece : kMinMelodyPiece; // in notes
     if (!m_bExactPossible || nLength / nPieces < nMinPiece)
         return LineDistance(line, true, nBest);
-    thread_local std::vector<std::size_t> starts;
+    thread_local std::vector<std::string_view> pieces;
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> places;  // (piece, note of the line)
     thread_local std::vector<std::pair<std::size_t, std::size_t>> windows; // [begin, end) in notes of the line
+    pieces.clear();
     windows.clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    // Piece k: the query's notes (or steps) from nLength * k / nPieces on.
+    auto offsetOf = [&](std::size_t k) { return nLength * k / nPieces; };
     for (std::size_t k = 0; k < nPieces; ++k) {
-        // Piece k: the query's notes (or steps) [nOffset, nOffset + nSize).
-        const std::size_t nOffset = nLength * k / nPieces;
-        const std::size_t nSize = nLength * (k + 1) / nPieces - nOffset;
-        const std::size_t nUnits = m_bContour ? nSize : nSize - 1;
-        if (nOffset + nUnits > nUnitsOfQuery)
-            return LineDistance(line, true, nBest);
-        if (PatternPlaces(p, line.size(), std::string_view(m_strPattern).substr(nOffset, nUnits), m_bContour, starts) ==
-            EHolds::kNotClasses)
-            return LineDistance(line, true, nBest);
-        for (const std::size_t nAt : starts) {
-            const std::size_t nBegin = nAt >= nOffset + nSlack ? nAt - nOffset - nSlack : 0;
-            // A contour's run of steps ends a note further on.
-            const std::size_t nEnd = nAt - nOffset + nLength + nSlack + (m_bContour ? 1 : 0);
-            windows.emplace_back(nBegin, std::min(line.size(), nEnd));
-        }
-        // Where pieces stand everywhere, one scan of the line costs less
-        // than many small ones.
-        if (windows.size() * (nLength + 2 * nSlack) >= line.size())
-            return LineDistance(line, true, nBest);
+        const std::size_t nSize = offsetOf(k + 1) - offsetOf(k);
+        pieces.push_back(std::string_view(m_strPattern).substr(offsetOf(k), m_bContour ? nSize : nSize - 1));
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    if (PiecePlaces(p, line.size(), pieces, m_bContour, places) == EHolds::kNotClasses ||
+        places.size() * (nLength + 2 * nSlack) >= line.size())
+        return LineDistance(line, true, nBest); // where pieces stand everywhere, one scan costs less
+    for (const auto& [k, nAt] : places) {
+        const std::size_t nOffset = offsetOf(k);
+        const std::size_t nBegin = nAt >= nOffset + nSlack ? nAt - nOffset - nSlack : 0;
+        // A contour's run of steps ends a note further on.
+        const std::size_t nEnd = nAt - nOffset + nLength + nSlack + (m_bContour ? 1 : 0);
+        windows.emplace_back(nBegin, std::min(line.size(), nEnd));
     }
     std::sort(windows.begin(), windows.end());
     for (std::size_t i = 0; i < windows.size() && nBest > 0;) {

@@ -333,22 +333,41 @@ bool UnpackLines(std::string_view packed, std::size_t nLetters, std::string& cla
         return false;
     if (nLetters % 2 && (static_cast<unsigned char>(packed.back()) >> 4) != 0xFu)
         return false;
+    // Each byte gives its two nibbles, low first; a byte with a nibble above
+    // kLineBreakClass marks the lines damaged.
+    struct CPair {
+        char classes[2];
+        bool bBad;
+    };
+    static const std::array<CPair, 256> kPairs = [] {
+        std::array<CPair, 256> pairs{};
+        for (unsigned b = 0; b < 256; ++b)
+            pairs[b] = {{static_cast<char>(b & 0xFu), static_cast<char>(b >> 4)},
+                        (b & 0xFu) > kLineBreakClass || (b >> 4) > kLineBreakClass};
+        return pairs;
+    }();
     const std::size_t nBefore = classes.size();
-    classes.resize(nBefore + nLetters);
+    classes.resize(nBefore + nLetters + 1); // room for the padding nibble
     char* pOut = classes.data() + nBefore;
-    bool bAfterBreak = true; // a break may not come first
-    for (std::size_t i = 0; i < nLetters; ++i) {
-        const auto b = static_cast<unsigned char>(packed[i / 2]);
-        const unsigned nNibble = i % 2 == 0 ? b & 0xFu : b >> 4;
-        const bool bBreak = nNibble == kLineBreakClass;
-        if (nNibble > kLineBreakClass || (bBreak && bAfterBreak)) {
-            classes.resize(nBefore);
-            return false;
-        }
-        bAfterBreak = bBreak;
-        pOut[i] = static_cast<char>(nNibble);
+    bool bBad = false;
+    const std::size_t nWhole = nLetters / 2;
+    for (std::size_t i = 0; i < nWhole; ++i) {
+        const CPair& pair = kPairs[static_cast<unsigned char>(packed[i])];
+        std::memcpy(pOut + 2 * i, pair.classes, 2);
+        bBad |= pair.bBad;
     }
-    if (nLetters > 0 && bAfterBreak) {
+    if (nLetters % 2) {
+        const unsigned nLow = static_cast<unsigned char>(packed.back()) & 0xFu;
+        pOut[nLetters - 1] = static_cast<char>(nLow);
+        bBad |= nLow > kLineBreakClass;
+    }
+    classes.resize(nBefore + nLetters);
+    // A break may not come first, last, or right after another.
+    const std::string_view out(pOut, nLetters);
+    for (std::size_t nAt = out.find(static_cast<char>(kLineBreakClass)); !bBad && nAt != std::string_view::npos;
+         nAt = out.find(static_cast<char>(kLineBreakClass), nAt + 1))
+        bBad = nAt == 0 || nAt + 1 == nLetters || out[nAt + 1] == static_cast<char>(kLineBreakClass);
+    if (bBad) {
         classes.resize(nBefore);
         return false;
     }
