@@ -219,6 +219,27 @@ constexpr std::size_t kMaxFilterUnits = 6;
 constexpr std::size_t kMinMelodyPiece = 4;
 constexpr std::size_t kMinContourPiece = 6;
 
+// The units of the 32 notes from note j on (and the nFilter - 1 after them)
+// into units[0 .. nFilter); marks in notClasses the bytes of the 32 that are
+// no pitch class.
+inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, std::size_t j, std::size_t nFilter,
+                                                      bool bContour, Bytes32* units, Bytes32& notClasses)
+{
+    Bytes32 prev;
+    std::memcpy(&prev, p + j, 32);
+    notClasses |= reinterpret_cast<Bytes32>(prev > 11);
+    for (std::size_t k = 0; k < nFilter; ++k) {
+        Bytes32 next;
+        std::memcpy(&next, p + j + k + 1, 32);
+        Bytes32 unit = next - prev;
+        unit += reinterpret_cast<Bytes32>(unit > 11) & 12;
+        if (bContour)
+            unit = (reinterpret_cast<Bytes32>(unit == 0) & 2) | (reinterpret_cast<Bytes32>(unit > 6) & 1);
+        units[k] = unit;
+        prev = next;
+    }
+}
+
 // The places of a line of pitch classes where the pattern of units stands,
 // handed to onStart in order until it returns true: kYes then, else kNo.
 // Thirty-two notes are looked at a time for the first units of the pattern;
@@ -246,20 +267,11 @@ inline __attribute__((always_inline)) EHolds FindPattern(const unsigned char* p,
             want[k] = Bytes32{} + static_cast<std::uint8_t>(pattern[k]);
         // Blocks whose every note and the nFilter after it lie in the line.
         for (; j + 32 + nFilter <= n && j + 31 <= nLastStart; j += 32) {
+            Bytes32 units[kMaxFilterUnits];
+            BlockUnits(p, j, nFilter, bContour, units, notClasses);
             Bytes32 hit = ~Bytes32{};
-            Bytes32 prev;
-            std::memcpy(&prev, p + j, 32);
-            notClasses |= reinterpret_cast<Bytes32>(prev > 11);
-            for (std::size_t k = 0; k < nFilter; ++k) {
-                Bytes32 next;
-                std::memcpy(&next, p + j + k + 1, 32);
-                Bytes32 unit = next - prev;
-                unit += reinterpret_cast<Bytes32>(unit > 11) & 12;
-                if (bContour)
-                    unit = (reinterpret_cast<Bytes32>(unit == 0) & 2) | (reinterpret_cast<Bytes32>(unit > 6) & 1);
-                hit &= reinterpret_cast<Bytes32>(unit == want[k]);
-                prev = next;
-            }
+            for (std::size_t k = 0; k < nFilter; ++k)
+                hit &= reinterpret_cast<Bytes32>(units[k] == want[k]);
             std::uint64_t words[4];
             std::memcpy(words, &hit, sizeof words);
             for (std::size_t w = 0; w < 4; ++w) {
@@ -317,19 +329,7 @@ MIDI_VECTOR_CLONES EHolds PiecePlaces(const unsigned char* p, std::size_t n, con
     // Blocks whose every note and the nFilter after it lie in the line.
     for (; j + 32 + nFilter <= n; j += 32) {
         Bytes32 units[kMaxFilterUnits];
-        Bytes32 prev;
-        std::memcpy(&prev, p + j, 32);
-        notClasses |= reinterpret_cast<Bytes32>(prev > 11);
-        for (std::size_t k = 0; k < nFilter; ++k) {
-            Bytes32 next;
-            std::memcpy(&next, p + j + k + 1, 32);
-            Bytes32 unit = next - prev;
-            unit += reinterpret_cast<Bytes32>(unit > 11) & 12;
-            if (bContour)
-                unit = (reinterpret_cast<Bytes32>(unit == 0) & 2) | (reinterpret_cast<Bytes32>(unit > 6) & 1);
-            units[k] = unit;
-            prev = next;
-        }
+        BlockUnits(p, j, nFilter, bContour, units, notClasses);
         auto hitOf = [&](std::size_t nPiece, Bytes32& hit) {
             hit = ~Bytes32{};
             for (std::size_t k = 0; k < nFilter; ++k)

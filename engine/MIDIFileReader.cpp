@@ -145,13 +145,18 @@ void CMIDIFileReader::ReadPlaceOf(const std::string& strPath, bool bIgnoreHarmon
     recording.notes.clear();
     recording.metas.clear();
     m_nRecordOnly = nIndex;
-    try {
-        ReadAndParse(strPath, bIgnoreHarmony, &recording);
-    } catch (...) {
-        m_nRecordOnly = kRecordAll;
-        throw;
-    }
-    m_nRecordOnly = kRecordAll;
+    ReadRecordingOnly(strPath, bIgnoreHarmony, recording, false);
+}
+
+void CMIDIFileReader::ReadRecordingOnly(const std::string& strPath, bool bIgnoreHarmony, CFileRecording& recording,
+                                        bool bLines)
+{
+    // Back to recording every place however the reading ends.
+    struct CRecordAllAgain {
+        std::size_t& nRecordOnly;
+        ~CRecordAllAgain() { nRecordOnly = kRecordAll; }
+    } again{m_nRecordOnly};
+    ReadAndParse(strPath, bIgnoreHarmony, &recording, bLines);
     recording.nFormat = m_nFormat;
     recording.nDivision = m_nDivision;
 }
@@ -213,15 +218,7 @@ void CMIDIFileReader::ReadEarPlaceOf(const std::string& strPath, std::size_t nLi
     m_nRecordOnly = kRecordNoLetter;
     m_nRecordLine = nLine;
     m_nRecordLetter = nLetter;
-    try {
-        ReadAndParse(strPath, true, &recording, true);
-    } catch (...) {
-        m_nRecordOnly = kRecordAll;
-        throw;
-    }
-    m_nRecordOnly = kRecordAll;
-    recording.nFormat = m_nFormat;
-    recording.nDivision = m_nDivision;
+    ReadRecordingOnly(strPath, true, recording, true);
 }
 
 void CMIDIFileReader::ResetLinePlaces()

@@ -268,6 +268,9 @@ private:
     // pRecording is set; with bLines its ear code.
     std::string ReadAndParse(const std::string& strPath, bool bIgnoreHarmony, CFileRecording* pRecording,
                              bool bLines = false);
+    // ReadAndParse into recording with m_nRecordOnly set for this reading:
+    // every place is recorded again afterwards.
+    void ReadRecordingOnly(const std::string& strPath, bool bIgnoreHarmony, CFileRecording& recording, bool bLines);
 
     static constexpr std::uint32_t kNoNote = 0xFFFFFFFFu;
 

@@ -215,6 +215,21 @@ std::optional<CMelodyPosition> FindPositionInFile(const std::string& strPath, bo
     return find(code, recording);
 }
 
+namespace {
+
+// The position of the note found, from a recording of its place alone.
+std::optional<CMelodyPosition> PositionOfPlaceRead(const CFileRecording& recording, const CNoteFound& found)
+{
+    if (recording.notes.empty())
+        return std::nullopt; // the file changed between the readings
+    CMelodyPosition pos = PositionOfNote(recording, 0);
+    pos.nIndex = found.nIndex;
+    pos.nWrongNotes = found.nWrongNotes;
+    return pos;
+}
+
+} // namespace
+
 std::optional<CMelodyPosition> FindNotePositionInFile(const std::string& strPath, bool bIgnoreHarmony,
                                                       const NoteFinder& find)
 {
@@ -243,12 +258,7 @@ std::optional<CMelodyPosition> FindNotePositionInFile(const std::string& strPath
     } catch (const CFileException&) {
         return std::nullopt;
     }
-    if (recording.notes.empty())
-        return std::nullopt; // the file changed between the readings
-    CMelodyPosition pos = PositionOfNote(recording, 0);
-    pos.nIndex = found->nIndex;
-    pos.nWrongNotes = found->nWrongNotes;
-    return pos;
+    return PositionOfPlaceRead(recording, *found);
 }
 
 std::optional<CMelodyPosition> FindMelodyPositionInFile(const std::string& strPath, std::string_view melodyCode,
@@ -362,12 +372,7 @@ std::optional<CMelodyPosition> FindEarPositionInFile(const std::string& strPath,
     } catch (const CFileException&) {
         return std::nullopt;
     }
-    if (recording.notes.empty())
-        return std::nullopt; // the file changed between the readings
-    CMelodyPosition pos = PositionOfNote(recording, 0);
-    pos.nIndex = found->nIndex;
-    pos.nWrongNotes = found->nWrongNotes;
-    return pos;
+    return PositionOfPlaceRead(recording, *found);
 }
 
 CMelodyQuery EarHitQuery(std::string strCode, bool bContour, int nDistance)

@@ -63,6 +63,20 @@ std::vector<std::string> BoxTexts(QWidget* pDlg)
     return texts;
 }
 
+// The Position of a results list's first row, once it is found.
+std::string FirstRowPosition(QTreeWidget* pList)
+{
+    int nPosition = -1;
+    for (int i = 0; i < pList->columnCount(); ++i)
+        if (pList->headerItem()->text(i) == "Position")
+            nPosition = i;
+    if (nPosition < 0)
+        return "(no Position column)";
+    EXPECT_TRUE(miditest::RunUntil(
+        [&] { return pList->topLevelItem(0)->text(nPosition) != QString::fromUtf8(kPositionPending); }));
+    return pList->topLevelItem(0)->text(nPosition).toStdString();
+}
+
 class EarWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -165,14 +179,7 @@ TEST_F(EarWindowTest, SungMelodyUnderChordsInItsChannelIsFound)
         .Then("IDD_RESULTS_DATABASE", [&](QWidget* pDlg) {
             auto* pList = Child<QTreeWidget>(pDlg, "IDC_RESULT_LIST");
             ASSERT_EQ(pList->topLevelItemCount(), 1);
-            int nPosition = -1;
-            for (int i = 0; i < pList->columnCount(); ++i)
-                if (pList->headerItem()->text(i) == "Position")
-                    nPosition = i;
-            ASSERT_GE(nPosition, 0);
-            EXPECT_TRUE(miditest::RunUntil(
-                [&] { return pList->topLevelItem(0)->text(nPosition) != QString::fromUtf8(kPositionPending); }));
-            EXPECT_EQ(pList->topLevelItem(0)->text(nPosition).toStdString(), "bar 1 beat 1 · 0:00.0 · track 1 ch 1");
+            EXPECT_EQ(FirstRowPosition(pList), "bar 1 beat 1 · 0:00.0 · track 1 ch 1");
             QTest::keyClick(pDlg, Qt::Key_Escape);
         });
     view.OnSearchMelodyDatabase();
@@ -326,14 +333,7 @@ TEST_F(EarWindowTest, ContourTypedIsSearchedRankedByDistance)
             for (int i = 1; i < pList->topLevelItemCount(); ++i)
                 EXPECT_GE(pList->topLevelItem(i)->text(nWrong).toInt(), 1);
             // Where the steps start, as for a melody.
-            int nPosition = -1;
-            for (int i = 0; i < pList->columnCount(); ++i)
-                if (pList->headerItem()->text(i) == "Position")
-                    nPosition = i;
-            ASSERT_GE(nPosition, 0);
-            EXPECT_TRUE(miditest::RunUntil(
-                [&] { return pList->topLevelItem(0)->text(nPosition) != QString::fromUtf8(kPositionPending); }));
-            EXPECT_EQ(pList->topLevelItem(0)->text(nPosition).toStdString(), "bar 1 beat 1 · 0:00.0 · track 1 ch 1");
+            EXPECT_EQ(FirstRowPosition(pList), "bar 1 beat 1 · 0:00.0 · track 1 ch 1");
             ClickRow(pList, 0);
             Click(pDlg, "IDC_PLAY");
             EXPECT_TRUE(CTunePlayer::Instance().IsPlaying());
