@@ -77,7 +77,7 @@ bool ParseEarOptions(CSearchOptions& options, bool bCode, bool bHum, bool bConto
         return false;
     }
     if (options.bEveryKey || options.bWrongNotesGiven || options.bIgnoreHarmony)
-        throw CUsageError("--hum and --contour match every key, rank by distance and use the melody line: "
+        throw CUsageError("--hum and --contour match every key, rank by distance and use every line of a file: "
                           "they take no --every-key, --wrong-notes or --ignore-harmony");
     if (bHum && options.strHumFile.empty())
         throw CUsageError("--hum needs an audio FILE (WAV, FLAC, Ogg)");
@@ -265,7 +265,9 @@ Options (all off by default):
                      with as many, files in ascending order of their paths
                      and tunes in the table's order.
   --where            after each hit, where the melody is: the position of
-                     the note that starts its first occurrence, as
+                     the note that starts its first occurrence (by ear, of
+                     the earliest stretch as near as the hit on the line
+                     it was found on), as
                      TRACK<TAB>CHANNEL<TAB>BAR:BEAT<TAB>SECONDS. TRACK counts
                      the file's track chunks from 1, CHANNEL is 1 to 16,
                      SECONDS come from the file's tempo changes (three
@@ -299,8 +301,10 @@ Searching by ear:
   --hum FILE         a recording of the tune sung, hummed, whistled or played
                      (WAV, FLAC, Ogg, ...; any rate, mono or stereo; at most
                      ten minutes). The notes heard are matched in every key,
-                     tempo playing no part, against each file's melody line
-                     (its notes without harmony notes). Prints
+                     tempo playing no part, against each of a file's lines
+                     (its melody line, its notes without harmony notes, and
+                     the top and bottom line of each track's channels), the
+                     nearest counting. Prints
                      DISTANCE<TAB>PATH (or DISTANCE<TAB>TUNEID<TAB>TITLE<TAB>
                      FILENAME with --catalogue), best first: DISTANCE counts
                      the notes replaced, left out or put in. Files more than
