@@ -251,9 +251,18 @@ __attribute__((target("ssse3"))) std::size_t KeepNotesShuffled(const unsigned ch
 bool PackedClassesValid(std::string_view packed, std::size_t nNotes)
 {
     const auto* const p = reinterpret_cast<const unsigned char*>(packed.data());
-    // A nibble is 12 to 15 when its two high bits are set.
-    unsigned nBad = 0;
-    for (std::size_t i = 0; i < nNotes / 2; ++i)
+    // A nibble is 12 to 15 when its two high bits are set. Eight bytes are
+    // looked at a time: a bit shifted into the next byte lands where the
+    // mask does not look.
+    std::uint64_t nBadWords = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= nNotes / 2; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        nBadWords |= w & (w << 1) & 0x8888888888888888ULL;
+    }
+    unsigned nBad = nBadWords != 0 ? 1u : 0u;
+    for (; i < nNotes / 2; ++i)
         nBad |= p[i] & (p[i] << 1) & 0x88u;
     if (nNotes % 2)
         nBad |= p[nNotes / 2] & (p[nNotes / 2] << 1) & 0x08u;
