@@ -4,9 +4,10 @@
 // with and without the recording of where notes came from, and the position
 // of a melody taken from the code, and the lines for a search by ear; the
 // bytes as the pitch classes the cache hands out, near matched as classes and
-// as letters, and as the packed lines of a cache entry; and the import's
-// reading of a file's title.
+// as letters, and as the packed lines of a cache entry, scored as a search
+// by ear scores them; and the import's reading of a file's title.
 
+#include "EarScan.h"
 #include "MIDIFileReader.h"
 #include "MelodyPosition.h"
 #include "MidiFileInfo.h"
@@ -16,11 +17,53 @@
 #include "PitchClassMatcher.h"
 #include "PitchLetters.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// The least distance over the lines of letters (kLineBreakLetter between
+// them), each line scored by the near matcher on its own.
+int LineByLineDistance(std::string_view query, bool bContour, std::string_view letters)
+{
+    int nBest = static_cast<int>(query.size());
+    for (std::size_t nAt = 0; nAt <= letters.size();) {
+        const std::size_t nEnd = std::min(letters.find(kLineBreakLetter, nAt), letters.size());
+        const std::string line(letters.substr(nAt, nEnd - nAt));
+        const int nDistance = bContour ? NearMatchWrongNotes(query, ContourOfCode(line), false, nBest - 1)
+                                       : NearMatchWrongNotes(query, line, true, nBest - 1);
+        if (nDistance >= 0)
+            nBest = nDistance;
+        nAt = nEnd + 1;
+    }
+    return nBest;
+}
+
+void CheckEarScan(const std::string& lines, const std::string& plain)
+{
+    std::string letters;
+    LettersOfEarClasses(lines, letters);
+    // A melody from the file's own notes (or a fixed one), and its contour.
+    const std::string melody = plain.size() >= 10 ? plain.substr(plain.size() / 4, 10) : std::string("cdefgagfed");
+    for (const bool bContour : {false, true}) {
+        const std::string query = bContour ? ContourOfCode(melody) : melody;
+        const CEarScanner scanner(query, bContour);
+        const int nExpected = LineByLineDistance(query, bContour, letters);
+        if (scanner.DistanceOfClasses(lines) != nExpected || scanner.DistanceOfLetters(letters) != nExpected)
+            __builtin_trap();
+        for (const int nMost : {0, 1, 2}) {
+            const int nBounded = nExpected <= nMost ? nExpected : -1;
+            if (scanner.DistanceOfClasses(lines, nMost) != nBounded || scanner.DistanceOfLetters(letters, nMost) != nBounded)
+                __builtin_trap();
+        }
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -85,6 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PackLines(lines, repacked);
         if (repacked != packedLines)
             __builtin_trap();
+        // A search by ear scores such lines as classes as it does as letters,
+        // and as the near matcher does line by line; bounded, the same up to
+        // the bound.
+        if (lines.size() <= 1024)
+            CheckEarScan(lines, plain);
     }
     // Recording changes nothing in the code and places every letter.
     for (const bool bHarmony : {false, true}) {
