@@ -463,6 +463,17 @@ int CEarScanner::Distance(std::string_view code, bool bClasses, int nMost) const
     const int nLength = static_cast<int>(m_strCode.size());
     if (nMost == 0 && nLength > 0)
         return HoldsExactly(code, bClasses) ? 0 : -1;
+    // Where many files hold the query exactly (a short contour does in most
+    // songs), the look for an exact occurrence, a fraction of a scan, settles
+    // them at 0; where few do, it is tried now and then only.
+    if (nLength > 0 && WorthLookingForExact()) {
+        const bool bExact = HoldsExactly(code, bClasses);
+        m_nExactTries.fetch_add(1, std::memory_order_relaxed);
+        if (bExact) {
+            m_nExactFound.fetch_add(1, std::memory_order_relaxed);
+            return 0;
+        }
+    }
     // Only a line nearer than nMost + 1 counts.
     int nBest = nMost < nLength ? nMost + 1 : nLength;
     for (std::size_t nAt = 0; nAt <= code.size() && nBest > 0;) {
@@ -521,6 +532,18 @@ int CEarScanner::FilteredLineDistance(std::string_view line, int nBest) const
         nBest = LineDistance(line.substr(nBegin, nEnd - nBegin), true, nBest);
     }
     return nBest;
+}
+
+bool CEarScanner::WorthLookingForExact() const
+{
+    if (!m_bExactPossible)
+        return false;
+    const std::uint64_t nTries = m_nExactTries.load(std::memory_order_relaxed);
+    const std::uint64_t nFound = m_nExactFound.load(std::memory_order_relaxed);
+    // The first files tell; then a quarter of them found, or every 16th
+    // file to see whether that has changed.
+    return nTries < kExactTrial || nFound * 4 >= nTries ||
+           m_nExactSkipped.fetch_add(1, std::memory_order_relaxed) % 16 == 0;
 }
 
 bool CEarScanner::HoldsExactly(std::string_view code, bool bClasses) const

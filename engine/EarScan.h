@@ -19,6 +19,7 @@
 // a contour on the steps between a line's notes as they are read.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,7 @@ public:
 private:
     int Distance(std::string_view code, bool bClasses, int nMost) const;
     bool HoldsExactly(std::string_view code, bool bClasses) const;
+    bool WorthLookingForExact() const;
     int LineDistance(std::string_view line, bool bClasses, int nBest) const;
     int FilteredLineDistance(std::string_view line, int nBest) const;
 
@@ -69,4 +71,10 @@ private:
     // repeat); none when the query holds a character that matches nothing.
     std::string m_strPattern;
     bool m_bExactPossible = false;
+    // How often files were looked at for an exact occurrence first, and
+    // found to hold one (shared by the threads a search matches on).
+    static constexpr std::uint64_t kExactTrial = 64;
+    mutable std::atomic<std::uint64_t> m_nExactTries{0};
+    mutable std::atomic<std::uint64_t> m_nExactFound{0};
+    mutable std::atomic<std::uint64_t> m_nExactSkipped{0};
 };
