@@ -7,8 +7,11 @@
 
 #include <memory>
 
+#include <QTimer>
+
 #include "CodeCache.h"
 #include "MIDIApp.h"
+#include "Memory.h"
 #include "MelodySearchResultDirDlg.h"
 #include "MelodySearchResultDlg.h"
 #include "MessageBox.h"
@@ -32,6 +35,14 @@ std::unique_ptr<CCodeCache> OpenSearchCache()
     return CCodeCache::Open(CCodeCache::DefaultPath(), strProblem, options);
 }
 
+// Once the events queued by the dialogs closing have run (widgets deleted
+// later among them), and the dialogs left: the memory a search or its
+// results held goes back to the system.
+void ReturnFreedMemoryLater()
+{
+    QTimer::singleShot(0, [] { ReturnFreedMemory(); });
+}
+
 // Clears the view's results of the last search and runs the Search Melody
 // dialog in the given mode on them. True when a search ran and its results are
 // to be shown: nothing is shown after Cancel or after a run cancelled on its
@@ -49,6 +60,7 @@ bool RunSearchMelodyDialog(CMIDIView& view, bool bDirectory)
     dlg.m_pWrongNotes = &view.m_WrongNotes;
     dlg.SetCodeCache(pCache.get());
     const int nResult = dlg.exec();
+    ReturnFreedMemoryLater(); // what the run held while it searched
     view.m_Query = {dlg.m_strMelodyCode, dlg.IsEveryKeyChecked(), dlg.IsIgnoreHarmonyChecked(), dlg.m_nWrongNotes,
                     dlg.IsContourSearch(), dlg.IsEarSearch()};
     // An exact search's hits are listed as ever, without wrong notes.
@@ -72,9 +84,12 @@ void CMIDIView::OnSearchMelodyDatabase()
         ShowNoMatchingTunes(*this);
         return;
     }
-    CMelodySearchResultDlg results(m_TuneIDs, m_WrongNotes, m_strMelodyText, this);
-    results.SetPositions({}, m_Query);
-    results.exec();
+    {
+        CMelodySearchResultDlg results(m_TuneIDs, m_WrongNotes, m_strMelodyText, this);
+        results.SetPositions({}, m_Query);
+        results.exec();
+    }
+    ReturnFreedMemoryLater(); // the rows of the results
 }
 
 void CMIDIView::OnSearchMelodyDirectory()
@@ -85,7 +100,10 @@ void CMIDIView::OnSearchMelodyDirectory()
         ShowNoMatchingTunes(*this);
         return;
     }
-    CMelodySearchResultDirDlg results(m_FoundFiles, m_WrongNotes, m_strMelodyText, this);
-    results.SetPositions({}, m_Query);
-    results.exec();
+    {
+        CMelodySearchResultDirDlg results(m_FoundFiles, m_WrongNotes, m_strMelodyText, this);
+        results.SetPositions({}, m_Query);
+        results.exec();
+    }
+    ReturnFreedMemoryLater(); // the rows of the results
 }
