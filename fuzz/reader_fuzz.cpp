@@ -8,6 +8,7 @@
 // by ear scores them; and the import's reading of a file's title.
 
 #include "EarScan.h"
+#include "LineByLineEar.h"
 #include "MIDIFileReader.h"
 #include "MelodyPosition.h"
 #include "MidiFileInfo.h"
@@ -26,23 +27,6 @@
 
 namespace {
 
-// The least distance over the lines of letters (kLineBreakLetter between
-// them), each line scored by the near matcher on its own.
-int LineByLineDistance(std::string_view query, bool bContour, std::string_view letters)
-{
-    int nBest = static_cast<int>(query.size());
-    for (std::size_t nAt = 0; nAt <= letters.size();) {
-        const std::size_t nEnd = std::min(letters.find(kLineBreakLetter, nAt), letters.size());
-        const std::string line(letters.substr(nAt, nEnd - nAt));
-        const int nDistance = bContour ? NearMatchWrongNotes(query, ContourOfCode(line), false, nBest - 1)
-                                       : NearMatchWrongNotes(query, line, true, nBest - 1);
-        if (nDistance >= 0)
-            nBest = nDistance;
-        nAt = nEnd + 1;
-    }
-    return nBest;
-}
-
 void CheckEarScan(const std::string& lines, const std::string& plain)
 {
     std::string letters;
@@ -52,7 +36,7 @@ void CheckEarScan(const std::string& lines, const std::string& plain)
     for (const bool bContour : {false, true}) {
         const std::string query = bContour ? ContourOfCode(melody) : melody;
         const CEarScanner scanner(query, bContour);
-        const int nExpected = LineByLineDistance(query, bContour, letters);
+        const int nExpected = miditest::LineByLineEarDistance(query, bContour, letters);
         if (scanner.DistanceOfClasses(lines) != nExpected || scanner.DistanceOfLetters(letters) != nExpected)
             __builtin_trap();
         for (const int nMost : {0, 1, 2}) {

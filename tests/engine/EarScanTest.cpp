@@ -7,6 +7,8 @@
 
 #include "EarScan.h"
 
+#include "LineByLineEar.h"
+
 #include "MelodyPosition.h"
 #include "NearMatcher.h"
 #include "PitchLetters.h"
@@ -22,18 +24,7 @@ namespace {
 
 int ReferenceDistance(const std::string& query, bool bContour, const std::string& letters)
 {
-    int nBest = static_cast<int>(query.size());
-    std::size_t nAt = 0;
-    while (nAt <= letters.size()) {
-        const std::size_t nEnd = std::min(letters.find(kLineBreakLetter, nAt), letters.size());
-        const std::string line = letters.substr(nAt, nEnd - nAt);
-        const int nDistance = bContour ? NearMatchWrongNotes(query, ContourOfCode(line), false, nBest - 1)
-                                       : NearMatchWrongNotes(query, line, true, nBest - 1);
-        if (nDistance >= 0)
-            nBest = nDistance;
-        nAt = nEnd + 1;
-    }
-    return nBest;
+    return miditest::LineByLineEarDistance(query, bContour, letters);
 }
 
 std::string ClassesOf(const std::string& letters)
