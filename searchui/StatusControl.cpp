@@ -96,6 +96,7 @@ void CStatusControl::Reset()
         m_progress->setValue(0);
     }
     m_bCancelled = 0;
+    m_sinceEvents.invalidate();
 }
 
 void CStatusControl::BeginProgress(int nSteps, CProgressTracker& progress)
@@ -107,7 +108,11 @@ void CStatusControl::SetProgressPos(int nPos)
 {
     if (m_progress)
         m_progress->setValue(nPos);
+    if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventsEveryMs &&
+        !(m_progress && nPos >= m_progress->maximum()))
+        return;
     QCoreApplication::processEvents();
+    m_sinceEvents.start();
 }
 
 void CStatusControl::OnCancel()

@@ -9,6 +9,7 @@
 
 #include "ProgressTracker.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRect>
@@ -49,8 +50,13 @@ public:
     // Starts progress for nSteps steps and attaches this strip to it.
     void BeginProgress(int nSteps, CProgressTracker& progress);
 
-    // Moves the bar, then lets the user interface handle its waiting events.
+    // Moves the bar, then lets the user interface handle its waiting events:
+    // at the first step, at the end of the range, and otherwise when
+    // kEventsEveryMs have passed since it last did, so that a run of many
+    // quick steps (cached files answered in microseconds) is not spent
+    // painting a bar no eye can follow, while Cancel still answers at once.
     void SetProgressPos(int nPos) override;
+    static constexpr int kEventsEveryMs = 10;
 
     // The "Cancel" button: noted, and noticed by the operation at its next check.
     virtual void OnCancel();
@@ -71,6 +77,7 @@ public:
 private:
     class CStatusWindow;
     QPointer<CStatusWindow> m_pWnd;
+    QElapsedTimer m_sinceEvents; // invalid until the first step
 };
 
 using CStatusControlPtr = CRefPtr<CStatusControl>;

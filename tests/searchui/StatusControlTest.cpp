@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -158,6 +159,37 @@ TEST(StatusControl, CancelIsNoticedAtTheNextCheckAfterAPump)
     EXPECT_TRUE(progress.IsCancelled());
     pStatusCtrl->Reset();
     EXPECT_FALSE(progress.IsCancelled());
+}
+
+// Steps that come quicker than an eye follows let the waiting events run at
+// the first step, and again once kEventsEveryMs have passed: a click on
+// Cancel queued meanwhile is noticed then.
+TEST(StatusControl, QuickStepsLetWaitingEventsRunFirstAndOnceTheTimeHasCome)
+{
+    QWidget parent;
+    CStatusControlPtr pStatusCtrl = new CStatusControl;
+    ASSERT_TRUE(pStatusCtrl->Create("STATUS", CStatusControl::WS_CHILD | CStatusControl::WS_VISIBLE,
+                                    QRect(0, 0, 210, 22), &parent, 0));
+    CProgressTracker progress;
+    pStatusCtrl->BeginProgress(100000, progress);
+    bool bRan = false;
+    QTimer::singleShot(0, &parent, [&] { bRan = true; });
+    progress.Step();
+    EXPECT_TRUE(bRan);
+    QTimer::singleShot(0, &parent, [&] { pStatusCtrl->m_btnCancel->click(); });
+    QElapsedTimer working; // the operation at work, no events handled
+    working.start();
+    while (working.elapsed() <= CStatusControl::kEventsEveryMs) {
+    }
+    progress.Step();
+    EXPECT_TRUE(progress.IsCancelled());
+    // A new run starts afresh: its first step lets the events run again.
+    pStatusCtrl->Reset();
+    pStatusCtrl->BeginProgress(100000, progress);
+    bRan = false;
+    QTimer::singleShot(0, &parent, [&] { bRan = true; });
+    progress.Step();
+    EXPECT_TRUE(bRan);
 }
 
 TEST(StatusControl, LastReferenceFirstDeletesObjectAndWindowOnce)
