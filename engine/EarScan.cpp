@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -240,89 +241,36 @@ inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, st
     }
 }
 
-// The places of a line of pitch classes where the pattern of units stands,
-// handed to onStart in order until it returns true: kYes then, else kNo.
-// Thirty-two notes are looked at a time for the first units of the pattern;
-// only where they stand is the rest compared. kNotClasses when a byte of the
-// line is no pitch class (0 to 11): what was handed out then means nothing.
-template <class OnStart>
-inline __attribute__((always_inline)) EHolds FindPattern(const unsigned char* p, std::size_t n,
-                                                         std::string_view pattern, bool bContour, OnStart&& onStart)
+// Whether the bytes [pFrom, pTo) are all pitch classes (0 to 11).
+inline bool ClassesOnly(const unsigned char* pFrom, const unsigned char* pTo)
 {
-    const std::size_t nUnits = pattern.size(); // units from note j: notes j to j + nUnits
-    if (n <= nUnits)
+    return std::all_of(pFrom, pTo, [](unsigned char c) { return c < 12; });
+}
+
+// The places of a line of pitch classes where any of the pieces (patterns
+// of units) stands, handed to onPlace(piece, start) until it returns true:
+// kYes then, else kNo. Thirty-two notes are looked at a time for the first
+// units of every piece; only where they stand is the rest compared. kNotClasses
+// when a byte of the line is no pitch class: what was handed out then means
+// nothing.
+template <class OnPlace>
+inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, std::size_t n,
+                                                        std::span<const std::string_view> pieces, bool bContour,
+                                                        OnPlace&& onPlace)
+{
+    std::size_t nMinUnits = n;
+    for (const std::string_view piece : pieces)
+        nMinUnits = std::min(nMinUnits, piece.size());
+    if (pieces.empty() || n <= nMinUnits)
         return EHolds::kNo;
-    Bytes32 notClasses{};
-    const std::size_t nLastStart = n - 1 - nUnits;
+    // Units from note nStart: notes nStart to nStart + the piece's units.
+    auto tryAt = [&](std::size_t k, std::size_t nStart) {
+        if (nStart + pieces[k].size() >= n || !PatternAt(p, nStart, pieces[k], bContour) || !onPlace(k, nStart))
+            return EHolds::kNo;
+        return ClassesOnly(p + nStart, p + nStart + pieces[k].size() + 1) ? EHolds::kYes : EHolds::kNotClasses;
+    };
     // Enough units for few places to pass: three intervals (one place in
     // some 1,700 by chance), six steps (one in 729).
-    const std::size_t nFilter = std::min<std::size_t>(nUnits, bContour ? kMaxFilterUnits : 3);
-    auto classesOnly = [](const unsigned char* pFrom, const unsigned char* pTo) {
-        return std::all_of(pFrom, pTo, [](unsigned char c) { return c < 12; });
-    };
-    std::size_t j = 0;
-    if (nFilter > 0) {
-        Bytes32 want[kMaxFilterUnits];
-        for (std::size_t k = 0; k < nFilter; ++k)
-            want[k] = Bytes32{} + static_cast<std::uint8_t>(pattern[k]);
-        // Blocks whose every note and the nFilter after it lie in the line.
-        for (; j + 32 + nFilter <= n && j + 31 <= nLastStart; j += 32) {
-            Bytes32 units[kMaxFilterUnits];
-            BlockUnits(p, j, nFilter, bContour, units, notClasses);
-            Bytes32 hit = ~Bytes32{};
-            for (std::size_t k = 0; k < nFilter; ++k)
-                hit &= reinterpret_cast<Bytes32>(units[k] == want[k]);
-            std::uint64_t words[4];
-            std::memcpy(words, &hit, sizeof words);
-            for (std::size_t w = 0; w < 4; ++w) {
-                // One bit a place that passed: the top bit of its byte.
-                for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1) {
-                    const std::size_t nStart = j + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8;
-                    if (PatternAt(p, nStart, pattern, bContour) && onStart(nStart))
-                        return classesOnly(p + nStart, p + nStart + nUnits + 1) ? EHolds::kYes : EHolds::kNotClasses;
-                }
-            }
-        }
-    }
-    std::uint64_t words[4];
-    std::memcpy(words, &notClasses, sizeof words);
-    if ((words[0] | words[1] | words[2] | words[3]) != 0 || !classesOnly(p + j, p + n))
-        return EHolds::kNotClasses;
-    for (; j <= nLastStart; ++j)
-        if (PatternAt(p, j, pattern, bContour) && onStart(j))
-            return EHolds::kYes;
-    return EHolds::kNo;
-}
-
-// Whether a line of pitch classes holds the pattern somewhere.
-MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
-                                           bool bContour)
-{
-    return FindPattern(p, n, pattern, bContour, [](std::size_t) { return true; });
-}
-
-// The places where any of the pieces stands, as (piece, start) in no
-// particular order, into places (replaced): one pass over the line for all
-// of them, as FindPattern looks for one. kNotClasses as there.
-MIDI_VECTOR_CLONES EHolds PiecePlaces(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces,
-                                      bool bContour, std::vector<std::pair<std::size_t, std::size_t>>& places)
-{
-    places.clear();
-    std::size_t nMaxUnits = 0;
-    std::size_t nMinUnits = n;
-    for (const std::string_view piece : pieces) {
-        nMaxUnits = std::max(nMaxUnits, piece.size());
-        nMinUnits = std::min(nMinUnits, piece.size());
-    }
-    if (pieces.empty() || nMinUnits == 0 || n <= nMinUnits)
-        return EHolds::kNo;
-    auto classesOnly = [](const unsigned char* pFrom, const unsigned char* pTo) {
-        return std::all_of(pFrom, pTo, [](unsigned char c) { return c < 12; });
-    };
-    auto tryAt = [&](std::size_t k, std::size_t nStart) {
-        if (nStart + pieces[k].size() < n && PatternAt(p, nStart, pieces[k], bContour))
-            places.emplace_back(k, nStart);
-    };
     const std::size_t nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 3);
     Bytes32 notClasses{};
     std::size_t j = 0;
@@ -352,50 +300,70 @@ MIDI_VECTOR_CLONES EHolds PiecePlaces(const unsigned char* p, std::size_t n, con
             std::uint64_t words[4];
             std::memcpy(words, &hit, sizeof words);
             for (std::size_t w = 0; w < 4; ++w)
+                // One bit a place that passed: the top bit of its byte.
                 for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1)
-                    tryAt(nPiece, j + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8);
+                    if (const EHolds holds =
+                            tryAt(nPiece, j + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8);
+                        holds != EHolds::kNo)
+                        return holds;
         }
     }
     std::uint64_t words[4];
     std::memcpy(words, &notClasses, sizeof words);
-    if ((words[0] | words[1] | words[2] | words[3]) != 0 || !classesOnly(p + j, p + n))
+    if ((words[0] | words[1] | words[2] | words[3]) != 0 || !ClassesOnly(p + j, p + n))
         return EHolds::kNotClasses;
     for (; j + nMinUnits < n; ++j)
         for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece)
-            tryAt(nPiece, j);
+            if (const EHolds holds = tryAt(nPiece, j); holds != EHolds::kNo)
+                return holds;
     return EHolds::kNo;
+}
+
+// Whether a line of pitch classes holds the pattern somewhere.
+MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
+                                           bool bContour)
+{
+    return FindPieces(p, n, std::span(&pattern, 1), bContour, [](std::size_t, std::size_t) { return true; });
+}
+
+// Every place where any of the pieces stands, as (piece, start) in no
+// particular order, into places (replaced).
+MIDI_VECTOR_CLONES EHolds PiecePlaces(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces,
+                                      bool bContour, std::vector<std::pair<std::size_t, std::size_t>>& places)
+{
+    places.clear();
+    return FindPieces(p, n, pieces, bContour, [&places](std::size_t k, std::size_t nStart) {
+        places.emplace_back(k, nStart);
+        return false;
+    });
 }
 
 } // namespace
 
 CEarScanner::CEarScanner(std::string_view code, bool bContour) : m_strCode(code), m_bContour(bContour)
 {
-    for (std::size_t i = 0; i < m_strCode.size() && m_strCode.size() <= kMaxScanLength; ++i) {
-        const std::uint64_t nBit = std::uint64_t{1} << i;
-        if (m_bContour) {
-            const char c = m_strCode[i];
-            const int nStep = c == 'U' ? 0 : c == 'D' ? 1 : c == 'R' ? 2 : -1;
-            if (nStep >= 0)
-                m_eqSteps[static_cast<std::size_t>(nStep)] |= nBit;
-            continue;
-        }
-        const int nPitch = kPitchClassOfLetter[static_cast<unsigned char>(m_strCode[i])];
-        for (std::size_t t = 0; nPitch >= 0 && t < kKeys; ++t)
-            m_eq64[(static_cast<std::size_t>(nPitch) + t) % kKeys][t] |= nBit;
-    }
-    // The exact search compares intervals (a melody in any key) or steps.
+    // The scans' masks (a query too long for them has none), and what an
+    // exact occurrence compares: intervals (a melody in any key) or steps.
+    const bool bMasks = m_strCode.size() <= kMaxScanLength;
     m_bExactPossible = true;
     for (std::size_t i = 0; i < m_strCode.size(); ++i) {
+        const std::uint64_t nBit = bMasks ? std::uint64_t{1} << i : 0;
         const char c = m_strCode[i];
         if (m_bContour) {
             const int nStep = c == 'U' ? 0 : c == 'D' ? 1 : c == 'R' ? 2 : -1;
             m_bExactPossible = m_bExactPossible && nStep >= 0;
+            if (nStep >= 0)
+                m_eqSteps[static_cast<std::size_t>(nStep)] |= nBit;
             m_strPattern += static_cast<char>(nStep < 0 ? 0 : nStep);
             continue;
         }
         const int nPitch = kPitchClassOfLetter[static_cast<unsigned char>(c)];
         m_bExactPossible = m_bExactPossible && nPitch >= 0;
-        if (i > 0 && nPitch >= 0) {
+        if (nPitch < 0)
+            continue;
+        for (std::size_t t = 0; t < kKeys; ++t)
+            m_eq64[(static_cast<std::size_t>(nPitch) + t) % kKeys][t] |= nBit;
+        if (i > 0) {
             const int nPrev = kPitchClassOfLetter[static_cast<unsigned char>(m_strCode[i - 1])];
             m_strPattern += static_cast<char>(((nPitch - nPrev) % 12 + 12) % 12);
         }
