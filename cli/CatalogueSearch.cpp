@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "CachedCodeReader.h"
 #include "DBException.h"
 #include "EarSearch.h"
 #include "ExitStatus.h"
@@ -33,17 +32,7 @@ void InTableOrder(std::vector<COutputRecord>& hits, std::vector<int>& wrongNotes
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hitTunes[a] < hitTunes[b]; });
-    std::vector<COutputRecord> sortedHits;
-    std::vector<int> sortedWrongNotes;
-    std::vector<std::size_t> sortedTunes;
-    for (const std::size_t i : order) {
-        sortedHits.push_back(std::move(hits[i]));
-        sortedWrongNotes.push_back(wrongNotes[i]);
-        sortedTunes.push_back(hitTunes[i]);
-    }
-    hits = std::move(sortedHits);
-    wrongNotes = std::move(sortedWrongNotes);
-    hitTunes = std::move(sortedTunes);
+    ReorderHits(order, hits, wrongNotes, hitTunes);
 }
 
 } // namespace
@@ -84,9 +73,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     std::size_t nFound = 0;
     std::size_t nErrors = 0;
     std::size_t nNext = 0; // the tune whose result comes next
-    // By ear, the tunes passed over as too far to be among the best.
-    std::vector<int> passedOver;
-    std::vector<std::size_t> passedOverTunes;
+    CPassedOver<std::size_t> passedOver; // by ear, tunes too far to be among the best
     auto stopped = [&writer] { return g_bStopRequested.load() || writer.Failed(); };
     std::unique_ptr<CCodeCache> pCache = OpenSearchCache(options, err);
     CProgressLine progress(err);
@@ -120,9 +107,8 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         query, pCache.get(),
         [&](CFileCodeResult& result) {
             const std::size_t nTune = nNext++;
-            if (bEar && result.error.empty() && IsPassedOver(result.nWrongNotes)) {
-                passedOver.push_back(result.nWrongNotes);
-                passedOverTunes.push_back(nTune);
+            if (bEar && passedOver.IsPassedOverFile(result)) {
+                passedOver.Keep(result.nWrongNotes, nTune);
                 return;
             }
             if (!CountResult(result, writer, err, progress, nErrors, nFound))
@@ -148,16 +134,15 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     if (!stopped()) {
         // The tunes passed over that may yet rank go in among the hits in
         // the table's order, which ranks hits as near.
-        CCachedCodeReader reader(pCache.get());
         bool bAdded = false;
-        for (const std::size_t i : PassedOverThatMayRank(passedOver, wrongNotes, static_cast<std::size_t>(options.nTop))) {
-            const std::size_t nTune = passedOverTunes[i];
-            if (const int nDistance = FullEarDistance(reader, std::string(tunes.FileName(nTune)), ear); nDistance >= 0) {
+        passedOver.ScoreThoseThatMayRank(
+            wrongNotes, static_cast<std::size_t>(options.nTop), ear, pCache.get(),
+            [&](std::size_t nTune) { return std::string(tunes.FileName(nTune)); },
+            [&](std::size_t nTune, int nDistance) {
                 addHit(nTune, nDistance);
                 ++nFound;
                 bAdded = true;
-            }
-        }
+            });
         if (bAdded)
             InTableOrder(hits, wrongNotes, hitTunes);
     }

@@ -82,6 +82,17 @@ int CEarQuery::FullDistance(std::string_view fileCode) const
     return pScanner->DistanceOfLetters(fileCode, nMaxDistance);
 }
 
+int FullEarDistance(CCachedCodeReader& reader, const std::string& strPath, const CEarQuery& query)
+{
+    std::string code;
+    try {
+        reader.ReadEarCode(strPath, code);
+    } catch (const CFileException&) {
+        return -1; // gone or changed since it was matched
+    }
+    return query.FullDistance(code);
+}
+
 std::vector<std::size_t> PassedOverThatMayRank(const std::vector<int>& passedOver, const std::vector<int>& hitDistances,
                                                std::size_t nTop)
 {

@@ -5,16 +5,19 @@
 // whistled or played), --contour CODE (a Parsons code) and --transcribe FILE
 // (the notes heard in a recording).
 
-#include <cstdio>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <deque>
 #include <memory>
-#include <vector>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "CachedCodeReader.h"
 #include "EarScan.h"
+#include "ParallelReader.h"
 #include "Options.h"
 
 // True for --hum and --contour: hits are ranked by distance, best first.
@@ -75,6 +78,21 @@ private:
     int Counted(int nDistance, int nMost) const;
 };
 
+// Makes each column of hits, held side by side, the rows order names, in
+// that order (rows left out are dropped).
+template <class... Columns>
+void ReorderHits(const std::vector<std::size_t>& order, std::vector<Columns>&... columns)
+{
+    auto reorder = [&order](auto& column) {
+        std::remove_reference_t<decltype(column)> kept;
+        kept.reserve(order.size());
+        for (const std::size_t i : order)
+            kept.push_back(std::move(column[i]));
+        column = std::move(kept);
+    };
+    (reorder(columns), ...);
+}
+
 // Cuts the hits of a search by ear, held as columns side by side, to the
 // best nTop: order gives the indices of all, best first. The hits kept stay
 // in the order they were found. A search keeps no more than it prints.
@@ -85,14 +103,7 @@ void KeepBestHits(std::vector<std::size_t> order, std::size_t nTop, std::vector<
         return;
     order.resize(nTop);
     std::sort(order.begin(), order.end());
-    auto cut = [&order](auto& column) {
-        std::remove_reference_t<decltype(column)> kept;
-        kept.reserve(order.size());
-        for (const std::size_t i : order)
-            kept.push_back(std::move(column[i]));
-        column = std::move(kept);
-    };
-    (cut(columns), ...);
+    ReorderHits(order, columns...);
 }
 
 // How many hits a search by ear keeps before it cuts them to the best nTop.
@@ -110,6 +121,46 @@ inline std::size_t HitsKeptAtMost(int nTop)
 // each; the indices into it are returned.
 std::vector<std::size_t> PassedOverThatMayRank(const std::vector<int>& passedOver, const std::vector<int>& hitDistances,
                                                std::size_t nTop);
+
+// The distance in full of a file a search by ear passed over (its ear code
+// read again), -1 when it is too far to count or can no longer be read.
+int FullEarDistance(CCachedCodeReader& reader, const std::string& strPath, const CEarQuery& query);
+
+// The files a search by ear passed over, each with what its caller adds a
+// hit by (a path, a tune), kept until the search ends.
+template <class Key>
+class CPassedOver {
+public:
+    // Whether the search passed over the file of result.
+    static bool IsPassedOverFile(const CFileCodeResult& result)
+    {
+        return result.error.empty() && IsPassedOver(result.nWrongNotes);
+    }
+    // Keeps such a file's result and key.
+    void Keep(int nResult, Key key)
+    {
+        m_results.push_back(nResult);
+        m_keys.push_back(std::move(key));
+    }
+
+    // After the search: the files passed over that may yet be among the
+    // best nTop (PassedOverThatMayRank over the hits' distances) are scored
+    // in full, the file of key at pathOf(key), and each that is a hit goes
+    // to onHit(key, distance), in the order they were kept.
+    template <class PathOf, class OnHit>
+    void ScoreThoseThatMayRank(const std::vector<int>& hitDistances, std::size_t nTop, const CEarQuery& ear,
+                               CCodeCache* pCache, PathOf&& pathOf, OnHit&& onHit) const
+    {
+        CCachedCodeReader reader(pCache);
+        for (const std::size_t i : PassedOverThatMayRank(m_results, hitDistances, nTop))
+            if (const int nDistance = FullEarDistance(reader, pathOf(m_keys[i]), ear); nDistance >= 0)
+                onHit(m_keys[i], nDistance);
+    }
+
+private:
+    std::vector<int> m_results;
+    std::deque<Key> m_keys; // as many as the files of a collection: kept in pieces
+};
 
 // Reads and transcribes the recording of --hum, or checks the code of
 // --contour. 0 when the query is ready; else the exit status after a message

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MelodySearchCommand.h"
 
-#include "CachedCodeReader.h"
 #include "EarMatch.h"
 #include "EarSearch.h"
 #include "ExitStatus.h"
@@ -20,7 +19,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -118,9 +116,7 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     std::vector<std::string> hits;
     std::vector<int> hitWrongNotes;
     std::vector<std::optional<CMelodyPosition>> hitWhere; // with --where
-    // By ear, the files passed over as too far to be among the best.
-    std::vector<int> passedOver;
-    std::deque<std::string> passedOverPaths;
+    CPassedOver<std::string> passedOver; // by ear, files too far to be among the best
     COutputWriter writer(out, options.format, "midisearch");
     std::size_t nErrors = 0; // files and folders that could not be read
     auto stopped = [&writer] { return g_bStopRequested.load() || writer.Failed(); };
@@ -149,9 +145,8 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     CMelodySearchCore search(
         query, pCache.get(),
         [&](CFileCodeResult& result) {
-            if (bEar && result.error.empty() && IsPassedOver(result.nWrongNotes)) {
-                passedOver.push_back(result.nWrongNotes);
-                passedOverPaths.push_back(std::move(result.path));
+            if (bEar && passedOver.IsPassedOverFile(result)) {
+                passedOver.Keep(result.nWrongNotes, std::move(result.path));
                 return;
             }
             if (!CountResult(result, writer, err, progress, nErrors, nFound))
@@ -215,16 +210,16 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     }
     search.Finish();
     progress.Clear();
-    if (!stopped()) {
-        CCachedCodeReader reader(pCache.get());
-        for (const std::size_t i : PassedOverThatMayRank(passedOver, hitWrongNotes, static_cast<std::size_t>(options.nTop)))
-            if (const int nDistance = FullEarDistance(reader, passedOverPaths[i], ear); nDistance >= 0) {
-                hits.push_back(passedOverPaths[i]);
+    if (!stopped())
+        passedOver.ScoreThoseThatMayRank(
+            hitWrongNotes, static_cast<std::size_t>(options.nTop), ear, pCache.get(),
+            [](const std::string& path) { return path; },
+            [&](const std::string& path, int nDistance) {
+                hits.push_back(path);
                 hitWrongNotes.push_back(nDistance);
                 hitWhere.emplace_back();
                 ++nFound;
-            }
-    }
+            });
     search.DropVanished(walkedFolders);
     writer.Flush();
     CloseSearchCache(pCache, err);
@@ -252,17 +247,6 @@ int EndOfSearchStatus(COutputWriter& writer, std::FILE* err, bool bUnreadable, b
     if (bWriteFailed || bUnreadable)
         return kExitTrouble;
     return bFound ? kExitDone : kExitNothing;
-}
-
-int FullEarDistance(CCachedCodeReader& reader, const std::string& strPath, const CEarQuery& query)
-{
-    std::string code;
-    try {
-        reader.ReadEarCode(strPath, code);
-    } catch (const CFileException&) {
-        return -1; // gone or changed since it was matched
-    }
-    return query.FullDistance(code);
 }
 
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance)

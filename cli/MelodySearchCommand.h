@@ -17,7 +17,6 @@
 // started, those in flight finish, and the run returns 130.
 extern std::atomic<bool> g_bStopRequested;
 
-class CCachedCodeReader;
 struct CEarQuery;
 struct CSearchQuery;
 
@@ -59,10 +58,6 @@ int EndOfSearchStatus(COutputWriter& writer, std::FILE* err, bool bUnreadable, b
 
 // The position of a hit of a search by ear at its distance.
 std::optional<CMelodyPosition> EarPosition(const std::string& strPath, const CEarQuery& query, int nDistance);
-
-// The distance in full of a file a search by ear passed over (its ear code
-// read again), -1 when it is too far to count or can no longer be read.
-int FullEarDistance(CCachedCodeReader& reader, const std::string& strPath, const CEarQuery& query);
 
 // Prints CODE<TAB>PATH for every path in argument order. 0 (130 if stopped).
 int RunCodeListing(const CSearchOptions& options, std::FILE* out, std::FILE* err);
