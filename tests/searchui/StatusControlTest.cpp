@@ -30,6 +30,13 @@ private:
     std::vector<int>& m_positions;
 };
 
+// Makes strip's window in parent, as the searches make it: Create's answer.
+bool CreateStrip(CStatusControl& strip, QWidget& parent)
+{
+    return strip.Create("STATUS", CStatusControl::WS_CHILD | CStatusControl::WS_VISIBLE, QRect(0, 0, 210, 22), &parent,
+                        0);
+}
+
 struct StepCase {
     int nSteps;      // announced
     int nTaken;      // steps taken
@@ -91,8 +98,7 @@ TEST(StatusControl, LayoutIsButtonGapAndBar)
     QWidget parent;
     parent.resize(400, 300);
     CStatusControlPtr pStatusCtrl = new CStatusControl;
-    ASSERT_TRUE(pStatusCtrl->Create("STATUS", CStatusControl::WS_CHILD | CStatusControl::WS_VISIBLE,
-                                    QRect(0, 0, 210, 22), &parent, 0));
+    ASSERT_TRUE(CreateStrip(*pStatusCtrl, parent));
     QWidget* pWnd = pStatusCtrl->GetWindow();
     ASSERT_NE(pWnd, nullptr);
     EXPECT_EQ(pWnd->parentWidget(), &parent);
@@ -117,8 +123,7 @@ TEST(StatusControl, PumpsOnlyInStepsThatMoveTheBar)
 {
     QWidget parent;
     CStatusControlPtr pStatusCtrl = new CStatusControl;
-    ASSERT_TRUE(pStatusCtrl->Create("STATUS", CStatusControl::WS_CHILD | CStatusControl::WS_VISIBLE,
-                                    QRect(0, 0, 210, 22), &parent, 0));
+    ASSERT_TRUE(CreateStrip(*pStatusCtrl, parent));
     CProgressTracker progress;
     bool bRan = false;
 
@@ -144,8 +149,7 @@ TEST(StatusControl, CancelIsNoticedAtTheNextCheckAfterAPump)
 {
     QWidget parent;
     CStatusControlPtr pStatusCtrl = new CStatusControl;
-    ASSERT_TRUE(pStatusCtrl->Create("STATUS", CStatusControl::WS_CHILD | CStatusControl::WS_VISIBLE,
-                                    QRect(0, 0, 210, 22), &parent, 0));
+    ASSERT_TRUE(CreateStrip(*pStatusCtrl, parent));
     CProgressTracker progress;
     pStatusCtrl->BeginProgress(4, progress);
     // The click waits in the queue while the operation works.
@@ -168,8 +172,7 @@ TEST(StatusControl, QuickStepsLetWaitingEventsRunFirstAndOnceTheTimeHasCome)
 {
     QWidget parent;
     CStatusControlPtr pStatusCtrl = new CStatusControl;
-    ASSERT_TRUE(pStatusCtrl->Create("STATUS", CStatusControl::WS_CHILD | CStatusControl::WS_VISIBLE,
-                                    QRect(0, 0, 210, 22), &parent, 0));
+    ASSERT_TRUE(CreateStrip(*pStatusCtrl, parent));
     CProgressTracker progress;
     pStatusCtrl->BeginProgress(100000, progress);
     bool bRan = false;
