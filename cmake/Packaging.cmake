@@ -98,8 +98,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/midi")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the libraries do not say: the ODBC driver of the default catalogue and
-# the tool that registers drivers, the SVG plugin for the icon, a SoundFont.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqliteodbc, odbcinst, unixodbc, libqt6svg6, timgm6mb-soundfont | fluid-soundfont-gm")
+# the tool that registers drivers, the SVG plugin for the icon, a SoundFont,
+# and the audio libraries a search by ear opens when it first needs them
+# (libsndfile, aubio: not linked, so not seen by dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsqliteodbc, odbcinst, unixodbc, libqt6svg6, timgm6mb-soundfont | fluid-soundfont-gm, libsndfile1, libaubio5")
 # Qt's own texts (Ctrl, standard buttons) in the desktop's language; the
 # sound server that Qt Multimedia records a sung tune through (its PulseAudio
 # protocol, which PipeWire speaks too). Qt Multimedia's backends (FFmpeg and

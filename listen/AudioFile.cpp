@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioFile.h"
 
+#include "SharedLibrary.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -16,8 +18,29 @@
 
 namespace {
 
+// libsndfile, opened when a recording is first read.
+struct CSndfileApi {
+    CSharedLibrary library{MIDI_SNDFILE_SONAME};
+    decltype(&sf_open_fd) open_fd = library.Function<decltype(&sf_open_fd)>("sf_open_fd");
+    decltype(&sf_open_virtual) open_virtual = library.Function<decltype(&sf_open_virtual)>("sf_open_virtual");
+    decltype(&sf_readf_float) readf_float = library.Function<decltype(&sf_readf_float)>("sf_readf_float");
+    decltype(&sf_error) error = library.Function<decltype(&sf_error)>("sf_error");
+    decltype(&sf_strerror) strerror = library.Function<decltype(&sf_strerror)>("sf_strerror");
+    decltype(&sf_close) close = library.Function<decltype(&sf_close)>("sf_close");
+};
+
+const CSndfileApi& Sndfile()
+{
+    try {
+        static const CSndfileApi api;
+        return api;
+    } catch (const std::runtime_error& e) {
+        throw CAudioError(std::string("recordings cannot be read: ") + e.what());
+    }
+}
+
 struct CCloseSndfile {
-    void operator()(SNDFILE* p) const { sf_close(p); }
+    void operator()(SNDFILE* p) const { Sndfile().close(p); }
 };
 using CSndfile = std::unique_ptr<SNDFILE, CCloseSndfile>;
 
@@ -54,7 +77,7 @@ CRecording ReadOpen(SNDFILE* pFile, const SF_INFO& info, const std::string& strN
     constexpr sf_count_t kBlockFrames = 8192;
     std::vector<float> block(static_cast<std::size_t>(kBlockFrames) * nChannels);
     for (;;) {
-        const sf_count_t nRead = sf_readf_float(pFile, block.data(), kBlockFrames);
+        const sf_count_t nRead = Sndfile().readf_float(pFile, block.data(), kBlockFrames);
         if (nRead <= 0)
             break;
         if (static_cast<sf_count_t>(recording.samples.size()) + nRead > nMaxFrames)
@@ -70,8 +93,8 @@ CRecording ReadOpen(SNDFILE* pFile, const SF_INFO& info, const std::string& strN
             recording.samples.push_back(std::clamp(fSample, -1.0f, 1.0f));
         }
     }
-    if (sf_error(pFile) != SF_ERR_NO_ERROR)
-        throw CAudioError(strName + ": " + sf_strerror(pFile));
+    if (Sndfile().error(pFile) != SF_ERR_NO_ERROR)
+        throw CAudioError(strName + ": " + Sndfile().strerror(pFile));
     if (recording.samples.empty())
         throw CAudioError(strName + ": the file holds no sound");
     return recording;
@@ -132,9 +155,9 @@ CRecording ReadAudioFile(const std::string& strPath, double dMaxSeconds)
         throw CAudioError(strPath + ": " + std::strerror(nErrno));
     }
     SF_INFO info{};
-    CSndfile pFile(sf_open_fd(nFd, SFM_READ, &info, SF_TRUE));
+    CSndfile pFile(Sndfile().open_fd(nFd, SFM_READ, &info, SF_TRUE));
     if (!pFile)
-        throw CAudioError(strPath + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")");
+        throw CAudioError(strPath + ": not an audio file that can be read (" + Sndfile().strerror(nullptr) + ")");
     return ReadOpen(pFile.get(), info, strPath, dMaxSeconds);
 }
 
@@ -143,9 +166,9 @@ CRecording ReadAudioBytes(std::string_view bytes, const std::string& strName, do
     SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
     CMemory memory{bytes, 0};
     SF_INFO info{};
-    CSndfile pFile(sf_open_virtual(&io, SFM_READ, &info, &memory));
+    CSndfile pFile(Sndfile().open_virtual(&io, SFM_READ, &info, &memory));
     if (!pFile)
-        throw CAudioError(strName + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")");
+        throw CAudioError(strName + ": not an audio file that can be read (" + Sndfile().strerror(nullptr) + ")");
     return ReadOpen(pFile.get(), info, strName, dMaxSeconds);
 }
 

@@ -4,6 +4,7 @@
 
 #include "PitchLetters.h"
 #include "NoteEntry.h"
+#include "SharedLibrary.h"
 
 #include <aubio/aubio.h>
 
@@ -38,11 +39,41 @@ constexpr std::size_t kGlideFrames = 10;
 // A longer piece (up to twice that) that slides this far is a glide too.
 constexpr float kGlideSemitones = 1.2f;
 
+// aubio, opened when a recording is first transcribed.
+struct CAubioApi {
+    CSharedLibrary library{MIDI_AUBIO_SONAME};
+    template <class F>
+    F Take(const char* strName) const
+    {
+        return library.Function<F>(strName);
+    }
+    decltype(&new_aubio_pitch) newPitch = Take<decltype(&new_aubio_pitch)>("new_aubio_pitch");
+    decltype(&del_aubio_pitch) deletePitch = Take<decltype(&del_aubio_pitch)>("del_aubio_pitch");
+    decltype(&aubio_pitch_set_unit) setUnit = Take<decltype(&aubio_pitch_set_unit)>("aubio_pitch_set_unit");
+    decltype(&aubio_pitch_set_silence) setSilence =
+        Take<decltype(&aubio_pitch_set_silence)>("aubio_pitch_set_silence");
+    decltype(&aubio_pitch_do) pitch = Take<decltype(&aubio_pitch_do)>("aubio_pitch_do");
+    decltype(&aubio_pitch_get_confidence) confidence =
+        Take<decltype(&aubio_pitch_get_confidence)>("aubio_pitch_get_confidence");
+    decltype(&new_fvec) newVector = Take<decltype(&new_fvec)>("new_fvec");
+    decltype(&del_fvec) deleteVector = Take<decltype(&del_fvec)>("del_fvec");
+};
+
+const CAubioApi& Aubio()
+{
+    try {
+        static const CAubioApi api;
+        return api;
+    } catch (const std::runtime_error& e) {
+        throw CAudioError(std::string("the pitch of a recording cannot be tracked: ") + e.what());
+    }
+}
+
 struct CAubioPitch {
-    void operator()(aubio_pitch_t* p) const { del_aubio_pitch(p); }
+    void operator()(aubio_pitch_t* p) const { Aubio().deletePitch(p); }
 };
 struct CAubioVector {
-    void operator()(fvec_t* p) const { del_fvec(p); }
+    void operator()(fvec_t* p) const { Aubio().deleteVector(p); }
 };
 
 float Median(std::vector<float> values)
@@ -59,14 +90,15 @@ std::vector<CPitchFrame> TrackPitch(const CRecording& recording, const std::stri
     const int nRate = recording.nRate;
     const auto nHop = static_cast<uint_t>(std::max(1L, std::lround(nRate * kFrameSeconds)));
     const uint_t nWindow = nRate <= 24000 ? 1024 : 2048;
+    const CAubioApi& aubio = Aubio();
     std::unique_ptr<aubio_pitch_t, CAubioPitch> pPitch(
-        new_aubio_pitch(strMethod.c_str(), nWindow, nHop, static_cast<uint_t>(nRate)));
+        aubio.newPitch(strMethod.c_str(), nWindow, nHop, static_cast<uint_t>(nRate)));
     if (!pPitch)
         throw CAudioError("unknown pitch method " + strMethod);
-    aubio_pitch_set_unit(pPitch.get(), "midi");
-    aubio_pitch_set_silence(pPitch.get(), -90);
-    std::unique_ptr<fvec_t, CAubioVector> pIn(new_fvec(nHop));
-    std::unique_ptr<fvec_t, CAubioVector> pOut(new_fvec(1));
+    aubio.setUnit(pPitch.get(), "midi");
+    aubio.setSilence(pPitch.get(), -90);
+    std::unique_ptr<fvec_t, CAubioVector> pIn(aubio.newVector(nHop));
+    std::unique_ptr<fvec_t, CAubioVector> pOut(aubio.newVector(1));
 
     std::vector<CPitchFrame> frames;
     const std::size_t nSamples = recording.samples.size();
@@ -78,11 +110,11 @@ std::vector<CPitchFrame> TrackPitch(const CRecording& recording, const std::stri
             pIn->data[i] = f;
             dEnergy += static_cast<double>(f) * f;
         }
-        aubio_pitch_do(pPitch.get(), pIn.get(), pOut.get());
+        aubio.pitch(pPitch.get(), pIn.get(), pOut.get());
         CPitchFrame frame;
         frame.dTime = static_cast<double>(nAt) / nRate;
         frame.fPitch = pOut->data[0];
-        frame.fConfidence = aubio_pitch_get_confidence(pPitch.get());
+        frame.fConfidence = aubio.confidence(pPitch.get());
         frame.fLevelDb = static_cast<float>(10 * std::log10(dEnergy / nHop + 1e-12));
         if (!std::isfinite(frame.fPitch) || frame.fPitch < kLowestPitch || frame.fPitch > kHighestPitch)
             frame.fPitch = 0;

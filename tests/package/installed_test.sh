@@ -58,6 +58,12 @@ printf "MThd\\x00\\x00\\x00\\x06\\x00\\x00\\x00\\x01\\x00\\x60MTrk\\x00\\x00\\x0
 "$bin/midicatalogue" import "$work/tunes" 2>"$work/err" || fail "import: $(cat "$work/err")"
 [[ $("$bin/midicatalogue" list) == $'1\tScale\t\t\t\t'"$work/tunes/scale.mid" ]] || fail "list: $("$bin/midicatalogue" list)"
 [[ $("$bin/midisearch" --catalogue --melody "C D E") == *Scale* ]] || fail "midisearch --catalogue"
+# A sung query: the audio libraries are opened only now, so the package
+# must bring them.
+if command -v sox >/dev/null; then
+  sox -n -r 16000 -c 1 "$work/sung.wav" synth 0.4 sine 262 : synth 0.4 sine 294 : synth 0.4 sine 330
+  [[ $("$bin/midisearch" --catalogue --hum "$work/sung.wav") == *Scale* ]] || fail "midisearch --catalogue --hum"
+fi
 
 # What the scripts below that drive the window under Xvfb share (sourced).
 cat >"$work/windows.sh" <<'EOS'
