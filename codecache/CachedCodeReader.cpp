@@ -27,8 +27,10 @@ void CCachedCodeReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony
         return;
     // The stamp stored is the one of the file actually read, taken before its
     // bytes: a file changed while it is read is read again next time.
+    // A typed search needs no lines: the entry is made without them, and a
+    // search by ear that wants them reads the file again.
     CPackedCodes packed;
-    m_reader.ReadCodeAndPacked(strPath, bIgnoreHarmony, code, packed, stamp);
+    m_reader.ReadCodeAndPacked(strPath, bIgnoreHarmony, code, packed, stamp, false);
     m_pCache->Store(m_strAbsPath, stamp, std::move(packed));
 }
 

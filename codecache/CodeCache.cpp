@@ -388,7 +388,8 @@ bool CCodeCache::Find(const std::string& strAbsPath, const CFileStamp& stamp, bo
 void CCodeCache::Store(const std::string& strAbsPath, const CFileStamp& stamp, CPackedCodes packed)
 {
     if (!packed.bPacked || packed.packed.size() != PackedSize(packed.nNotes) ||
-        packed.lines.size() != packed.nLineNotes / 2 + packed.nLineNotes % 2)
+        packed.lines.size() != packed.nLineNotes / 2 + packed.nLineNotes % 2 ||
+        (!packed.bLines && packed.nLineNotes != 0))
         return;
     CPending pending{strAbsPath, stamp, std::move(packed)};
     const std::size_t nBytes = pending.path.size() + pending.codes.packed.size() + pending.codes.lines.size();
@@ -653,6 +654,8 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
             CEntryBatch::CEntry entry;
             entry.nNotes = static_cast<std::size_t>(nNotes);
             if (bEarCode) {
+                // An entry made without its lines (-1) has no ear code: its
+                // file is read.
                 const long long nLineNotes = sqlite3_column_int64(s, 8);
                 if (nLineNotes < 0 || nLineNotes > 0xFFFFFFFFLL)
                     continue;
@@ -767,7 +770,9 @@ void CCodeCache::WriteBatch(const std::vector<CPending>& pending, const std::vec
                                   SQLITE_STATIC);
                 sqlite3_bind_int64(s, 7, static_cast<sqlite3_int64>(p.stamp.nDevice));
                 sqlite3_bind_int64(s, 8, p.stamp.nCtimeNs);
-                sqlite3_bind_int64(s, 9, p.codes.nLineNotes);
+                // -1 for an entry made without its lines: a search by ear
+                // reads the file again.
+                sqlite3_bind_int64(s, 9, p.codes.bLines ? sqlite3_int64{p.codes.nLineNotes} : -1);
                 // A zero-length blob, not NULL, for a file without lines.
                 sqlite3_bind_blob(s, 10, p.codes.lines.empty() ? "" : p.codes.lines.data(),
                                   static_cast<int>(p.codes.lines.size()), SQLITE_STATIC);

@@ -5,8 +5,10 @@
 // $XDG_CACHE_HOME/midi/codes.sqlite, ~/.cache/midi when the variable is not
 // set) with one entry per file read by a melody search: its absolute path,
 // size, modification and change times in nanoseconds, device, inode, its
-// two codes packed and its lines for a search by ear, packed. An entry counts only while the file's stamp is unchanged
-// and the file can be read (see StatFileStamp).
+// two codes packed and its lines for a search by ear, packed (an entry made
+// by a typed search has no lines: a search by ear reads its file again). An
+// entry counts only while the file's stamp is unchanged and the file can be
+// read (see StatFileStamp).
 //
 // A search opens the cache once: every entry is loaded with one SELECT and
 // held packed in memory, so that looking a file up costs no database access
@@ -107,7 +109,8 @@ public:
     // matched then); one that cannot be read is no longer written. With
     // bEarCode match gets the ear code instead (as
     // CMIDIFileReader::ParseEarCode gives it, as classes with
-    // kLineBreakClass for each break; bIgnoreHarmony must be set).
+    // kLineBreakClass for each break; bIgnoreHarmony must be set), and the
+    // entries without lines are passed over.
     CCachedMatches MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                                 bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
                                 const std::function<bool()>& isCancelled, bool bEarCode = false);

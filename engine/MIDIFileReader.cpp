@@ -247,7 +247,7 @@ void CMIDIFileReader::EndEarCode(std::string& code)
 }
 
 void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code,
-                                        CPackedCodes& packed, CFileStamp& stamp)
+                                        CPackedCodes& packed, CFileStamp& stamp, bool bLines)
 {
     Open(strPath);
     try {
@@ -259,7 +259,7 @@ void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnore
     MapOpenFile();
     const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     try {
-        ParseCodeAndPacked(m_mapping.Data(), bIgnoreHarmony, code, packed);
+        ParseCodeAndPacked(m_mapping.Data(), bIgnoreHarmony, code, packed, bLines);
     } catch (...) {
         m_mapping.Unmap();
         ReleaseLargeRoom();
@@ -306,13 +306,13 @@ void CMIDIFileReader::ReserveForNotes(std::size_t nDataSize)
 }
 
 void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bool bIgnoreHarmony, std::string& code,
-                                         CPackedCodes& packed)
+                                         CPackedCodes& packed, bool bLines)
 {
     // Harmony notes are marked whatever the search asks for: the packing
     // flags them.
     Reset(data, true);
     m_bPacking = true;
-    m_bLines = true;
+    m_bLines = bLines;
     m_bCodeWithHarmony = !bIgnoreHarmony;
     m_packed.clear();
     m_packMask.clear();
@@ -346,6 +346,7 @@ void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bo
         packed.packed.clear();
         packed.packed.swap(m_packed);
     }
+    packed.bLines = bLines;
     packed.bPacked = packed.bPacked && m_lines.size() <= 0xFFFFFFFFu;
     packed.nLineNotes = packed.bPacked ? static_cast<std::uint32_t>(m_lines.size()) : 0;
     if (packed.bPacked) {

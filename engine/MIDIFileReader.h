@@ -108,6 +108,9 @@ struct CPackedCodes {
     bool bPacked = false; // false when the file has too many notes to pack
     std::uint32_t nNotes = 0;
     std::string packed;
+    // False when the lines were not gathered (a typed search's read, which
+    // does not need them): nLineNotes is 0 and lines empty then.
+    bool bLines = true;
     std::uint32_t nLineNotes = 0; // pitch classes and breaks between lines
     std::string lines;
 };
@@ -157,11 +160,13 @@ public:
     // ParseCodes gives) into packed, written straight from the notes read.
     // stamp receives the stamp of the file that was read, taken before its
     // bytes. Throws CFileException.
+    // Without bLines the lines for a search by ear are not gathered (they
+    // cost as much again as the codes): packed.bLines is false then.
     void ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code, CPackedCodes& packed,
-                           CFileStamp& stamp);
+                           CFileStamp& stamp, bool bLines = true);
     // The same for a Standard MIDI File held in memory.
     void ParseCodeAndPacked(std::span<const unsigned char> data, bool bIgnoreHarmony, std::string& code,
-                            CPackedCodes& packed);
+                            CPackedCodes& packed, bool bLines = true);
 
     // The code a search by ear matches, of a Standard MIDI File held in
     // memory: its melody line (the code without harmony notes), then the

@@ -60,7 +60,9 @@ int main(int argc, char** argv)
         }
         nNotes += static_cast<unsigned long long>(n);
         CFileStamp stamp;
-        CPackedCodes packed{true, static_cast<std::uint32_t>(n), {}, static_cast<std::uint32_t>(n), {}};
+        CPackedCodes packed;
+        packed.bPacked = true;
+        packed.nNotes = packed.nLineNotes = static_cast<std::uint32_t>(n);
         PackLines(lines, packed.lines);
         if (StatFileStamp(path, stamp) && PackCodes(codes, packed.packed))
             pCache->Store(path, stamp, std::move(packed));

@@ -41,6 +41,39 @@ void BM_ParseNotes(benchmark::State& state)
 }
 BENCHMARK(BM_ParseNotes)->Arg(0)->Arg(1);
 
+// What a search that fills the cache parses: both codes packed and the
+// lines for a search by ear; and the ear code alone.
+void BM_ParseForCache(benchmark::State& state)
+{
+    std::size_t nBytes = 0;
+    for (const auto& s : Songs())
+        nBytes += s.size();
+    CMIDIFileReader reader;
+    std::string code;
+    CPackedCodes packed;
+    for (auto _ : state) {
+        for (const auto& s : Songs()) {
+            reader.ParseCodeAndPacked(s, true, code, packed);
+            benchmark::DoNotOptimize(packed.lines.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nBytes));
+}
+BENCHMARK(BM_ParseForCache);
+
+void BM_ParseEarCode(benchmark::State& state)
+{
+    std::size_t nBytes = 0;
+    for (const auto& s : Songs())
+        nBytes += s.size();
+    for (auto _ : state) {
+        for (const auto& s : Songs())
+            benchmark::DoNotOptimize(CMIDIFileReader::ParseEarCode(s));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nBytes));
+}
+BENCHMARK(BM_ParseEarCode);
+
 // Worst case for note-offs: many notes of one key, then note-offs of another.
 void BM_ParseManyNoteOffs(benchmark::State& state)
 {

@@ -729,7 +729,6 @@ TEST_F(CodeCache, MatchEntriesGivesEarCodes)
         WriteFile(path, BuildFile({events, Melody({48, 50, 52})}));
         m_files.push_back(path);
     }
-    EXPECT_EQ(ExpectRightCodes(), "");
     auto matchEar = [&](std::vector<std::string>& codes) {
         std::string strProblem;
         const std::unique_ptr<CCodeCache> pCache = OpenWithoutLoading(m_cacheFile, strProblem);
@@ -757,7 +756,28 @@ TEST_F(CodeCache, MatchEntriesGivesEarCodes)
         }
         return code;
     };
+    // Entries made by typed searches have no lines: a search by ear passes
+    // them over, and reads the files again, which enters their lines.
+    EXPECT_EQ(ExpectRightCodes(), "");
     std::vector<std::string> codes;
+    EXPECT_EQ(matchEar(codes).Size(), 0u);
+    EXPECT_TRUE(codes.empty());
+    {
+        std::string strProblem;
+        const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache) << strProblem;
+        CCachedCodeReader reader(pCache.get());
+        for (const std::string& path : m_files) {
+            std::string code;
+            try {
+                reader.ReadEarCode(path, code);
+            } catch (const CFileException&) {
+            }
+        }
+        pCache->Flush();
+    }
+    // The typed codes come from these entries as well.
+    EXPECT_EQ(ExpectRightCodes(), "");
     CCachedMatches matches = matchEar(codes);
     std::size_t nFound = 0;
     for (const std::string& path : m_files) {

@@ -349,6 +349,16 @@ void ExpectJudgedAsWhole(const NoteTable& table, const std::string& what)
         EXPECT_EQ(code, bIgnoreHarmony ? kept : judged.all) << what;
         EXPECT_EQ(fromReader.nNotes, judged.all.size()) << what;
         EXPECT_TRUE(fromReader.packed == packed) << what;
+        EXPECT_TRUE(fromReader.bLines) << what;
+        // Without the lines: the same codes, and no lines.
+        CPackedCodes withoutLines;
+        std::string sameCode;
+        reader.ParseCodeAndPacked(file, bIgnoreHarmony, sameCode, withoutLines, false);
+        EXPECT_EQ(sameCode, code) << what;
+        EXPECT_TRUE(withoutLines.packed == packed) << what;
+        EXPECT_FALSE(withoutLines.bLines) << what;
+        EXPECT_EQ(withoutLines.nLineNotes, 0u) << what;
+        EXPECT_TRUE(withoutLines.lines.empty()) << what;
         CFileRecording recording;
         EXPECT_EQ(CMIDIFileReader::ParseNotes(file, bIgnoreHarmony, recording), bIgnoreHarmony ? kept : judged.all);
         const std::vector<NotePlace>& places = bIgnoreHarmony ? keptPlaces : judged.places;

@@ -156,7 +156,9 @@ TEST_F(EarFixture, MelodyUnderChordsInItsChannelIsFound)
         {"contour over chords, where", {"--contour", "UUUUUUUU", "--where"},
          "0\t" + (chords / "scale.mid") + "\t1\t1\t1:1\t0.000\n"},
     };
-    // Once reading the files, once from the cache of file codes.
+    // A typed search first enters the files in the cache without their
+    // lines. Then once reading the files again, once from the cache.
+    EXPECT_LT(RunTool({"--melody", "C D E", chords.path().string()}).nStatus, 2); // hits or none, no error
     for (int nRun = 0; nRun < 2; ++nRun) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(nRun));
