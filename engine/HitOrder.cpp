@@ -3,15 +3,37 @@
 #include "HitOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <numeric>
 
+namespace {
+
+// std::tolower of every byte, asked once: sorting the files of a large
+// collection compares millions of bytes, and the library call costs more
+// than the comparison. The locale is set before any search.
+const std::array<unsigned char, 256>& LowerTable()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> lower{};
+        for (int c = 0; c < 256; ++c)
+            lower[static_cast<std::size_t>(c)] = static_cast<unsigned char>(std::tolower(c));
+        return lower;
+    }();
+    return table;
+}
+
+} // namespace
+
 int CompareNoCase(const std::string& a, const std::string& b)
 {
+    const std::array<unsigned char, 256>& lower = LowerTable();
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (a[i] == b[i])
+            continue;
+        const int ca = lower[static_cast<unsigned char>(a[i])];
+        const int cb = lower[static_cast<unsigned char>(b[i])];
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

@@ -360,7 +360,23 @@ bool UnpackLines(std::string_view packed, std::size_t nLetters, std::string& cla
     char* pOut = classes.data() + nBefore;
     bool bBad = false;
     const std::size_t nWhole = nLetters / 2;
-    for (std::size_t i = 0; i < nWhole; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: their low and high nibbles, interleaved, and
+    // the largest nibble kept to be checked once.
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    __m128i most = _mm_setzero_si128();
+    for (; i + 16 <= nWhole; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed.data() + i));
+        const __m128i low = _mm_and_si128(bytes, nibble);
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+        most = _mm_max_epu8(most, _mm_max_epu8(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i), _mm_unpacklo_epi8(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i + 16), _mm_unpackhi_epi8(low, high));
+    }
+    bBad = _mm_movemask_epi8(_mm_cmpgt_epi8(most, _mm_set1_epi8(static_cast<char>(kLineBreakClass)))) != 0;
+#endif
+    for (; i < nWhole; ++i) {
         const CPair& pair = kPairs[static_cast<unsigned char>(packed[i])];
         std::memcpy(pOut + 2 * i, pair.classes, 2);
         bBad |= pair.bBad;

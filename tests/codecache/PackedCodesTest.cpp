@@ -4,6 +4,7 @@
 
 #include "MIDIFileReader.h"
 #include "MidiWriter.h"
+#include "PitchLetters.h"
 
 #include <gtest/gtest.h>
 
@@ -142,5 +143,45 @@ TEST(PackedCodes, OneClassNoNoteGivesIsFoundWhereverItStands)
                 b = static_cast<unsigned char>(nNote % 2 ? (b & 0x0F) | (nBad << 4) : (b & 0xF0) | nBad);
                 EXPECT_FALSE(PackedClassesValid(damaged, nNotes)) << nNotes << " notes, note " << nNote << " is " << nBad;
             }
+    }
+}
+
+// Lines of every length around the blocks they are unpacked in come back as
+// they went in; a nibble no class or break gives is found wherever it
+// stands, and so is a break in a place a break may not take.
+TEST(PackedCodes, LinesComeBackAndDamageIsFoundAnywhere)
+{
+    std::mt19937 rng(7);
+    for (std::size_t nLetters = 1; nLetters <= 100; ++nLetters) {
+        std::string lines;
+        for (std::size_t i = 0; i < nLetters; ++i) {
+            const bool bBreak = i > 0 && i + 1 < nLetters && lines.back() != static_cast<char>(kLineBreakClass) &&
+                                rng() % 7 == 0;
+            lines += static_cast<char>(bBreak ? kLineBreakClass : rng() % 12);
+        }
+        std::string packed;
+        PackLines(lines, packed);
+        std::string classes = "x"; // appended to
+        ASSERT_TRUE(UnpackLines(packed, nLetters, classes)) << nLetters;
+        ASSERT_EQ(classes, "x" + lines) << nLetters;
+        for (std::size_t nAt = 0; nAt < nLetters; ++nAt) {
+            for (const unsigned nBad : {13u, 14u, 15u}) {
+                std::string damaged = packed;
+                char& byte = damaged[nAt / 2];
+                byte = static_cast<char>(nAt % 2 ? (byte & 0x0F) | nBad << 4 : (byte & 0xF0) | nBad);
+                classes.clear();
+                EXPECT_FALSE(UnpackLines(damaged, nLetters, classes)) << nLetters << " letters, at " << nAt;
+                EXPECT_TRUE(classes.empty());
+            }
+            std::string withBreak = lines;
+            withBreak[nAt] = static_cast<char>(kLineBreakClass);
+            const bool bAllowed = nAt > 0 && nAt + 1 < nLetters &&
+                                  withBreak[nAt - 1] != static_cast<char>(kLineBreakClass) &&
+                                  withBreak[nAt + 1] != static_cast<char>(kLineBreakClass);
+            std::string packedBreak;
+            PackLines(withBreak, packedBreak);
+            classes.clear();
+            EXPECT_EQ(UnpackLines(packedBreak, nLetters, classes), bAllowed) << nLetters << " letters, at " << nAt;
+        }
     }
 }
