@@ -193,6 +193,15 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
                 addFile(file);
         },
         stopped);
+    // With the cache the walk looks at each file it finds from its folder:
+    // the stamp decides whether the cached result holds.
+    if (pCache)
+        walk.SetStampedFileCallback([&](const std::string& file, bool bStamp, const CFileStamp& stamp) {
+            if (stopped())
+                return;
+            search.Add(file, bStamp, stamp);
+            progress.Update(search.Delivered(), search.Added(), nFound);
+        });
     walk.SetFolderErrorCallback([&](const std::string& folder, int nError) {
         ++nErrors;
         PrintFileError(writer, err, progress, QuoteField(folder) + ": " + std::strerror(nError));

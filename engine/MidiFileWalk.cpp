@@ -197,7 +197,7 @@ bool CMidiFileWalk::WalkFolder(int fd, std::optional<std::uint64_t> parentDev)
                 if (!EnterSubfolder(fd, self.st_dev, e.name))
                     return false;
             } else if (IsMidiFileName(e.name)) {
-                AddLinkedFile(e.name, IdOf(target));
+                AddLinkedFile(fd, e.name, IdOf(target));
             }
             continue;
         }
@@ -213,9 +213,20 @@ bool CMidiFileWalk::WalkFolder(int fd, std::optional<std::uint64_t> parentDev)
         if (!m_linkedFiles.empty() && (bStat || fstatat(fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             && m_linkedFiles.contains(IdOf(st)))
             continue;
-        m_onFile(m_path + e.name);
+        HandOut(fd, e.name);
     }
     return true;
+}
+
+void CMidiFileWalk::HandOut(int fd, const std::string& name)
+{
+    if (!m_onStampedFile) {
+        m_onFile(m_path + name);
+        return;
+    }
+    CFileStamp stamp;
+    const bool bStamp = StatFileStampAt(fd, name.c_str(), stamp);
+    m_onStampedFile(m_path + name, bStamp, stamp);
 }
 
 bool CMidiFileWalk::EnterSubfolder(int parentFd, std::uint64_t parentDev, const std::string& name)
@@ -236,7 +247,7 @@ bool CMidiFileWalk::EnterSubfolder(int parentFd, std::uint64_t parentDev, const 
     return bGoOn;
 }
 
-void CMidiFileWalk::AddLinkedFile(const std::string& name, const CFileId& target)
+void CMidiFileWalk::AddLinkedFile(int fd, const std::string& name, const CFileId& target)
 {
     if (m_linkedFiles.contains(target))
         return; // handed out through another link
@@ -246,7 +257,7 @@ void CMidiFileWalk::AddLinkedFile(const std::string& name, const CFileId& target
     if (IsListedInEnteredFolder(path))
         return;
     m_linkedFiles.insert(target);
-    m_onFile(path);
+    HandOut(fd, name);
 }
 
 bool CMidiFileWalk::IsListedInEnteredFolder(const std::string& path) const

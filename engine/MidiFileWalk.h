@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "File.h"
+
 // True when the name is not empty and its last four characters (the whole name
 // when shorter) equal ".mid" without regard to letter case.
 bool IsMidiFileName(std::string_view name);
@@ -62,6 +64,14 @@ public:
 
     void SetFolderErrorCallback(FolderErrorCallback onFolderError) { m_onFolderError = std::move(onFolderError); }
 
+    // A file with its stamp as StatFileStamp takes it (bStamp false where
+    // that fails), looked at from its folder.
+    using StampedFileCallback = std::function<void(const std::string& path, bool bStamp, const CFileStamp& stamp)>;
+    // Once set, every file the walk finds goes to onStampedFile in place of
+    // onFile: a search that decides by stamps need not look at each file
+    // again by its whole path.
+    void SetStampedFileCallback(StampedFileCallback onStampedFile) { m_onStampedFile = std::move(onStampedFile); }
+
     // For a file named on its own (not found by the walk): true the first
     // time a real file is met, false when the walk has handed it out already
     // or it was taken before; later walks then leave it out. A file that
@@ -73,13 +83,16 @@ private:
     // reached from, none for a folder the walk starts at.
     bool WalkFolder(int fd, std::optional<std::uint64_t> parentDev);
     bool EnterSubfolder(int parentFd, std::uint64_t parentDev, const std::string& name);
-    void AddLinkedFile(const std::string& name, const CFileId& target);
+    void AddLinkedFile(int fd, const std::string& name, const CFileId& target);
+    // Hands the file name of the open folder fd to the callback.
+    void HandOut(int fd, const std::string& name);
     bool IsListedInEnteredFolder(const std::string& path) const;
     void ReportFolderError(int nError, const std::string& path) const;
 
     FileCallback m_onFile;
     CancelCallback m_isCancelled;
     FolderErrorCallback m_onFolderError;
+    StampedFileCallback m_onStampedFile;
     std::string m_path;          // the folder being listed, ending in "/"
     std::vector<char> m_listing; // room for a folder's entries as the kernel gives them
     std::unordered_set<CFileId, CFileIdHash> m_folders;     // real folders entered so far

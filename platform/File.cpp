@@ -257,6 +257,15 @@ bool StatFileStamp(const std::string& strPath, CFileStamp& stamp)
     return true;
 }
 
+bool StatFileStampAt(int nDirFd, const char* szName, CFileStamp& stamp)
+{
+    struct stat st {};
+    if (::fstatat(nDirFd, szName, &st, 0) != 0 || !S_ISREG(st.st_mode) || !MayRead(st))
+        return false;
+    stamp = StampOf(st);
+    return true;
+}
+
 std::string AbsoluteNormalPath(const std::string& path)
 {
     if (path.empty())

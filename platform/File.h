@@ -71,6 +71,10 @@ struct CFileStamp {
 // process (judged from its mode and owner against the process's user and
 // groups, without opening it).
 bool StatFileStamp(const std::string& strPath, CFileStamp& stamp);
+// The same for the entry szName of the open folder nDirFd: a walk that has
+// the folder open looks at its files without the whole path being resolved
+// again for each.
+bool StatFileStampAt(int nDirFd, const char* szName, CFileStamp& stamp);
 
 // path made absolute (against the current folder) with "." and ".." taken
 // out and repeated or trailing "/" dropped, by its spelling alone: symbolic

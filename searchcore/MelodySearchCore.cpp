@@ -115,6 +115,16 @@ void CMelodySearchCore::TakeMatches()
 
 void CMelodySearchCore::Add(const std::string& path)
 {
+    Add(path, false, nullptr);
+}
+
+void CMelodySearchCore::Add(const std::string& path, bool bStamp, const CFileStamp& stamp)
+{
+    Add(path, bStamp, &stamp);
+}
+
+void CMelodySearchCore::Add(const std::string& path, bool bStamp, const CFileStamp* pStamp)
+{
     if (IsStopped())
         return;
     if (!m_bMatchesReady && m_bMatched.load())
@@ -126,7 +136,12 @@ void CMelodySearchCore::Add(const std::string& path)
     // The file is looked at (not read): its stamp decides whether its
     // cached result holds.
     CLookedAt file{path, {}, false};
-    file.bStamp = StatFileStamp(Absolute(path), file.stamp);
+    if (pStamp) {
+        file.bStamp = bStamp;
+        file.stamp = *pStamp;
+    } else {
+        file.bStamp = StatFileStamp(Absolute(path), file.stamp);
+    }
     if (m_bMatchesReady)
         Resolve(file);
     else

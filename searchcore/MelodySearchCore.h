@@ -75,6 +75,10 @@ public:
 
     // Queues a file; hands back the results that are ready in turn.
     void Add(const std::string& path);
+    // The same for a file the caller has looked at already (as the walk's
+    // StampedFileCallback gives it): bStamp and stamp as StatFileStamp of
+    // the path gives them.
+    void Add(const std::string& path, bool bStamp, const CFileStamp& stamp);
     // Hands back every result still outstanding.
     void Finish();
 
@@ -97,6 +101,8 @@ private:
         bool bStamp = false;
     };
     std::string Absolute(const std::string& path) const;
+    // pStamp null: the file is looked at here.
+    void Add(const std::string& path, bool bStamp, const CFileStamp* pStamp);
     void Resolve(CLookedAt& file);
     void TakeMatches();
 

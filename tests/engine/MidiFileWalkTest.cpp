@@ -127,6 +127,22 @@ TEST_P(WalkThroughLinks, FindsEachRealFileOnce)
     for (const std::string& folder : c.folders)
         EXPECT_TRUE(walk.Walk((m_dir.path() / folder).string())) << c.name << ": " << folder;
 
+    // The same walk handing out stamps: the same files in the same order,
+    // each with what StatFileStamp of its path gives.
+    std::vector<std::string> stamped;
+    nFolders = 0;
+    CMidiFileWalk stampedWalk([&](const std::string& p) { ADD_FAILURE() << c.name << ": not stamped: " << p; },
+                              [&] { return ++nFolders > 1000; });
+    stampedWalk.SetStampedFileCallback([&](const std::string& p, bool bStamp, const CFileStamp& stamp) {
+        stamped.push_back(p);
+        CFileStamp expected;
+        EXPECT_EQ(bStamp, StatFileStamp(p, expected)) << c.name << ": " << p;
+        EXPECT_TRUE(!bStamp || stamp == expected) << c.name << ": " << p;
+    });
+    for (const std::string& folder : c.folders)
+        EXPECT_TRUE(stampedWalk.Walk((m_dir.path() / folder).string())) << c.name << ": " << folder;
+    EXPECT_EQ(stamped, files) << c.name;
+
     std::vector<std::string> real;
     for (const std::string& p : files) {
         std::error_code ec;
