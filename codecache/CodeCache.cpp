@@ -507,9 +507,11 @@ void MatchBatch(CEntryBatch& batch, bool bIgnoreHarmony, bool bEarCode, const st
 {
     for (CEntryBatch::CEntry& entry : batch.entries) {
         const std::string_view codes = batch.Part(entry.nCodes, entry.nCodesSize);
-        if (codes.size() != PackedSize(entry.nNotes) || !PackedClassesValid(codes, entry.nNotes))
+        if (codes.size() != PackedSize(entry.nNotes))
             continue;
-        std::size_t nClasses = UnpackClasses(codes, entry.nNotes, bIgnoreHarmony, classes);
+        std::size_t nClasses = UnpackValidClasses(codes, entry.nNotes, bIgnoreHarmony, classes);
+        if (nClasses == std::string_view::npos)
+            continue;
         if (bEarCode) {
             // The melody line, then the lines after a break.
             classes.resize(nClasses);
@@ -577,19 +579,30 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
             batchDone.notify_all();
         }
     };
+    // Batches whose results were kept, ready to be filled again: their
+    // memory is not handed back and taken anew for every batch. Used by the
+    // reading thread only.
+    std::vector<std::unique_ptr<CEntryBatch>> spareBatches;
     // Keeps the results of the batches at the front that are matched; with
     // bWait waits for the first one.
     auto takeDone = [&](std::unique_lock<std::mutex>& lock, bool bWait) {
         if (bWait)
             batchDone.wait(lock, [&] { return inFlight.front()->bDone; });
         while (!inFlight.empty() && inFlight.front()->bDone) {
-            const std::unique_ptr<CEntryBatch> batch = std::move(inFlight.front());
+            std::unique_ptr<CEntryBatch> batch = std::move(inFlight.front());
             inFlight.pop_front();
             --nNextToMatch;
             lock.unlock();
             for (const CEntryBatch::CEntry& entry : batch->entries)
                 if (entry.bValid)
                     matches.Add(batch->Part(entry.nPath, entry.nPathSize), entry.stamp, entry.nResult);
+            // A batch grown by one large entry is not kept.
+            if (batch->text.capacity() <= 2 * kBatchBytes) {
+                batch->text.clear();
+                batch->entries.clear();
+                batch->bDone = false;
+                spareBatches.push_back(std::move(batch));
+            }
             lock.lock();
         }
     };
@@ -629,7 +642,12 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
             batchReady.notify_one();
             takeDone(lock, inFlight.size() >= kBatchesPerWorker * nWorkers);
             lock.unlock();
-            batch = std::make_unique<CEntryBatch>();
+            if (spareBatches.empty()) {
+                batch = std::make_unique<CEntryBatch>();
+            } else {
+                batch = std::move(spareBatches.back());
+                spareBatches.pop_back();
+            }
         };
         auto keep = [&](std::string_view bytes) {
             const std::size_t nAt = batch->text.size();

@@ -4,6 +4,7 @@
 
 #include "PitchLetters.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -323,6 +324,45 @@ std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWit
         pTo += ((pMask[i / 8] >> (i % 8)) & 1u) ^ 1u;
     }
     return static_cast<std::size_t>(pTo - pOut);
+}
+
+std::size_t UnpackValidClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer)
+{
+    if (bWithoutHarmony)
+        return PackedClassesValid(packed, nNotes) ? UnpackClasses(packed, nNotes, true, buffer) : std::string_view::npos;
+    if (buffer.size() < nNotes + 32)
+        buffer.resize(nNotes + 32);
+    const auto* const p = reinterpret_cast<const unsigned char*>(packed.data());
+    auto* const pOut = reinterpret_cast<unsigned char*>(buffer.data());
+    // The whole bytes, then the low nibble of an odd count's last byte (its
+    // high nibble is padding).
+    const std::size_t nWhole = nNotes / 2;
+    unsigned nMost = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(0x0F);
+    __m128i most = _mm_setzero_si128();
+    for (; i + 16 <= nWhole; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lo = _mm_and_si128(v, low);
+        const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low);
+        most = _mm_max_epu8(most, _mm_max_epu8(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i), _mm_unpacklo_epi8(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i + 16), _mm_unpackhi_epi8(lo, hi));
+    }
+    if (_mm_movemask_epi8(_mm_cmpgt_epi8(most, _mm_set1_epi8(11))) != 0)
+        return std::string_view::npos;
+#endif
+    for (; i < nWhole; ++i) {
+        pOut[2 * i] = p[i] & 0x0Fu;
+        pOut[2 * i + 1] = static_cast<unsigned char>(p[i] >> 4);
+        nMost = std::max({nMost, pOut[2 * i] + 0u, pOut[2 * i + 1] + 0u});
+    }
+    if (nNotes % 2) {
+        pOut[nNotes - 1] = p[nWhole] & 0x0Fu;
+        nMost = std::max(nMost, pOut[nNotes - 1] + 0u);
+    }
+    return nMost > 11 ? std::string_view::npos : nNotes;
 }
 
 void PackLines(std::string_view lines, std::string& packed)

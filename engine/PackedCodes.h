@@ -48,6 +48,11 @@ bool PackedClassesValid(std::string_view packed, std::size_t nNotes);
 // bytes past the notes are of no meaning.
 std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer);
 
+// UnpackClasses of a packing not yet checked: std::string_view::npos, with
+// buffer's bytes of no meaning, when PackedClassesValid would refuse it. The
+// code of every note is checked as it is unpacked, in one pass.
+std::size_t UnpackValidClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer);
+
 // A file's lines for a search by ear (see CMIDIFileReader::ParseEarCode),
 // given as pitch classes (0 to 11) with kLineBreakClass between lines, packed
 // two a byte, low nibble first; an odd number ends in a nibble of 15.

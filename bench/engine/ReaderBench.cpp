@@ -41,8 +41,8 @@ void BM_ParseNotes(benchmark::State& state)
 }
 BENCHMARK(BM_ParseNotes)->Arg(0)->Arg(1);
 
-// What a search that fills the cache parses: both codes packed and the
-// lines for a search by ear; and the ear code alone.
+// What a search that fills the cache parses: both codes packed, with or
+// without the lines for a search by ear; and the ear code alone.
 void BM_ParseForCache(benchmark::State& state)
 {
     std::size_t nBytes = 0;
@@ -53,13 +53,15 @@ void BM_ParseForCache(benchmark::State& state)
     CPackedCodes packed;
     for (auto _ : state) {
         for (const auto& s : Songs()) {
-            reader.ParseCodeAndPacked(s, true, code, packed);
+            reader.ParseCodeAndPacked(s, state.range(1) != 0, code, packed, state.range(0) != 0);
             benchmark::DoNotOptimize(packed.lines.data());
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nBytes));
+    state.SetLabel(std::string(state.range(0) ? "with lines" : "without lines") +
+                   (state.range(1) ? ", code without harmony" : ", code of all notes"));
 }
-BENCHMARK(BM_ParseForCache);
+BENCHMARK(BM_ParseForCache)->Args({1, 1})->Args({0, 1})->Args({0, 0});
 
 void BM_ParseEarCode(benchmark::State& state)
 {

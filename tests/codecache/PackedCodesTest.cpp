@@ -123,25 +123,37 @@ TEST(PackedCodes, PackedWhileReadingAsTheCodesPack)
     }
 }
 
-// Packed classes are checked before they are unpacked: one nibble above 11,
+// Packed classes are checked before they are unpacked (or as they are): one nibble above 11,
 // wherever it stands (in the bytes looked at eight at a time or in those
 // after them), marks the whole packing damaged; the padding nibble of an odd
 // count is not looked at.
 TEST(PackedCodes, OneClassNoNoteGivesIsFoundWhereverItStands)
 {
-    for (std::size_t nNotes = 1; nNotes <= 41; ++nNotes) {
+    for (std::size_t nNotes = 1; nNotes <= 80; ++nNotes) {
         std::string packed((nNotes + 1) / 2, '\0');
         for (std::size_t i = 0; i < packed.size(); ++i)
             packed[i] = static_cast<char>(((i * 5) % 12) | (((i * 7 + 3) % 12) << 4));
         if (nNotes % 2)
             packed.back() = static_cast<char>((packed.back() & 0x0F) | 0xF0); // padding
+        // With the harmony bits after the classes, all notes left in.
+        const std::string withMask = packed + std::string((nNotes + 7) / 8, '\0');
         ASSERT_TRUE(PackedClassesValid(packed, nNotes)) << nNotes;
+        std::string expected, buffer;
+        for (const bool bWithoutHarmony : {false, true}) {
+            expected.clear();
+            const std::size_t nExpected = UnpackClasses(withMask, nNotes, bWithoutHarmony, expected);
+            ASSERT_EQ(UnpackValidClasses(withMask, nNotes, bWithoutHarmony, buffer), nExpected) << nNotes;
+            EXPECT_EQ(buffer.substr(0, nExpected), expected.substr(0, nExpected)) << nNotes;
+        }
         for (std::size_t nNote = 0; nNote < nNotes; ++nNote)
             for (const unsigned nBad : {12u, 13u, 14u, 15u}) {
-                std::string damaged = packed;
+                std::string damaged = withMask;
                 auto& b = reinterpret_cast<unsigned char&>(damaged[nNote / 2]);
                 b = static_cast<unsigned char>(nNote % 2 ? (b & 0x0F) | (nBad << 4) : (b & 0xF0) | nBad);
                 EXPECT_FALSE(PackedClassesValid(damaged, nNotes)) << nNotes << " notes, note " << nNote << " is " << nBad;
+                for (const bool bWithoutHarmony : {false, true})
+                    EXPECT_EQ(UnpackValidClasses(damaged, nNotes, bWithoutHarmony, buffer), std::string_view::npos)
+                        << nNotes << " notes, note " << nNote << " is " << nBad;
             }
     }
 }
