@@ -72,8 +72,19 @@ std::vector<std::size_t> FoundFileOrder(const std::vector<std::string>& files, c
 {
     std::vector<std::size_t> order(files.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&files](std::size_t a, std::size_t b) { return PathLess(files[a], files[b]); });
+    // PathLess, with each path folded once rather than at every comparison:
+    // the folded bytes compare as CompareNoCase compares, then the paths'.
+    const std::array<unsigned char, 256>& lower = LowerTable();
+    std::vector<std::string> folded(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        folded[i].resize(files[i].size());
+        std::transform(files[i].begin(), files[i].end(), folded[i].begin(),
+                       [&lower](char c) { return static_cast<char>(lower[static_cast<unsigned char>(c)]); });
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int nOrder = folded[a].compare(folded[b]);
+        return nOrder != 0 ? nOrder < 0 : files[a] < files[b];
+    });
     if (wrongNotes.size() == files.size())
         RankByWrongNotes(order, wrongNotes);
     return order;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -166,6 +168,20 @@ TEST(HitOrder, FewestWrongNotesFirstTiesInTheirOwnOrder)
     const std::vector<std::string> files = {"/m/b.mid", "/m/A.mid", "/m/c.mid", "/m/a.mid"};
     EXPECT_EQ(FoundFileOrder(files, {}), (std::vector<std::size_t>{1, 3, 0, 2}));
     EXPECT_EQ(FoundFileOrder(files, {1, 1, 0, 1}), (std::vector<std::size_t>{2, 1, 3, 0}));
+
+    // Paths of a few letters in either case, bytes above ASCII and names
+    // that begin others, in the order PathLess gives one pair at a time.
+    std::mt19937 rng(3);
+    const std::string alphabet = "aAbB/\xc3\xa9\xc3\x89._";
+    std::vector<std::string> many(400);
+    for (std::string& path : many)
+        for (std::size_t n = rng() % 7; n > 0; --n)
+            path += alphabet[rng() % alphabet.size()];
+    std::vector<std::size_t> expected(many.size());
+    std::iota(expected.begin(), expected.end(), std::size_t{0});
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::size_t a, std::size_t b) { return PathLess(many[a], many[b]); });
+    EXPECT_EQ(FoundFileOrder(many, {}), expected);
 }
 
 } // namespace
