@@ -116,6 +116,13 @@ inline __attribute__((always_inline)) int ScanKeys(const W (*eqRows)[kLanes], co
 #else
 #define MIDI_VECTOR_CLONES
 #endif
+// GCC compiles what a clone calls for the clone's instructions only when it
+// is flattened into it; clang inlines it anyway and takes no flatten there.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MIDI_FLATTEN __attribute__((flatten))
+#else
+#define MIDI_FLATTEN
+#endif
 
 // The scans that are run, by lane width and number of pieces.
 #define MIDI_SCAN_KEYS(NAME, LANES, WORD, STREAMS)                                                                     \
@@ -220,21 +227,22 @@ constexpr std::size_t kMaxFilterUnits = 6;
 constexpr std::size_t kMinMelodyPiece = 4;
 constexpr std::size_t kMinContourPiece = 6;
 
-// The units of the 32 notes from note j on (and the nFilter - 1 after them)
-// into units[0 .. nFilter); marks in notClasses the bytes of the 32 that are
+// The units of the 32 notes from note j on (and the kFilter - 1 after them)
+// into units[0 .. kFilter); marks in notClasses the bytes of the 32 that are
 // no pitch class.
-inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, std::size_t j, std::size_t nFilter,
-                                                      bool bContour, Bytes32* units, Bytes32& notClasses)
+template <std::size_t kFilter, bool kContour>
+inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, std::size_t j, Bytes32* units,
+                                                      Bytes32& notClasses)
 {
     Bytes32 prev;
     std::memcpy(&prev, p + j, 32);
     notClasses |= reinterpret_cast<Bytes32>(prev > 11);
-    for (std::size_t k = 0; k < nFilter; ++k) {
+    for (std::size_t k = 0; k < kFilter; ++k) {
         Bytes32 next;
         std::memcpy(&next, p + j + k + 1, 32);
         Bytes32 unit = next - prev;
         unit += reinterpret_cast<Bytes32>(unit > 11) & 12;
-        if (bContour)
+        if constexpr (kContour)
             unit = (reinterpret_cast<Bytes32>(unit == 0) & 2) | (reinterpret_cast<Bytes32>(unit > 6) & 1);
         units[k] = unit;
         prev = next;
@@ -247,40 +255,29 @@ inline bool ClassesOnly(const unsigned char* pFrom, const unsigned char* pTo)
     return std::all_of(pFrom, pTo, [](unsigned char c) { return c < 12; });
 }
 
-// The places of a line of pitch classes where any of the pieces (patterns
-// of units) stands, handed to onPlace(piece, start) until it returns true:
-// kYes then, else kNo. Thirty-two notes are looked at a time for the first
-// units of every piece; only where they stand is the rest compared. kNotClasses
-// when a byte of the line is no pitch class: what was handed out then means
-// nothing.
-template <class OnPlace>
-inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, std::size_t n,
-                                                        std::span<const std::string_view> pieces, bool bContour,
-                                                        OnPlace&& onPlace)
+// FindPieces with the number of units looked at first fixed, so that the
+// scan of a block is unrolled whole.
+template <std::size_t kFilter, bool kContour, class OnPlace>
+inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p, std::size_t n,
+                                                          std::span<const std::string_view> pieces,
+                                                          std::size_t nMinUnits, OnPlace& onPlace)
 {
-    std::size_t nMinUnits = n;
-    for (const std::string_view piece : pieces)
-        nMinUnits = std::min(nMinUnits, piece.size());
-    if (pieces.empty() || n <= nMinUnits)
-        return EHolds::kNo;
     // Units from note nStart: notes nStart to nStart + the piece's units.
     auto tryAt = [&](std::size_t k, std::size_t nStart) {
-        if (nStart + pieces[k].size() >= n || !PatternAt(p, nStart, pieces[k], bContour) || !onPlace(k, nStart))
+        if (nStart + pieces[k].size() >= n || !PatternAt(p, nStart, pieces[k], kContour) || !onPlace(k, nStart))
             return EHolds::kNo;
         return ClassesOnly(p + nStart, p + nStart + pieces[k].size() + 1) ? EHolds::kYes : EHolds::kNotClasses;
     };
-    // Enough units for few places to pass: three intervals (one place in
-    // some 1,700 by chance), six steps (one in 729).
-    const std::size_t nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 3);
     Bytes32 notClasses{};
     std::size_t j = 0;
-    // Blocks whose every note and the nFilter after it lie in the line.
-    for (; j + 32 + nFilter <= n; j += 32) {
-        Bytes32 units[kMaxFilterUnits];
-        BlockUnits(p, j, nFilter, bContour, units, notClasses);
-        auto hitOf = [&](std::size_t nPiece, Bytes32& hit) {
-            hit = ~Bytes32{};
-            for (std::size_t k = 0; k < nFilter; ++k)
+    // Blocks whose every note and the kFilter after it lie in the line (an
+    // empty piece stands everywhere: no blocks then).
+    for (; kFilter > 0 && j + 32 + kFilter <= n; j += 32) {
+        Bytes32 units[std::max<std::size_t>(kFilter, 1)];
+        BlockUnits<kFilter, kContour>(p, j, units, notClasses);
+        auto hitOf = [&](std::size_t nPiece, Bytes32& hit) __attribute__((always_inline)) {
+            hit = reinterpret_cast<Bytes32>(units[0] == static_cast<std::uint8_t>(pieces[nPiece][0]));
+            for (std::size_t k = 1; k < kFilter; ++k)
                 hit &= reinterpret_cast<Bytes32>(units[k] == static_cast<std::uint8_t>(pieces[nPiece][k]));
         };
         // Most blocks hold no place of any piece: one test for them all.
@@ -319,17 +316,59 @@ inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, 
     return EHolds::kNo;
 }
 
-// Whether a line of pitch classes holds the pattern somewhere.
-MIDI_VECTOR_CLONES EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
-                                           bool bContour)
+// The places of a line of pitch classes where any of the pieces (patterns
+// of units) stands, handed to onPlace(piece, start) until it returns true:
+// kYes then, else kNo. Thirty-two notes are looked at a time for the first
+// units of every piece; only where they stand is the rest compared. kNotClasses
+// when a byte of the line is no pitch class: what was handed out then means
+// nothing.
+template <class OnPlace>
+inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, std::size_t n,
+                                                        std::span<const std::string_view> pieces, bool bContour,
+                                                        OnPlace&& onPlace)
+{
+    std::size_t nMinUnits = n;
+    for (const std::string_view piece : pieces)
+        nMinUnits = std::min(nMinUnits, piece.size());
+    if (pieces.empty() || n <= nMinUnits)
+        return EHolds::kNo;
+    // Enough units for few places to pass: four intervals (melodies keep to
+    // small ones, so that three pass too often), six steps (one in 729).
+    const std::size_t nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 4);
+    if (nFilter == 0)
+        return FindPiecesBy<0, false>(p, n, pieces, nMinUnits, onPlace);
+    if (bContour) {
+        switch (nFilter) {
+        case 1: return FindPiecesBy<1, true>(p, n, pieces, nMinUnits, onPlace);
+        case 2: return FindPiecesBy<2, true>(p, n, pieces, nMinUnits, onPlace);
+        case 3: return FindPiecesBy<3, true>(p, n, pieces, nMinUnits, onPlace);
+        case 4: return FindPiecesBy<4, true>(p, n, pieces, nMinUnits, onPlace);
+        case 5: return FindPiecesBy<5, true>(p, n, pieces, nMinUnits, onPlace);
+        default: return FindPiecesBy<kMaxFilterUnits, true>(p, n, pieces, nMinUnits, onPlace);
+        }
+    }
+    switch (nFilter) {
+    case 1: return FindPiecesBy<1, false>(p, n, pieces, nMinUnits, onPlace);
+    case 2: return FindPiecesBy<2, false>(p, n, pieces, nMinUnits, onPlace);
+    case 3: return FindPiecesBy<3, false>(p, n, pieces, nMinUnits, onPlace);
+    default: return FindPiecesBy<4, false>(p, n, pieces, nMinUnits, onPlace);
+    }
+}
+
+// Whether a line of pitch classes holds the pattern somewhere. Everything
+// it calls is compiled into it, so that the vector clone's instructions
+// serve the whole scan.
+MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
+                                                        bool bContour)
 {
     return FindPieces(p, n, std::span(&pattern, 1), bContour, [](std::size_t, std::size_t) { return true; });
 }
 
 // Every place where any of the pieces stands, as (piece, start) in no
-// particular order, into places (replaced).
-MIDI_VECTOR_CLONES EHolds PiecePlaces(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces,
-                                      bool bContour, std::vector<std::pair<std::size_t, std::size_t>>& places)
+// particular order, into places (replaced); flattened as LineHoldsPattern.
+MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds PiecePlaces(const unsigned char* p, std::size_t n,
+                                                   const std::vector<std::string_view>& pieces, bool bContour,
+                                                   std::vector<std::pair<std::size_t, std::size_t>>& places)
 {
     places.clear();
     return FindPieces(p, n, pieces, bContour, [&places](std::size_t k, std::size_t nStart) {
