@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EarScan.h"
 
+#include "VectorClones.h"
+
 #include "MelodyPosition.h"
 #include "NearMatcher.h"
 #include "PitchLetters.h"
@@ -111,18 +113,6 @@ inline __attribute__((always_inline)) int ScanKeys(const W (*eqRows)[kLanes], co
     return static_cast<int>(nBest);
 }
 
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-#define MIDI_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define MIDI_VECTOR_CLONES
-#endif
-// GCC compiles what a clone calls for the clone's instructions only when it
-// is flattened into it; clang inlines it anyway and takes no flatten there.
-#if defined(__GNUC__) && !defined(__clang__)
-#define MIDI_FLATTEN __attribute__((flatten))
-#else
-#define MIDI_FLATTEN
-#endif
 
 // The scans that are run, by lane width and number of pieces.
 #define MIDI_SCAN_KEYS(NAME, LANES, WORD, STREAMS)                                                                     \
@@ -194,8 +184,6 @@ struct CPieces {
         starts[kStreams - 1] = p + (n - nLength);
     }
 };
-
-typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
 
 // What the exact search compares at each note of a line: the interval (0 to
 // 11 semitones up) to the next note, or with bContour the step to it (0 up,

@@ -4,11 +4,10 @@
 
 #include "PitchLetters.h"
 
-#include <cstring>
+#include "VectorClones.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -66,77 +65,88 @@ std::size_t CPitchClassMatcher::Find(std::string_view classes) const
     return FindNotes(c, n);
 }
 
-// Places i to i + 15 are tried together while every byte they compare lies in
-// the code; the last few places one by one. Most blocks are done with after
-// their first two comparisons.
-std::size_t CPitchClassMatcher::FindNotes(const unsigned char* c, std::size_t n) const
+namespace {
+
+// The first place where the m classes of pattern stand in the code c of n
+// classes. Places i to i + 31 are tried together while every byte they
+// compare lies in the code, the first three classes first: most blocks are
+// done with after them. The last few places one by one.
+MIDI_VECTOR_CLONES std::size_t FindClasses(const unsigned char* c, std::size_t n, const unsigned char* p,
+                                           std::size_t m)
 {
-    const std::size_t m = m_nNotes;
-    const auto* const p = reinterpret_cast<const unsigned char*>(m_pattern.data());
     std::size_t i = 0;
-#if defined(__SSE2__)
-    if (m >= 2) {
-        auto notes = [&](std::size_t j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + j)); };
-        auto want = [&](std::size_t j) { return _mm_set1_epi8(static_cast<char>(p[j])); };
-        const __m128i want0 = want(0);
-        const __m128i want1 = want(1);
-        for (; i + 15 + m <= n; i += 16) {
-            __m128i eq = _mm_and_si128(_mm_cmpeq_epi8(notes(0), want0), _mm_cmpeq_epi8(notes(1), want1));
-            if (!_mm_movemask_epi8(eq))
-                continue;
-            for (std::size_t j = 2; j < m; ++j)
-                eq = _mm_and_si128(eq, _mm_cmpeq_epi8(notes(j), want(j)));
-            if (const int bits = _mm_movemask_epi8(eq))
-                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
-        }
+    const std::size_t nFirst = std::min<std::size_t>(m, 3);
+    // Whether place i + j of the block holds class k, into eq.
+    auto equal = [&](std::size_t j, unsigned char k, Bytes32& eq) {
+        Bytes32 v;
+        std::memcpy(&v, c + i + j, 32);
+        eq &= reinterpret_cast<Bytes32>(v == k);
+    };
+    for (; i + 31 + m <= n; i += 32) {
+        Bytes32 eq = ~Bytes32{};
+        for (std::size_t j = 0; j < nFirst; ++j)
+            equal(j, p[j], eq);
+        if (!AnyByte(eq))
+            continue;
+        for (std::size_t j = nFirst; j < m; ++j)
+            equal(j, p[j], eq);
+        if (const std::size_t nAt = FirstSetByte(eq); nAt < 32)
+            return i + nAt;
     }
-#endif
     for (; i + m <= n; ++i)
         if (std::memcmp(c + i, p, m) == 0)
             return i;
     return std::string_view::npos;
 }
 
-// The same over the steps between neighbouring notes: a transposition of the
-// melody stands at a place exactly when the steps there are the melody's.
-std::size_t CPitchClassMatcher::FindSteps(const unsigned char* c, std::size_t n) const
+// The same over the m - 1 steps between neighbouring notes, s: a
+// transposition of the melody stands at a place exactly when the steps there
+// are the melody's.
+MIDI_VECTOR_CLONES std::size_t FindStepsOf(const unsigned char* c, std::size_t n, const unsigned char* s,
+                                           std::size_t m)
 {
-    const std::size_t m = m_nNotes; // m - 1 steps
-    const auto* const s = reinterpret_cast<const unsigned char*>(m_pattern.data());
     std::size_t i = 0;
-#if defined(__SSE2__)
-    {
-        auto want = [&](std::size_t j) { return _mm_set1_epi8(static_cast<char>(s[j])); };
-        const __m128i want0 = want(0);
-        const __m128i want1 = m > 2 ? want(1) : want0;
-        const __m128i twelve = _mm_set1_epi8(12);
-        const __m128i zero = _mm_setzero_si128();
-        // The steps from places i + j to i + j + 1 of the block, 0 to 11.
-        auto steps = [&](std::size_t j) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + j));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i + j + 1));
-            const __m128i d = _mm_sub_epi8(b, a);
-            return _mm_add_epi8(d, _mm_and_si128(_mm_cmpgt_epi8(zero, d), twelve));
-        };
-        for (; i + 15 + m <= n; i += 16) {
-            __m128i eq = _mm_cmpeq_epi8(steps(0), want0);
-            if (m > 2)
-                eq = _mm_and_si128(eq, _mm_cmpeq_epi8(steps(1), want1));
-            if (!_mm_movemask_epi8(eq))
-                continue;
-            for (std::size_t j = 2; j + 1 < m; ++j)
-                eq = _mm_and_si128(eq, _mm_cmpeq_epi8(steps(j), want(j)));
-            if (const int bits = _mm_movemask_epi8(eq))
-                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
-        }
+    const std::size_t nSteps = m - 1;
+    const std::size_t nFirst = std::min<std::size_t>(nSteps, 3);
+    // Whether the steps from places i + j to i + j + 1 of the block (0 to
+    // 11) are k, into eq.
+    auto equal = [&](std::size_t j, unsigned char k, Bytes32& eq) {
+        Bytes32 a, b;
+        std::memcpy(&a, c + i + j, 32);
+        std::memcpy(&b, c + i + j + 1, 32);
+        Bytes32 d = b - a;
+        d += reinterpret_cast<Bytes32>(d > 11) & 12;
+        eq &= reinterpret_cast<Bytes32>(d == k);
+    };
+    for (; i + 31 + m <= n; i += 32) {
+        Bytes32 eq = ~Bytes32{};
+        for (std::size_t j = 0; j < nFirst; ++j)
+            equal(j, s[j], eq);
+        if (!AnyByte(eq))
+            continue;
+        for (std::size_t j = nFirst; j < nSteps; ++j)
+            equal(j, s[j], eq);
+        if (const std::size_t nAt = FirstSetByte(eq); nAt < 32)
+            return i + nAt;
     }
-#endif
     for (; i + m <= n; ++i) {
         std::size_t j = 0;
-        while (j + 1 < m && StepUp(c[i + j], c[i + j + 1]) == s[j])
+        while (j < nSteps && StepUp(c[i + j], c[i + j + 1]) == s[j])
             ++j;
-        if (j + 1 == m)
+        if (j == nSteps)
             return i;
     }
     return std::string_view::npos;
+}
+
+} // namespace
+
+std::size_t CPitchClassMatcher::FindNotes(const unsigned char* c, std::size_t n) const
+{
+    return FindClasses(c, n, reinterpret_cast<const unsigned char*>(m_pattern.data()), m_nNotes);
+}
+
+std::size_t CPitchClassMatcher::FindSteps(const unsigned char* c, std::size_t n) const
+{
+    return FindStepsOf(c, n, reinterpret_cast<const unsigned char*>(m_pattern.data()), m_nNotes);
 }
