@@ -7,7 +7,8 @@
 # Imports every .mid file under DIR (make a corpus with
 # build/bench/engine/make_corpus DIR 10000) into a catalogue of its own, then
 # times, for each midisearch binary given (default build/cli/midisearch; give
-# an older build beside it to compare): --catalogue with --no-cache, and with
+# an older build beside it to compare): --catalogue with --no-cache, the first
+# search over DIR with the cache empty (which fills it), and with
 # the cache warm the exact search, every key, and two wrong notes in every
 # key; the same over DIR; and the peak resident memory of the warm exact
 # catalogue search and of --no-cache, and of `midicatalogue list` beside it
@@ -59,6 +60,8 @@ for bin in "${bins[@]}"; do
   echo "$bin:"
   export XDG_CACHE_HOME=$work/cache-$(basename "$(dirname "$(dirname "$bin")")")-$RANDOM
   row "--catalogue --no-cache" "$(best "$bin" --catalogue --no-cache --melody "$melody")"
+  row "DIR, cache empty (the first search, which fills it)" \
+    "$(PREPARE="rm -rf '$XDG_CACHE_HOME'" best "$bin" --melody "$melody" "$dir")"
   "$bin" --catalogue --melody "$melody" >/dev/null 2>&1 || true # fills the cache
   row "--catalogue, cache warm" "$(best "$bin" --catalogue --melody "$melody")"
   row "--catalogue --every-key, cache warm" "$(best "$bin" --catalogue --every-key --melody "$melody")"
