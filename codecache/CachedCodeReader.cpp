@@ -28,9 +28,14 @@ void CCachedCodeReader::ReadCode(const std::string& strPath, bool bIgnoreHarmony
     // The stamp stored is the one of the file actually read, taken before its
     // bytes: a file changed while it is read is read again next time.
     // A typed search needs no lines: the entry is made without them, and a
-    // search by ear that wants them reads the file again.
+    // search by ear that wants them reads the file again. A search of every
+    // note needs no harmony notes judged either: its entry holds the classes
+    // alone, and a search without harmony notes reads the file again.
     CPackedCodes packed;
-    m_reader.ReadCodeAndPacked(strPath, bIgnoreHarmony, code, packed, stamp, false);
+    if (bIgnoreHarmony)
+        m_reader.ReadCodeAndPacked(strPath, true, code, packed, stamp, false);
+    else
+        m_reader.ReadCodeAndClasses(strPath, code, packed, stamp);
     m_pCache->Store(m_strAbsPath, stamp, std::move(packed));
 }
 

@@ -328,8 +328,11 @@ void CCodeCache::Load(bool bLoadEntries)
             const std::size_t nCodes = static_cast<std::size_t>(sqlite3_column_bytes(s, 5));
             // An entry whose packing does not fit its number of notes, or
             // holds a class no note gives, is passed over: the file is read
-            // again and the entry replaced.
-            if (nNotes < 0 || nNotes > 0xFFFFFFFFLL || nCodes != PackedSize(static_cast<std::size_t>(nNotes)) ||
+            // again and the entry replaced. One of classes alone (its
+            // harmony notes not judged) serves the code of every note.
+            if (nNotes < 0 || nNotes > 0xFFFFFFFFLL ||
+                (nCodes != PackedSize(static_cast<std::size_t>(nNotes)) &&
+                 nCodes != PackedClassesSize(static_cast<std::size_t>(nNotes))) ||
                 (nCodes && !pCodes) || !pPath || nPath > nPathBytes - nPathUsed ||
                 nCodes > nCodeBytes - nCodeUsed ||
                 !PackedClassesValid(std::string_view(pCodes ? pCodes : "", nCodes), static_cast<std::size_t>(nNotes)))
@@ -341,6 +344,7 @@ void CCodeCache::Load(bool bLoadEntries)
             entry.stamp.nDevice = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
             entry.stamp.nCtimeNs = sqlite3_column_int64(s, 7);
             entry.nNotes = static_cast<std::uint32_t>(nNotes);
+            entry.bHarmony = nCodes == PackedSize(entry.nNotes);
             entry.nOffset = nCodeUsed;
             if (nCodes)
                 std::memcpy(m_codes.get() + nCodeUsed, pCodes, nCodes);
@@ -380,16 +384,20 @@ bool CCodeCache::Find(const std::string& strAbsPath, const CFileStamp& stamp, bo
     if (it == m_entries.end() || !(it->second.stamp == stamp))
         return false;
     const CEntry& entry = it->second;
-    UnpackCode(std::string_view(m_codes.get() + entry.nOffset, PackedSize(entry.nNotes)), entry.nNotes,
-               bIgnoreHarmony, code);
+    if (bIgnoreHarmony && !entry.bHarmony)
+        return false; // read again, its harmony notes judged
+    UnpackCode(std::string_view(m_codes.get() + entry.nOffset,
+                                entry.bHarmony ? PackedSize(entry.nNotes) : PackedClassesSize(entry.nNotes)),
+               entry.nNotes, bIgnoreHarmony, code);
     return true;
 }
 
 void CCodeCache::Store(const std::string& strAbsPath, const CFileStamp& stamp, CPackedCodes packed)
 {
-    if (!packed.bPacked || packed.packed.size() != PackedSize(packed.nNotes) ||
+    const std::size_t nPackedSize = packed.bHarmony ? PackedSize(packed.nNotes) : PackedClassesSize(packed.nNotes);
+    if (!packed.bPacked || packed.packed.size() != nPackedSize ||
         packed.lines.size() != packed.nLineNotes / 2 + packed.nLineNotes % 2 ||
-        (!packed.bLines && packed.nLineNotes != 0))
+        (!packed.bLines && packed.nLineNotes != 0) || (!packed.bHarmony && packed.bLines))
         return;
     CPending pending{strAbsPath, stamp, std::move(packed)};
     const std::size_t nBytes = pending.path.size() + pending.codes.packed.size() + pending.codes.lines.size();
@@ -501,13 +509,17 @@ constexpr std::size_t kBatchesPerWorker = 3;
 // Unpacks and matches every entry of the batch. An entry whose packing does
 // not fit its number of notes, or holds a class no note gives, is passed
 // over (the file is read again and the entry replaced); so is an entry whose
-// lines do not unpack.
+// lines do not unpack, and one of classes alone when the code without
+// harmony notes is wanted.
 void MatchBatch(CEntryBatch& batch, bool bIgnoreHarmony, bool bEarCode, const std::function<int(std::string_view)>& match,
                 std::string& classes)
 {
     for (CEntryBatch::CEntry& entry : batch.entries) {
         const std::string_view codes = batch.Part(entry.nCodes, entry.nCodesSize);
-        if (codes.size() != PackedSize(entry.nNotes))
+        // Classes alone (harmony notes not judged) serve only the code of
+        // every note: for any other the file is read again.
+        if (codes.size() != PackedSize(entry.nNotes) &&
+            (codes.size() != PackedClassesSize(entry.nNotes) || bIgnoreHarmony))
             continue;
         std::size_t nClasses = UnpackValidClasses(codes, entry.nNotes, bIgnoreHarmony, classes);
         if (nClasses == std::string_view::npos)

@@ -6,7 +6,9 @@
 // set) with one entry per file read by a melody search: its absolute path,
 // size, modification and change times in nanoseconds, device, inode, its
 // two codes packed and its lines for a search by ear, packed (an entry made
-// by a typed search has no lines: a search by ear reads its file again). An
+// by a typed search has no lines: a search by ear reads its file again; one
+// made by a search of every note has its classes alone, its harmony notes
+// not judged: a search without harmony notes reads its file again). An
 // entry counts only while the file's stamp is unchanged and the file can be
 // read (see StatFileStamp).
 //
@@ -145,6 +147,7 @@ private:
     struct CEntry {
         CFileStamp stamp;
         std::uint32_t nNotes = 0;
+        bool bHarmony = true; // false: classes alone, PackedClassesSize(nNotes) bytes
         std::size_t nOffset = 0;
     };
     struct CPending {

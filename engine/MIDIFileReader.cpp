@@ -269,6 +269,38 @@ void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnore
     ReleaseLargeRoom();
 }
 
+void CMIDIFileReader::ReadCodeAndClasses(const std::string& strPath, std::string& code, CPackedCodes& packed,
+                                         CFileStamp& stamp)
+{
+    Open(strPath);
+    try {
+        stamp = GetStamp();
+    } catch (const CFileException&) {
+        Close();
+        throw;
+    }
+    MapOpenFile();
+    const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
+    Reset(m_mapping.Data(), false);
+    try {
+        ParseMapped(strPath);
+    } catch (...) {
+        ReleaseLargeRoom();
+        throw;
+    }
+    code.swap(m_strNotes); // the caller's old room comes back for the next file
+    m_strNotes.clear();
+    ReleaseLargeRoom();
+    packed.bHarmony = false;
+    packed.bLines = false;
+    packed.nLineNotes = 0;
+    packed.lines.clear();
+    packed.bPacked = code.size() <= 0xFFFFFFFFu && PackLetterClasses(code, packed.packed);
+    packed.nNotes = packed.bPacked ? static_cast<std::uint32_t>(code.size()) : 0;
+    if (!packed.bPacked)
+        packed.packed.clear();
+}
+
 void CMIDIFileReader::ReleaseLargeRoom()
 {
     // The room of a large file's notes is not kept for the next file.
@@ -346,6 +378,7 @@ void CMIDIFileReader::ParseCodeAndPacked(std::span<const unsigned char> data, bo
         packed.packed.clear();
         packed.packed.swap(m_packed);
     }
+    packed.bHarmony = true;
     packed.bLines = bLines;
     packed.bPacked = packed.bPacked && m_lines.size() <= 0xFFFFFFFFu;
     packed.nLineNotes = packed.bPacked ? static_cast<std::uint32_t>(m_lines.size()) : 0;

@@ -108,6 +108,10 @@ struct CPackedCodes {
     bool bPacked = false; // false when the file has too many notes to pack
     std::uint32_t nNotes = 0;
     std::string packed;
+    // False when harmony notes were not judged (a search of every note,
+    // which does not need them): packed then holds the classes alone
+    // (PackedClassesSize bytes), and bLines is false.
+    bool bHarmony = true;
     // False when the lines were not gathered (a typed search's read, which
     // does not need them): nLineNotes is 0 and lines empty then.
     bool bLines = true;
@@ -167,6 +171,13 @@ public:
     // The same for a Standard MIDI File held in memory.
     void ParseCodeAndPacked(std::span<const unsigned char> data, bool bIgnoreHarmony, std::string& code,
                             CPackedCodes& packed, bool bLines = true);
+
+    // From one read of the file at strPath: the code of every note (as
+    // ReadCode without bIgnoreHarmony gives it) into code, and its classes
+    // alone packed into packed (bHarmony and bLines false): harmony notes
+    // are not judged, which costs a third again of the reading. stamp as
+    // ReadCodeAndPacked gives it. Throws CFileException.
+    void ReadCodeAndClasses(const std::string& strPath, std::string& code, CPackedCodes& packed, CFileStamp& stamp);
 
     // The code a search by ear matches, of a Standard MIDI File held in
     // memory: its melody line (the code without harmony notes), then the

@@ -149,6 +149,30 @@ bool PackCodes(const CFileCodes& codes, std::string& packed)
     return true;
 }
 
+bool PackLetterClasses(std::string_view code, std::string& packed)
+{
+    const std::size_t n = code.size();
+    packed.resize(PackedClassesSize(n));
+    const auto* const pIn = reinterpret_cast<const unsigned char*>(code.data());
+    auto* const pOut = reinterpret_cast<unsigned char*>(packed.data());
+    // A letter that is no pitch letter gives -1, all bits set: or-ing every
+    // class together finds it once.
+    unsigned nAll = 0;
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        const auto a = static_cast<unsigned char>(kPitchClassOfLetter[pIn[i]]);
+        const auto b = static_cast<unsigned char>(kPitchClassOfLetter[pIn[i + 1]]);
+        nAll |= a | b;
+        pOut[i / 2] = static_cast<unsigned char>(a | b << 4);
+    }
+    if (i < n) {
+        const auto a = static_cast<unsigned char>(kPitchClassOfLetter[pIn[i]]);
+        nAll |= a;
+        pOut[i / 2] = a;
+    }
+    return (nAll & 0xF0u) == 0;
+}
+
 void UnpackCode(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& code)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(packed.data());

@@ -19,6 +19,20 @@ constexpr std::size_t PackedSize(std::size_t nNotes)
     return (nNotes + 1) / 2 + (nNotes + 7) / 8;
 }
 
+// The size in bytes of the classes alone of nNotes notes, two a byte (low
+// nibble first, an odd count's last high nibble 0): what is kept of a file
+// whose harmony notes were not judged, the code of every note only. It is
+// less than PackedSize for any note at all.
+constexpr std::size_t PackedClassesSize(std::size_t nNotes)
+{
+    return (nNotes + 1) / 2;
+}
+
+// Packs the classes of a code of letters alone into packed (replaced),
+// PackedClassesSize bytes. False, with packed of no meaning, when a letter is
+// no pitch letter.
+bool PackLetterClasses(std::string_view code, std::string& packed);
+
 // Packs both codes into packed (replaced). The notes left out are those
 // codes.harmony marks when it has one flag a note (as the reader gives them),
 // else found by matching the two codes. False, with packed unchanged, when

@@ -548,6 +548,81 @@ std::unique_ptr<CCodeCache> OpenWithoutLoading(const std::string& file, std::str
 
 } // namespace
 
+// A search of every note enters its files with their classes alone, their
+// harmony notes not judged: such entries answer for the code of every note,
+// loaded and where they lie, and a search without harmony notes passes them
+// over and reads the files again, which makes the entries whole.
+TEST_F(CodeCache, EntriesOfClassesAloneServeTheCodeOfEveryNoteOnly)
+{
+    std::string strProblem;
+    {
+        const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache) << strProblem;
+        CCachedCodeReader reader(pCache.get());
+        for (const std::string& path : m_files)
+            EXPECT_EQ(CachedCode(reader, path, false), DirectCode(path, false)) << path;
+        pCache->Flush();
+    }
+    std::vector<std::string> readable;
+    for (const std::string& path : m_files)
+        if (CFileStamp stamp; StatFileStamp(path, stamp))
+            readable.push_back(path);
+    // Half a byte a note: no harmony bits.
+    Sql(m_cacheFile,
+        "CREATE TABLE checked AS SELECT count(*) AS n FROM file_codes WHERE length(codes) = (notes + 1) / 2");
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(m_cacheFile.c_str(), &pDb), SQLITE_OK);
+        sqlite3_stmt* pSelect = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(pDb, "SELECT n FROM checked", -1, &pSelect, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(pSelect), SQLITE_ROW);
+        EXPECT_EQ(static_cast<std::size_t>(sqlite3_column_int64(pSelect, 0)), readable.size());
+        sqlite3_finalize(pSelect);
+        sqlite3_close(pDb);
+    }
+    Sql(m_cacheFile, "DROP TABLE checked");
+
+    auto matchAll = [&](bool bIgnoreHarmony) {
+        const std::unique_ptr<CCodeCache> pCache = OpenWithoutLoading(m_cacheFile, strProblem);
+        EXPECT_TRUE(pCache) << strProblem;
+        std::vector<std::string> codes;
+        CCachedMatches matches = MatchKeepingCodes(*pCache, {m_dir / "songs"}, {}, bIgnoreHarmony, codes);
+        std::size_t nFound = 0;
+        for (const std::string& path : readable) {
+            CFileStamp stamp;
+            EXPECT_TRUE(StatFileStamp(path, stamp)) << path;
+            if (const std::optional<int> nResult = matches.Take(path, stamp)) {
+                ++nFound;
+                EXPECT_EQ(codes.at(static_cast<std::size_t>(*nResult)), DirectCode(path, bIgnoreHarmony)) << path;
+            }
+        }
+        return nFound;
+    };
+    // A file of no notes has nothing to judge: its entry is whole.
+    const auto nNoNotes = static_cast<std::size_t>(std::count_if(
+        readable.begin(), readable.end(), [](const std::string& path) { return DirectCode(path, false).empty(); }));
+    EXPECT_EQ(nNoNotes, 2u); // not-midi.mid and empty.mid
+    EXPECT_EQ(matchAll(false), readable.size());
+    EXPECT_EQ(matchAll(true), nNoNotes);
+    {
+        const std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache) << strProblem;
+        EXPECT_EQ(pCache->LoadedEntries(), readable.size());
+        for (const std::string& path : readable) {
+            CFileStamp stamp;
+            ASSERT_TRUE(StatFileStamp(path, stamp));
+            std::string code;
+            EXPECT_TRUE(pCache->Find(path, stamp, false, code)) << path;
+            EXPECT_EQ(code, DirectCode(path, false)) << path;
+            EXPECT_EQ(pCache->Find(path, stamp, true, code), DirectCode(path, false).empty()) << path;
+        }
+    }
+    // Read again without harmony notes: whole entries, for both codes.
+    EXPECT_EQ(ExpectRightCodes(), "");
+    EXPECT_EQ(matchAll(true), readable.size());
+    EXPECT_EQ(matchAll(false), readable.size());
+}
+
 // Matching where the entries lie: the match gets the code of each entry below
 // the folders or among the files asked for, and a file's result holds only
 // while its stamp is the one cached. Entries never taken are told apart.

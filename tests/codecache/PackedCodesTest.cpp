@@ -4,6 +4,7 @@
 
 #include "MIDIFileReader.h"
 #include "MidiWriter.h"
+#include "PitchClassMatcher.h"
 #include "PitchLetters.h"
 
 #include <gtest/gtest.h>
@@ -195,5 +196,37 @@ TEST(PackedCodes, LinesComeBackAndDamageIsFoundAnywhere)
             classes.clear();
             EXPECT_EQ(UnpackLines(packedBreak, nLetters, classes), bAllowed) << nLetters << " letters, at " << nAt;
         }
+    }
+}
+
+// The classes alone of a code of letters, two a byte, low first; a letter
+// that is no pitch letter refuses the code.
+TEST(PackedCodes, ClassesAloneArePackedFromLetters)
+{
+    const struct {
+        const char* code;
+        std::string packed;
+    } cases[] = {
+        {"", ""},
+        {"c", std::string(1, '\x00')},
+        {"cC", std::string(1, '\x10')},
+        {"dDefFgGaAb", "\x32\x54\x76\x98\xba"},
+        {"bab", "\x9b\x0b"},
+    };
+    for (const auto& c : cases) {
+        std::string packed = "left over";
+        ASSERT_TRUE(PackLetterClasses(c.code, packed)) << c.code;
+        EXPECT_EQ(packed, c.packed) << c.code;
+        EXPECT_EQ(packed.size(), PackedClassesSize(std::string_view(c.code).size())) << c.code;
+        std::string classes;
+        const std::size_t n = UnpackValidClasses(packed, std::string_view(c.code).size(), false, classes);
+        ASSERT_EQ(n, std::string_view(c.code).size()) << c.code;
+        std::string letters;
+        CPitchClassMatcher::ToLetters(std::string_view(classes).substr(0, n), letters);
+        EXPECT_EQ(letters, c.code);
+    }
+    for (const char* bad : {"x", "cdx", "c|", "C D"}) {
+        std::string packed;
+        EXPECT_FALSE(PackLetterClasses(bad, packed)) << bad;
     }
 }
