@@ -114,6 +114,20 @@ void CMIDIFileReader::MapOpenFile()
     Close(); // the mapping stays without the descriptor
 }
 
+CFileStamp CMIDIFileReader::OpenAndMap(const std::string& strPath)
+{
+    Open(strPath);
+    CFileStamp stamp;
+    try {
+        stamp = GetStamp();
+    } catch (const CFileException&) {
+        Close();
+        throw;
+    }
+    MapOpenFile();
+    return stamp;
+}
+
 void CMIDIFileReader::ParseMapped(const std::string& strPath)
 {
     const bool bWhole = m_mapping.Guarded([this] { ParseFile(); });
@@ -249,14 +263,7 @@ void CMIDIFileReader::EndEarCode(std::string& code)
 void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnoreHarmony, std::string& code,
                                         CPackedCodes& packed, CFileStamp& stamp, bool bLines)
 {
-    Open(strPath);
-    try {
-        stamp = GetStamp();
-    } catch (const CFileException&) {
-        Close();
-        throw;
-    }
-    MapOpenFile();
+    stamp = OpenAndMap(strPath);
     const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     try {
         ParseCodeAndPacked(m_mapping.Data(), bIgnoreHarmony, code, packed, bLines);
@@ -272,14 +279,7 @@ void CMIDIFileReader::ReadCodeAndPacked(const std::string& strPath, bool bIgnore
 void CMIDIFileReader::ReadCodeAndClasses(const std::string& strPath, std::string& code, CPackedCodes& packed,
                                          CFileStamp& stamp)
 {
-    Open(strPath);
-    try {
-        stamp = GetStamp();
-    } catch (const CFileException&) {
-        Close();
-        throw;
-    }
-    MapOpenFile();
+    stamp = OpenAndMap(strPath);
     const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     Reset(m_mapping.Data(), false);
     try {

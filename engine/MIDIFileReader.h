@@ -272,6 +272,9 @@ private:
     void EndEarCode(std::string& code);
     // Maps the open file (closing its descriptor) into m_mapping.
     void MapOpenFile();
+    // Opens the file at strPath and maps it, and gives its stamp, taken
+    // before its bytes. Throws CFileException.
+    CFileStamp OpenAndMap(const std::string& strPath);
     // Runs ParseFile over the mapping; a file cut short meanwhile throws
     // CFileException. The mapping is gone afterwards.
     void ParseMapped(const std::string& strPath);

@@ -67,32 +67,43 @@ std::size_t CPitchClassMatcher::Find(std::string_view classes) const
 
 namespace {
 
+// The first place of the blocks of 32 places from i on, while the nReach
+// bytes from each place lie in the code of n, where every unit j < nUnits
+// stands (equal(i, j, eq) clears the bytes of eq whose places lack unit j),
+// the first three units tried first: most blocks are done with after them.
+// npos when none holds one, i then at the first place left.
+template <class Equal>
+inline __attribute__((always_inline)) std::size_t FirstInBlocks(std::size_t n, std::size_t nReach, std::size_t nUnits,
+                                                                std::size_t& i, Equal&& equal)
+{
+    const std::size_t nFirst = std::min<std::size_t>(nUnits, 3);
+    for (; i + 31 + nReach <= n; i += 32) {
+        Bytes32 eq = ~Bytes32{};
+        for (std::size_t j = 0; j < nFirst; ++j)
+            equal(i, j, eq);
+        if (!AnyByte(eq))
+            continue;
+        for (std::size_t j = nFirst; j < nUnits; ++j)
+            equal(i, j, eq);
+        if (const std::size_t nAt = FirstSetByte(eq); nAt < 32)
+            return i + nAt;
+    }
+    return std::string_view::npos;
+}
+
 // The first place where the m classes of pattern stand in the code c of n
-// classes. Places i to i + 31 are tried together while every byte they
-// compare lies in the code, the first three classes first: most blocks are
-// done with after them. The last few places one by one.
+// classes: 32 places at a time, the last few one by one.
 MIDI_VECTOR_CLONES std::size_t FindClasses(const unsigned char* c, std::size_t n, const unsigned char* p,
                                            std::size_t m)
 {
     std::size_t i = 0;
-    const std::size_t nFirst = std::min<std::size_t>(m, 3);
-    // Whether place i + j of the block holds class k, into eq.
-    auto equal = [&](std::size_t j, unsigned char k, Bytes32& eq) {
+    const std::size_t nAt = FirstInBlocks(n, m, m, i, [&](std::size_t nBlock, std::size_t j, Bytes32& eq) {
         Bytes32 v;
-        std::memcpy(&v, c + i + j, 32);
-        eq &= reinterpret_cast<Bytes32>(v == k);
-    };
-    for (; i + 31 + m <= n; i += 32) {
-        Bytes32 eq = ~Bytes32{};
-        for (std::size_t j = 0; j < nFirst; ++j)
-            equal(j, p[j], eq);
-        if (!AnyByte(eq))
-            continue;
-        for (std::size_t j = nFirst; j < m; ++j)
-            equal(j, p[j], eq);
-        if (const std::size_t nAt = FirstSetByte(eq); nAt < 32)
-            return i + nAt;
-    }
+        std::memcpy(&v, c + nBlock + j, 32);
+        eq &= reinterpret_cast<Bytes32>(v == p[j]);
+    });
+    if (nAt != std::string_view::npos)
+        return nAt;
     for (; i + m <= n; ++i)
         if (std::memcmp(c + i, p, m) == 0)
             return i;
@@ -107,28 +118,17 @@ MIDI_VECTOR_CLONES std::size_t FindStepsOf(const unsigned char* c, std::size_t n
 {
     std::size_t i = 0;
     const std::size_t nSteps = m - 1;
-    const std::size_t nFirst = std::min<std::size_t>(nSteps, 3);
-    // Whether the steps from places i + j to i + j + 1 of the block (0 to
-    // 11) are k, into eq.
-    auto equal = [&](std::size_t j, unsigned char k, Bytes32& eq) {
+    // The steps from places nBlock + j to nBlock + j + 1 (0 to 11) against s[j].
+    const std::size_t nAt = FirstInBlocks(n, m, nSteps, i, [&](std::size_t nBlock, std::size_t j, Bytes32& eq) {
         Bytes32 a, b;
-        std::memcpy(&a, c + i + j, 32);
-        std::memcpy(&b, c + i + j + 1, 32);
+        std::memcpy(&a, c + nBlock + j, 32);
+        std::memcpy(&b, c + nBlock + j + 1, 32);
         Bytes32 d = b - a;
         d += reinterpret_cast<Bytes32>(d > 11) & 12;
-        eq &= reinterpret_cast<Bytes32>(d == k);
-    };
-    for (; i + 31 + m <= n; i += 32) {
-        Bytes32 eq = ~Bytes32{};
-        for (std::size_t j = 0; j < nFirst; ++j)
-            equal(j, s[j], eq);
-        if (!AnyByte(eq))
-            continue;
-        for (std::size_t j = nFirst; j < nSteps; ++j)
-            equal(j, s[j], eq);
-        if (const std::size_t nAt = FirstSetByte(eq); nAt < 32)
-            return i + nAt;
-    }
+        eq &= reinterpret_cast<Bytes32>(d == s[j]);
+    });
+    if (nAt != std::string_view::npos)
+        return nAt;
     for (; i + m <= n; ++i) {
         std::size_t j = 0;
         while (j < nSteps && StepUp(c[i + j], c[i + j + 1]) == s[j])

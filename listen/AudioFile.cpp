@@ -31,12 +31,7 @@ struct CSndfileApi {
 
 const CSndfileApi& Sndfile()
 {
-    try {
-        static const CSndfileApi api;
-        return api;
-    } catch (const std::runtime_error& e) {
-        throw CAudioError(std::string("recordings cannot be read: ") + e.what());
-    }
+    return OpenedLibrary<CSndfileApi>("recordings cannot be read");
 }
 
 struct CCloseSndfile {

@@ -27,6 +27,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The functions Api takes from a library (a CSharedLibrary member and the
+// functions after it), opened the first time they are asked for. Throws
+// CAudioError with strWhat (what cannot be done) and the loader's reason
+// when the library cannot be opened; the next call tries again.
+template <class Api>
+const Api& OpenedLibrary(const char* strWhat)
+{
+    try {
+        static const Api api;
+        return api;
+    } catch (const std::runtime_error& e) {
+        throw CAudioError(std::string(strWhat) + ": " + e.what());
+    }
+}
+
 // The longest recording taken by default: ten minutes.
 inline constexpr double kMaxRecordingSeconds = 600.0;
 

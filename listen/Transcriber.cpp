@@ -61,12 +61,7 @@ struct CAubioApi {
 
 const CAubioApi& Aubio()
 {
-    try {
-        static const CAubioApi api;
-        return api;
-    } catch (const std::runtime_error& e) {
-        throw CAudioError(std::string("the pitch of a recording cannot be tracked: ") + e.what());
-    }
+    return OpenedLibrary<CAubioApi>("the pitch of a recording cannot be tracked");
 }
 
 struct CAubioPitch {
