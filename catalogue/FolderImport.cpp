@@ -108,10 +108,29 @@ std::unordered_set<std::string> CFolderImport::ReadFileNames(CDatabase& db)
     return names;
 }
 
+void CFolderImport::RefreshStatistics(CDatabase& db)
+{
+    if (m_nAdded < m_nStatisticsAt)
+        return;
+    m_nStatisticsAt = 2 * m_nAdded;
+    const std::string strSQL =
+        db.GetConnection()->Dialect().AnalyzeSQL(db.GetConnection()->TranslateBrackets("[Tune]"));
+    if (strSQL.empty())
+        return;
+    // Only the look-ups' speed hangs on it: a catalogue the user may not
+    // analyze (another owner's table) is imported all the same, and a lost
+    // connection is met by the next batch.
+    try {
+        db.ExecuteSQL(strSQL);
+    } catch (const CDBException&) {
+    }
+}
+
 void CFolderImport::WriteBatch(CDatabase& db, const std::vector<CNewTune>& batch, CImportSummary& summary)
 {
     if (batch.empty())
         return;
+    RefreshStatistics(db);
     long nAdded = 0;
     long nAlready = 0;
     bool bLockCounters = false;  // when the Tune counter is not one row yet

@@ -82,8 +82,17 @@ private:
     static void EnsureFileNameIndex(CDatabase& db);
     std::unordered_set<std::string> ReadFileNames(CDatabase& db);
     void WriteBatch(CDatabase& db, const std::vector<CNewTune>& batch, CImportSummary& summary);
+    // Once the import has added kFirstStatistics tunes, and then each time
+    // it has doubled them, brings the planner's statistics of Tune up to
+    // date where the engine keeps them: the look-ups of each batch keep
+    // using the index on FileName as the table grows (on PostgreSQL an
+    // import of 150,000 files took five times as long a file as one of
+    // 10,000 without).
+    void RefreshStatistics(CDatabase& db);
 
+    static constexpr long kFirstStatistics = 1000;
     std::string m_strConnect;
     long m_nAdded = 0;
+    long m_nStatisticsAt = kFirstStatistics; // tunes added when they are next refreshed
     bool m_bWriting = false;
 };

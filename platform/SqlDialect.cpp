@@ -16,14 +16,28 @@ CSqlDialect CSqlDialect::ForDbms(const std::string& strDbmsName)
         d.m_bLocatorMoves = true;
         // Conflicts with every writer and with itself, not with readers.
         d.m_strLockTable = "LOCK TABLE %T IN SHARE ROW EXCLUSIVE MODE";
+        d.m_strAnalyze = "ANALYZE %T";
     }
     return d;
 }
 
-std::string CSqlDialect::LockTableSQL(const std::string& strTable) const
+namespace {
+
+std::string ForTable(std::string strSQL, const std::string& strTable)
 {
-    std::string strSQL = m_strLockTable;
     if (const size_t n = strSQL.find("%T"); n != std::string::npos)
         strSQL.replace(n, 2, strTable);
     return strSQL;
+}
+
+} // namespace
+
+std::string CSqlDialect::LockTableSQL(const std::string& strTable) const
+{
+    return ForTable(m_strLockTable, strTable);
+}
+
+std::string CSqlDialect::AnalyzeSQL(const std::string& strTable) const
+{
+    return ForTable(m_strAnalyze, strTable);
 }

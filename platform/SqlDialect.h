@@ -32,6 +32,13 @@ public:
     // The statement that locks strTable (already quoted) against other
     // writers; "" where the engine needs none.
     std::string LockTableSQL(const std::string& strTable) const;
+    // The statement that brings the planner's statistics of strTable
+    // (already quoted) up to date, "" where the engine needs none. A table
+    // filled in one go keeps the statistics of its start until autovacuum
+    // comes by: PostgreSQL then looks rows up by reading the whole table.
+    // SQLite uses its indexes without statistics, and ANALYZE would add a
+    // table of its own to the catalogue.
+    std::string AnalyzeSQL(const std::string& strTable) const;
 
 private:
     std::string m_strLocator;
@@ -39,4 +46,5 @@ private:
     bool m_bLocatorLong = false;
     bool m_bLocatorMoves = false;
     std::string m_strLockTable;  // with %T for the table
+    std::string m_strAnalyze;    // with %T for the table
 };

@@ -136,6 +136,23 @@ TEST_P(Import, SkipsCataloguedFilesAndCountsTheUnreadable)
     ::chmod(Path("locked.mid").c_str(), 0600);
 }
 
+// A large import brings the planner's statistics up to date as the table
+// grows, where the engine keeps them (on PostgreSQL the look-ups by file
+// name read the whole table without): after 1,200 tunes they know of a
+// thousand rows or more. SQLite keeps no statistics: the catalogue gets no
+// table of them.
+TEST_P(Import, ALargeImportKeepsTheStatisticsOfTheTable)
+{
+    const Bytes song = BuildFile({Melody({60, 62})});
+    for (int i = 0; i < 1200; ++i)
+        WriteFile(dir.path() / ("t" + std::to_string(i) + ".mid"), song);
+    EXPECT_EQ(Run().nAdded, 1200);
+    if (GetParam() == midi::test::Backend::SQLite)
+        EXPECT_EQ(Scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'sqlite_stat%'"), "0");
+    else
+        EXPECT_GE(std::stod(Scalar("SELECT reltuples FROM pg_class WHERE relname = 'tune'")), 1000.0);
+}
+
 TEST_P(Import, CancelKeepsTheFilesHandledSoFarAsWholeRows)
 {
     const Bytes song = BuildFile({{Meta(0, 0x03, "Song")}});
