@@ -52,15 +52,9 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
     if (const int nStatus = PrepareMelodyQuery(options, err, ear, query))
         return nStatus;
 
-    // The tunes with a file, in the table's order.
+    // The tunes with a file, in the table's order: read once the search has
+    // begun matching the cached codes.
     CCatalogueFiles tunes;
-    try {
-        int nRecords = 0;
-        tunes = ReadCatalogueFiles("ODBC;DSN=" + options.strDsn, nRecords);
-    } catch (const CDBException& e) {
-        std::fprintf(err, "midisearch: %s\n", EscapeControls(e.GetErrorMessage(), true).c_str());
-        return 3;
-    }
 
     // Each hit's record in the table's order, printed as it is found; with
     // --wrong-notes they are printed ranked at the end, each after its number
@@ -116,13 +110,16 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
             addHit(nTune, result.nWrongNotes);
         },
         stopped);
-    {
-        std::vector<std::string> paths;
-        paths.reserve(pCache ? tunes.size() : 0);
-        for (std::size_t i = 0; pCache && i < tunes.size(); ++i)
-            paths.emplace_back(tunes.FileName(i));
-        search.MatchCachedCodes({}, std::move(paths));
+    // The cached codes are matched while the catalogue is read.
+    search.MatchCachedCodesOfFilesToCome();
+    try {
+        int nRecords = 0;
+        tunes = ReadCatalogueFiles("ODBC;DSN=" + options.strDsn, nRecords);
+    } catch (const CDBException& e) {
+        std::fprintf(err, "midisearch: %s\n", EscapeControls(e.GetErrorMessage(), true).c_str());
+        return 3;
     }
+    search.FilesToCome(tunes.size(), [&tunes](std::size_t i) { return tunes.FileName(i); });
     for (std::size_t i = 0; i < tunes.size(); ++i) {
         if (stopped())
             break;

@@ -555,10 +555,17 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
         return wanted.count(path) > 0;
     };
 
+    if (prefixes.empty() && wanted.empty())
+        return CCachedMatches{};
+    return MatchEntriesWhere(isWanted, bIgnoreHarmony, match, isCancelled, bEarCode);
+}
+
+CCachedMatches CCodeCache::MatchEntriesWhere(const std::function<bool(std::string_view)>& isWanted,
+                                             bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
+                                             const std::function<bool()>& isCancelled, bool bEarCode)
+{
     CCachedMatches matches;
     std::lock_guard dbLock(m_dbMutex);
-    if (prefixes.empty() && wanted.empty())
-        return matches;
 
     // The entries are read here, a batch at a time, and matched on workers;
     // the results are kept here in the order the batches were read.

@@ -116,6 +116,11 @@ public:
     CCachedMatches MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                                 bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
                                 const std::function<bool()>& isCancelled, bool bEarCode = false);
+    // The same for the entries whose absolute paths isWanted takes (asked on
+    // the cache's reading thread, entry after entry).
+    CCachedMatches MatchEntriesWhere(const std::function<bool(std::string_view)>& isWanted, bool bIgnoreHarmony,
+                                     const std::function<int(std::string_view)>& match,
+                                     const std::function<bool()>& isCancelled, bool bEarCode = false);
 
     // Enters (or replaces) a file's codes, packed, read from the file with
     // this stamp. Written with the next batch, on the cache's own thread.

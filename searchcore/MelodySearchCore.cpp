@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MelodySearchCore.h"
 
+#include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "CodeCache.h"
@@ -37,6 +39,7 @@ CMelodySearchCore::CMelodySearchCore(CSearchQuery query, CCodeCache* pCache,
 CMelodySearchCore::~CMelodySearchCore()
 {
     m_bStopped = true;
+    WakeFilesWait();
     m_reader.Cancel();
     if (m_matcher.joinable())
         m_matcher.join();
@@ -55,6 +58,7 @@ bool CMelodySearchCore::IsStopped() const
 void CMelodySearchCore::Stop()
 {
     m_bStopped = true;
+    WakeFilesWait();
     m_reader.Cancel();
 }
 
@@ -62,15 +66,79 @@ void CMelodySearchCore::MatchCachedCodes(std::vector<std::string> folders, std::
 {
     if (!m_pCache || m_matcher.joinable() || (folders.empty() && files.empty()))
         return;
-    for (std::string& folder : folders)
-        folder = Absolute(folder);
-    for (std::string& file : files)
-        file = Absolute(file);
+    // What is wanted, held in one place that never moves: the index views
+    // the files' paths.
+    struct CWanted {
+        std::vector<std::string> prefixes;
+        std::vector<std::string> files;
+        std::unordered_set<std::string_view> index;
+    };
+    auto pWanted = std::make_shared<CWanted>();
+    for (const std::string& folder : folders) {
+        std::string prefix = Absolute(folder);
+        if (prefix.empty() || prefix.back() != '/')
+            prefix += '/';
+        pWanted->prefixes.push_back(std::move(prefix));
+    }
+    for (const std::string& file : files)
+        pWanted->files.push_back(Absolute(file));
+    pWanted->index.insert(pWanted->files.begin(), pWanted->files.end());
+    StartMatching([pWanted](std::string_view path) {
+        for (const std::string& prefix : pWanted->prefixes)
+            if (path.size() > prefix.size() && path.starts_with(prefix))
+                return true;
+        return pWanted->index.contains(path);
+    });
+}
+
+void CMelodySearchCore::MatchCachedCodesOfFilesToCome(std::size_t nEntriesBeforeFilesKnown)
+{
+    if (!m_pCache || m_matcher.joinable())
+        return;
+    // Asked on the matching thread alone.
+    m_bFilesToCome = true;
+    StartMatching([this, nUnknown = std::size_t{0}, nEntriesBeforeFilesKnown](std::string_view path) mutable {
+        if (!m_bFilesKnown.load(std::memory_order_acquire)) {
+            if (++nUnknown <= nEntriesBeforeFilesKnown)
+                return true;
+            std::unique_lock lock(m_filesMutex);
+            m_filesKnown.wait(lock, [this] { return m_bFilesKnown.load() || m_bStopped.load(); });
+            if (!m_bFilesKnown)
+                return false; // stopped: the matching ends at its next look
+        }
+        return m_filesToComeIndex.contains(path);
+    });
+}
+
+void CMelodySearchCore::FilesToCome(std::size_t nFiles, const std::function<std::string_view(std::size_t)>& pathOf)
+{
+    if (!m_pCache || m_bFilesKnown)
+        return;
+    m_filesToCome.reserve(nFiles);
+    for (std::size_t i = 0; i < nFiles; ++i)
+        m_filesToCome.push_back(Absolute(std::string(pathOf(i))));
+    m_filesToComeIndex.reserve(nFiles);
+    for (const std::string& file : m_filesToCome)
+        m_filesToComeIndex.insert(file);
+    m_bFilesKnown.store(true, std::memory_order_release);
+    WakeFilesWait();
+}
+
+void CMelodySearchCore::WakeFilesWait()
+{
+    // Taken and let go, so that a matching that saw no files yet is waiting
+    // by now, and wakes.
+    { const std::lock_guard lock(m_filesMutex); }
+    m_filesKnown.notify_all();
+}
+
+void CMelodySearchCore::StartMatching(std::function<bool(std::string_view)> isWanted)
+{
     m_bMatchesReady = false;
     m_bMatched = false;
     // The cached codes come as pitch classes: a typed melody matches them as
     // they are, a sung one in letters.
-    m_matcher = std::thread([this, absFolders = std::move(folders), absFiles = std::move(files)] {
+    m_matcher = std::thread([this, isWanted = std::move(isWanted)] {
         auto match = [this](std::string_view classes) {
             if (!m_query.matchFileCode)
                 return m_classMatcher.Match(classes);
@@ -82,8 +150,8 @@ void CMelodySearchCore::MatchCachedCodes(std::vector<std::string> folders, std::
             return m_query.matchFileCode(letters);
         };
         const bool bEarCode = m_query.matchFileCode && m_query.bEarCode;
-        m_matches = m_pCache->MatchEntries(
-            absFolders, absFiles, m_query.bIgnoreHarmony || bEarCode, match,
+        m_matches = m_pCache->MatchEntriesWhere(
+            isWanted, m_query.bIgnoreHarmony || bEarCode, match,
             [this] { return m_bStopped || (m_isStopped && m_isStopped()); }, bEarCode);
         m_bMatched = true;
     });
@@ -127,6 +195,8 @@ void CMelodySearchCore::Add(const std::string& path, bool bStamp, const CFileSta
 {
     if (IsStopped())
         return;
+    if (m_bFilesToCome && !m_bFilesKnown)
+        FilesToCome(0, {}); // files added that were never named: none is taken from the cache
     if (!m_bMatchesReady && m_bMatched.load())
         TakeMatches();
     if (m_bMatchesReady && m_matches.Size() == 0) {
@@ -150,6 +220,8 @@ void CMelodySearchCore::Add(const std::string& path, bool bStamp, const CFileSta
 
 void CMelodySearchCore::Finish()
 {
+    if (m_bFilesToCome && !m_bFilesKnown)
+        FilesToCome(0, {});
     if (!m_bMatchesReady)
         TakeMatches();
     m_reader.Finish();

@@ -17,6 +17,8 @@
 // started, and those in flight are still handed back.
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -24,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "CachedMatches.h"
@@ -56,6 +59,8 @@ struct CSearchQuery : CMelodyQuery {
 
 class CMelodySearchCore {
 public:
+    static constexpr std::size_t kEntriesBeforeFilesKnown = std::size_t{1} << 16;
+
     // onResult gets each file's result in the order of adding, on the thread
     // that calls Add and Finish: bMatch and nWrongNotes for a hit, error (the
     // file error's text) for a file that could not be read. isStopped, when
@@ -72,6 +77,17 @@ public:
     // files added that lie elsewhere are read. Without a cache it does
     // nothing.
     void MatchCachedCodes(std::vector<std::string> folders, std::vector<std::string> files);
+
+    // In place of MatchCachedCodes while the files to search are still being
+    // found (a catalogue's rows read): the cached codes are matched from now
+    // on, every entry's until FilesToCome names the files, then only theirs.
+    // An entry matched meanwhile that is none of them is never taken; past
+    // nEntriesBeforeFilesKnown entries the matching waits for the files.
+    // Without a cache it does nothing.
+    void MatchCachedCodesOfFilesToCome(std::size_t nEntriesBeforeFilesKnown = kEntriesBeforeFilesKnown);
+    // The files to search (as given; made absolute), once they are known,
+    // before the first Add (an Add or Finish before it takes them as none).
+    void FilesToCome(std::size_t nFiles, const std::function<std::string_view(std::size_t)>& pathOf);
 
     // Queues a file; hands back the results that are ready in turn.
     void Add(const std::string& path);
@@ -105,6 +121,8 @@ private:
     void Add(const std::string& path, bool bStamp, const CFileStamp* pStamp);
     void Resolve(CLookedAt& file);
     void TakeMatches();
+    // Starts the thread that matches the cached codes of the entries isWanted takes.
+    void StartMatching(std::function<bool(std::string_view)> isWanted);
 
     const CSearchQuery m_query;
     CCodeCache* const m_pCache;
@@ -115,6 +133,16 @@ private:
     std::atomic<bool> m_bStopped{false};
 
     CCachedMatches m_matches;
+    // The files to come, once FilesToCome has named them (absolute), and
+    // their index, which the matching thread reads once m_bFilesKnown is set.
+    std::vector<std::string> m_filesToCome;
+    std::unordered_set<std::string_view> m_filesToComeIndex;
+    bool m_bFilesToCome = false; // matching as MatchCachedCodesOfFilesToCome does
+    std::atomic<bool> m_bFilesKnown{false};
+    std::mutex m_filesMutex;
+    std::condition_variable m_filesKnown; // FilesToCome has named them, or the run stopped
+    // Wakes the matching while it waits for the files to come.
+    void WakeFilesWait();
     std::thread m_matcher;
     std::atomic<bool> m_bMatched{true};
     bool m_bMatchesReady = true;

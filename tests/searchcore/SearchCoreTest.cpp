@@ -102,8 +102,13 @@ std::vector<Answer> ReadEveryFile(const std::vector<std::string>& paths, const Q
     return answers;
 }
 
+// How the cached codes are matched: for the files below the folder, or for
+// the files named once the matching has begun (as a catalogue's are), with
+// the matching waiting for them at once or not.
+enum class EMatching { kFolder, kFilesToCome, kFilesToComeAwaited };
+
 std::vector<Answer> SearchCore(const std::vector<std::string>& paths, const std::string& folder, const Query& q,
-                               CCodeCache* pCache)
+                               CCodeCache* pCache, EMatching matching = EMatching::kFolder)
 {
     std::vector<Answer> answers;
     CMelodySearchCore core({{q.code, q.bEveryKey, q.bIgnoreHarmony, q.nWrongNotes}, {}}, pCache,
@@ -111,7 +116,14 @@ std::vector<Answer> SearchCore(const std::vector<std::string>& paths, const std:
                                answers.push_back({r.path, r.nWrongNotes, !r.error.empty()});
                                EXPECT_EQ(r.bMatch, r.nWrongNotes >= 0);
                            });
-    core.MatchCachedCodes({folder}, {});
+    if (matching == EMatching::kFolder) {
+        core.MatchCachedCodes({folder}, {});
+    } else {
+        core.MatchCachedCodesOfFilesToCome(matching == EMatching::kFilesToCome
+                                               ? CMelodySearchCore::kEntriesBeforeFilesKnown
+                                               : 0);
+        core.FilesToCome(paths.size(), [&paths](std::size_t i) { return std::string_view(paths[i]); });
+    }
     for (const std::string& path : paths)
         core.Add(path);
     core.Finish();
@@ -188,6 +200,11 @@ TEST(SearchCore, SameAnswersAsReadingEveryFileWhileTheCollectionChanges)
                 auto pCache = OpenCache(cacheFile);
                 EXPECT_EQ(SearchCore(paths, music, q, pCache.get()), expected) << "pass " << nPass;
             }
+            for (const EMatching matching : {EMatching::kFilesToCome, EMatching::kFilesToComeAwaited}) {
+                auto pCache = OpenCache(cacheFile);
+                EXPECT_EQ(SearchCore(paths, music, q, pCache.get(), matching), expected)
+                    << (matching == EMatching::kFilesToCome ? "files to come" : "files to come, awaited");
+            }
         }
         // The entries of the files removed are gone: one entry a file.
         EXPECT_EQ(OpenCache(cacheFile, true)->LoadedEntries(), files.size());
@@ -227,6 +244,46 @@ TEST(SearchCore, StopEndsTheRunAtOnce)
         // A stopped run drops no entries: it did not see every file.
         core.DropVanished({dir.path().string()});
     }
+}
+
+// A matching that waits for files never named does not hang the run: files
+// added without FilesToCome are searched all the same, and a run given up
+// before it names them ends.
+TEST(SearchCore, FilesToComeNeverNamedAreRead)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) {
+        paths.push_back(dir / ("t" + std::to_string(i) + ".mid"));
+        WriteFile(paths.back(), BuildFile({Melody({60, 62, 64})}));
+    }
+    const std::string cacheFile = dir / "cache.sqlite";
+    const Query q{"cde", "cde", false, false, 0};
+    const std::vector<Answer> expected = ReadEveryFile(paths, q);
+    {
+        auto pCache = OpenCache(cacheFile);
+        EXPECT_EQ(SearchCore(paths, dir.path().string(), q, pCache.get()), expected); // fills the cache
+    }
+    // The cache now holds every file; with none named, the files added are
+    // read, whether the matching waits for them at once or after a few.
+    for (const std::size_t nWaitAfter : {std::size_t{0}, std::size_t{5}}) {
+        auto pCache = OpenCache(cacheFile);
+        std::vector<Answer> answers;
+        CMelodySearchCore core(
+            {{q.code, q.bEveryKey, q.bIgnoreHarmony, q.nWrongNotes}, {}}, pCache.get(),
+            [&](CFileCodeResult& r) { answers.push_back({r.path, r.nWrongNotes, !r.error.empty()}); });
+        core.MatchCachedCodesOfFilesToCome(nWaitAfter);
+        for (const std::string& path : paths)
+            core.Add(path);
+        core.Finish();
+        EXPECT_EQ(answers, expected) << "waiting after " << nWaitAfter;
+    }
+    {
+        auto pCache = OpenCache(cacheFile);
+        CMelodySearchCore core({{q.code, q.bEveryKey, q.bIgnoreHarmony, q.nWrongNotes}, {}}, pCache.get(),
+                               [](CFileCodeResult&) { ADD_FAILURE() << "a result of a run never begun"; });
+        core.MatchCachedCodesOfFilesToCome(0);
+    } // ends, though the matching waits for the files
 }
 
 // A search by ear decides each file by its own matcher, on cached codes too
