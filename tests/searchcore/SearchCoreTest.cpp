@@ -211,16 +211,23 @@ TEST(SearchCore, SameAnswersAsReadingEveryFileWhileTheCollectionChanges)
     }
 }
 
+// nFiles files in dir, each of the notes C D E.
+std::vector<std::string> WriteScales(const TempDir& dir, int nFiles)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < nFiles; ++i) {
+        paths.push_back(dir / ("t" + std::to_string(i) + ".mid"));
+        WriteFile(paths.back(), BuildFile({Melody({60, 62, 64})}));
+    }
+    return paths;
+}
+
 // Stop from a result: nothing more is handed back, whether the files are
 // read or answered from the cache.
 TEST(SearchCore, StopEndsTheRunAtOnce)
 {
     TempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 300; ++i) {
-        paths.push_back(dir / ("t" + std::to_string(i) + ".mid"));
-        WriteFile(paths.back(), BuildFile({Melody({60, 62, 64})}));
-    }
+    const std::vector<std::string> paths = WriteScales(dir, 300);
     const std::string cacheFile = dir / "cache.sqlite";
     for (int nPass = 0; nPass < 2; ++nPass) {
         auto pCache = OpenCache(cacheFile);
@@ -252,11 +259,7 @@ TEST(SearchCore, StopEndsTheRunAtOnce)
 TEST(SearchCore, FilesToComeNeverNamedAreRead)
 {
     TempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 40; ++i) {
-        paths.push_back(dir / ("t" + std::to_string(i) + ".mid"));
-        WriteFile(paths.back(), BuildFile({Melody({60, 62, 64})}));
-    }
+    const std::vector<std::string> paths = WriteScales(dir, 40);
     const std::string cacheFile = dir / "cache.sqlite";
     const Query q{"cde", "cde", false, false, 0};
     const std::vector<Answer> expected = ReadEveryFile(paths, q);
