@@ -325,8 +325,11 @@ UTF-8) is printed in double quotes with C escapes: "a\nb.mid".
 The searches keep each file's codes in a per-user cache,
 $XDG_CACHE_HOME/midi/codes.sqlite (~/.cache/midi/ when XDG_CACHE_HOME is not
 set): a file whose size, modification time and inode are unchanged since it
-was last read is not read again. A cache that cannot be used prints one line
-on standard error and the search goes on without it.
+was last read is not read again. Each search keeps what it needed of a file:
+a search that needs more (its notes without harmony notes after a search of
+every note, its lines for a search by ear after a typed search) reads it once
+more. A cache that cannot be used prints one line on standard error and the
+search goes on without it.
 
 A progress line is shown on standard error when it is a terminal. Ctrl-C
 stops the search cleanly: the lines printed so far are complete (with
