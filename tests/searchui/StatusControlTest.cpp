@@ -118,12 +118,18 @@ TEST(StatusControl, CreateWithoutParentFails)
     EXPECT_FALSE(pStatusCtrl->Create("STATUS", CStatusControl::WS_CHILD, QRect(0, 0, 210, 22), nullptr, 0));
 }
 
-// A posted call shows whether a step pumped the event queue.
-TEST(StatusControl, PumpsOnlyInStepsThatMoveTheBar)
-{
+// A strip made in a window of its own, as the searches make it.
+class StatusStrip : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateStrip(*pStatusCtrl, parent)); }
+
     QWidget parent;
     CStatusControlPtr pStatusCtrl = new CStatusControl;
-    ASSERT_TRUE(CreateStrip(*pStatusCtrl, parent));
+};
+
+// A posted call shows whether a step pumped the event queue.
+TEST_F(StatusStrip, PumpsOnlyInStepsThatMoveTheBar)
+{
     CProgressTracker progress;
     bool bRan = false;
 
@@ -145,11 +151,8 @@ TEST(StatusControl, PumpsOnlyInStepsThatMoveTheBar)
     QCoreApplication::processEvents();
 }
 
-TEST(StatusControl, CancelIsNoticedAtTheNextCheckAfterAPump)
+TEST_F(StatusStrip, CancelIsNoticedAtTheNextCheckAfterAPump)
 {
-    QWidget parent;
-    CStatusControlPtr pStatusCtrl = new CStatusControl;
-    ASSERT_TRUE(CreateStrip(*pStatusCtrl, parent));
     CProgressTracker progress;
     pStatusCtrl->BeginProgress(4, progress);
     // The click waits in the queue while the operation works.
@@ -168,11 +171,8 @@ TEST(StatusControl, CancelIsNoticedAtTheNextCheckAfterAPump)
 // Steps that come quicker than an eye follows let the waiting events run at
 // the first step, and again once kEventsEveryMs have passed: a click on
 // Cancel queued meanwhile is noticed then.
-TEST(StatusControl, QuickStepsLetWaitingEventsRunFirstAndOnceTheTimeHasCome)
+TEST_F(StatusStrip, QuickStepsLetWaitingEventsRunFirstAndOnceTheTimeHasCome)
 {
-    QWidget parent;
-    CStatusControlPtr pStatusCtrl = new CStatusControl;
-    ASSERT_TRUE(CreateStrip(*pStatusCtrl, parent));
     CProgressTracker progress;
     pStatusCtrl->BeginProgress(100000, progress);
     bool bRan = false;
