@@ -540,24 +540,35 @@ void MatchBatch(CEntryBatch& batch, bool bIgnoreHarmony, bool bEarCode, const st
 
 } // namespace
 
+std::function<bool(std::string_view)> CCodeCache::BelowOrAmong(const std::vector<std::string>& folders,
+                                                              std::vector<std::string> files)
+{
+    // Held in one place that never moves: the index views the files' paths.
+    struct CWanted {
+        std::vector<std::string> prefixes;
+        std::vector<std::string> files;
+        std::unordered_set<std::string_view> index;
+    };
+    auto pWanted = std::make_shared<CWanted>();
+    for (const std::string& folder : folders)
+        pWanted->prefixes.push_back(folder.empty() || folder.back() != '/' ? folder + '/' : folder);
+    pWanted->files = std::move(files);
+    pWanted->index.insert(pWanted->files.begin(), pWanted->files.end());
+    return [pWanted](std::string_view path) {
+        for (const std::string& prefix : pWanted->prefixes)
+            if (path.size() > prefix.size() && path.starts_with(prefix))
+                return true;
+        return pWanted->index.contains(path);
+    };
+}
+
 CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                                         bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
                                         const std::function<bool()>& isCancelled, bool bEarCode)
 {
-    std::vector<std::string> prefixes;
-    for (const std::string& folder : folders)
-        prefixes.push_back(folder.empty() || folder.back() != '/' ? folder + '/' : folder);
-    const std::unordered_set<std::string_view> wanted(files.begin(), files.end());
-    auto isWanted = [&](std::string_view path) {
-        for (const std::string& prefix : prefixes)
-            if (path.size() > prefix.size() && path.starts_with(prefix))
-                return true;
-        return wanted.count(path) > 0;
-    };
-
-    if (prefixes.empty() && wanted.empty())
+    if (folders.empty() && files.empty())
         return CCachedMatches{};
-    return MatchEntriesWhere(isWanted, bIgnoreHarmony, match, isCancelled, bEarCode);
+    return MatchEntriesWhere(BelowOrAmong(folders, files), bIgnoreHarmony, match, isCancelled, bEarCode);
 }
 
 CCachedMatches CCodeCache::MatchEntriesWhere(const std::function<bool(std::string_view)>& isWanted,

@@ -116,6 +116,10 @@ public:
     CCachedMatches MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                                 bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
                                 const std::function<bool()>& isCancelled, bool bEarCode = false);
+    // Whether an absolute path lies below one of folders or is one of files
+    // (absolute paths): the entries MatchEntries takes.
+    static std::function<bool(std::string_view)> BelowOrAmong(const std::vector<std::string>& folders,
+                                                             std::vector<std::string> files);
     // The same for the entries whose absolute paths isWanted takes (asked on
     // the cache's reading thread, entry after entry).
     CCachedMatches MatchEntriesWhere(const std::function<bool(std::string_view)>& isWanted, bool bIgnoreHarmony,

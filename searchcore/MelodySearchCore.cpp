@@ -2,9 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MelodySearchCore.h"
 
-#include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "CodeCache.h"
@@ -66,29 +64,11 @@ void CMelodySearchCore::MatchCachedCodes(std::vector<std::string> folders, std::
 {
     if (!m_pCache || m_matcher.joinable() || (folders.empty() && files.empty()))
         return;
-    // What is wanted, held in one place that never moves: the index views
-    // the files' paths.
-    struct CWanted {
-        std::vector<std::string> prefixes;
-        std::vector<std::string> files;
-        std::unordered_set<std::string_view> index;
-    };
-    auto pWanted = std::make_shared<CWanted>();
-    for (const std::string& folder : folders) {
-        std::string prefix = Absolute(folder);
-        if (prefix.empty() || prefix.back() != '/')
-            prefix += '/';
-        pWanted->prefixes.push_back(std::move(prefix));
-    }
-    for (const std::string& file : files)
-        pWanted->files.push_back(Absolute(file));
-    pWanted->index.insert(pWanted->files.begin(), pWanted->files.end());
-    StartMatching([pWanted](std::string_view path) {
-        for (const std::string& prefix : pWanted->prefixes)
-            if (path.size() > prefix.size() && path.starts_with(prefix))
-                return true;
-        return pWanted->index.contains(path);
-    });
+    for (std::string& folder : folders)
+        folder = Absolute(folder);
+    for (std::string& file : files)
+        file = Absolute(file);
+    StartMatching(CCodeCache::BelowOrAmong(folders, std::move(files)));
 }
 
 void CMelodySearchCore::MatchCachedCodesOfFilesToCome(std::size_t nEntriesBeforeFilesKnown)
