@@ -215,6 +215,38 @@ void UnpackCode(std::string_view packed, std::size_t nNotes, bool bWithoutHarmon
 
 namespace {
 
+// The nibbles of the nBytes bytes at p, low first, into pOut (two a byte),
+// sixteen bytes at a time; gives the largest of them.
+unsigned UnpackNibbles(const unsigned char* p, std::size_t nBytes, unsigned char* pOut)
+{
+    std::size_t i = 0;
+    unsigned nMost = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(0x0F);
+    __m128i most = _mm_setzero_si128();
+    for (; i + 16 <= nBytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lo = _mm_and_si128(v, low);
+        const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low);
+        most = _mm_max_epu8(most, _mm_max_epu8(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i), _mm_unpacklo_epi8(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i + 16), _mm_unpackhi_epi8(lo, hi));
+    }
+    // The largest of the sixteen byte lanes.
+    most = _mm_max_epu8(most, _mm_srli_si128(most, 8));
+    most = _mm_max_epu8(most, _mm_srli_si128(most, 4));
+    most = _mm_max_epu8(most, _mm_srli_si128(most, 2));
+    most = _mm_max_epu8(most, _mm_srli_si128(most, 1));
+    nMost = static_cast<unsigned>(_mm_cvtsi128_si32(most)) & 0xFFu;
+#endif
+    for (; i < nBytes; ++i) {
+        pOut[2 * i] = p[i] & 0x0Fu;
+        pOut[2 * i + 1] = static_cast<unsigned char>(p[i] >> 4);
+        nMost = std::max({nMost, pOut[2 * i] + 0u, pOut[2 * i + 1] + 0u});
+    }
+    return nMost;
+}
+
 // Four packed bytes as the eight classes they hold, one a byte, low nibble
 // first.
 inline std::uint64_t SpreadNibbles(const unsigned char* p)
@@ -303,21 +335,7 @@ std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWit
     auto* const pOut = reinterpret_cast<unsigned char*>(buffer.data());
     const std::size_t nBytes = (nNotes + 1) / 2;
     if (!bWithoutHarmony) {
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i low = _mm_set1_epi8(0x0F);
-        for (; i + 16 <= nBytes; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i lo = _mm_and_si128(v, low);
-            const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i), _mm_unpacklo_epi8(lo, hi));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i + 16), _mm_unpackhi_epi8(lo, hi));
-        }
-#endif
-        for (; i < nBytes; ++i) {
-            pOut[2 * i] = p[i] & 0x0Fu;
-            pOut[2 * i + 1] = static_cast<unsigned char>(p[i] >> 4);
-        }
+        UnpackNibbles(p, nBytes, pOut);
         return nNotes;
     }
     const unsigned char* const pMask = p + nBytes;
@@ -361,27 +379,7 @@ std::size_t UnpackValidClasses(std::string_view packed, std::size_t nNotes, bool
     // The whole bytes, then the low nibble of an odd count's last byte (its
     // high nibble is padding).
     const std::size_t nWhole = nNotes / 2;
-    unsigned nMost = 0;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi8(0x0F);
-    __m128i most = _mm_setzero_si128();
-    for (; i + 16 <= nWhole; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i lo = _mm_and_si128(v, low);
-        const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), low);
-        most = _mm_max_epu8(most, _mm_max_epu8(lo, hi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i), _mm_unpacklo_epi8(lo, hi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i + 16), _mm_unpackhi_epi8(lo, hi));
-    }
-    if (_mm_movemask_epi8(_mm_cmpgt_epi8(most, _mm_set1_epi8(11))) != 0)
-        return std::string_view::npos;
-#endif
-    for (; i < nWhole; ++i) {
-        pOut[2 * i] = p[i] & 0x0Fu;
-        pOut[2 * i + 1] = static_cast<unsigned char>(p[i] >> 4);
-        nMost = std::max({nMost, pOut[2 * i] + 0u, pOut[2 * i + 1] + 0u});
-    }
+    unsigned nMost = UnpackNibbles(p, nWhole, pOut);
     if (nNotes % 2) {
         pOut[nNotes - 1] = p[nWhole] & 0x0Fu;
         nMost = std::max(nMost, pOut[nNotes - 1] + 0u);
@@ -406,45 +404,13 @@ bool UnpackLines(std::string_view packed, std::size_t nLetters, std::string& cla
         return false;
     if (nLetters % 2 && (static_cast<unsigned char>(packed.back()) >> 4) != 0xFu)
         return false;
-    // Each byte gives its two nibbles, low first; a byte with a nibble above
-    // kLineBreakClass marks the lines damaged.
-    struct CPair {
-        char classes[2];
-        bool bBad;
-    };
-    static const std::array<CPair, 256> kPairs = [] {
-        std::array<CPair, 256> pairs{};
-        for (unsigned b = 0; b < 256; ++b)
-            pairs[b] = {{static_cast<char>(b & 0xFu), static_cast<char>(b >> 4)},
-                        (b & 0xFu) > kLineBreakClass || (b >> 4) > kLineBreakClass};
-        return pairs;
-    }();
     const std::size_t nBefore = classes.size();
     classes.resize(nBefore + nLetters + 1); // room for the padding nibble
     char* pOut = classes.data() + nBefore;
-    bool bBad = false;
+    // A nibble above kLineBreakClass marks the lines damaged.
     const std::size_t nWhole = nLetters / 2;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: their low and high nibbles, interleaved, and
-    // the largest nibble kept to be checked once.
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    __m128i most = _mm_setzero_si128();
-    for (; i + 16 <= nWhole; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed.data() + i));
-        const __m128i low = _mm_and_si128(bytes, nibble);
-        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-        most = _mm_max_epu8(most, _mm_max_epu8(low, high));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i), _mm_unpacklo_epi8(low, high));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * i + 16), _mm_unpackhi_epi8(low, high));
-    }
-    bBad = _mm_movemask_epi8(_mm_cmpgt_epi8(most, _mm_set1_epi8(static_cast<char>(kLineBreakClass)))) != 0;
-#endif
-    for (; i < nWhole; ++i) {
-        const CPair& pair = kPairs[static_cast<unsigned char>(packed[i])];
-        std::memcpy(pOut + 2 * i, pair.classes, 2);
-        bBad |= pair.bBad;
-    }
+    bool bBad = UnpackNibbles(reinterpret_cast<const unsigned char*>(packed.data()), nWhole,
+                              reinterpret_cast<unsigned char*>(pOut)) > kLineBreakClass;
     if (nLetters % 2) {
         const unsigned nLow = static_cast<unsigned char>(packed.back()) & 0xFu;
         pOut[nLetters - 1] = static_cast<char>(nLow);
