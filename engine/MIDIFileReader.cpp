@@ -175,11 +175,9 @@ void CMIDIFileReader::ReadRecordingOnly(const std::string& strPath, bool bIgnore
     recording.nDivision = m_nDivision;
 }
 
-std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgnoreHarmony,
-                                          CFileRecording* pRecording, bool bLines)
+void CMIDIFileReader::ParseOpenMapping(const std::string& strPath, bool bIgnoreHarmony, CFileRecording* pRecording,
+                                       bool bLines)
 {
-    Open(strPath);
-    MapOpenFile();
     const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
     Reset(m_mapping.Data(), bIgnoreHarmony);
     m_pRecording = pRecording;
@@ -192,6 +190,14 @@ std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgno
         ReleaseLargeRoom();
         throw;
     }
+}
+
+std::string CMIDIFileReader::ReadAndParse(const std::string& strPath, bool bIgnoreHarmony,
+                                          CFileRecording* pRecording, bool bLines)
+{
+    Open(strPath);
+    MapOpenFile();
+    ParseOpenMapping(strPath, bIgnoreHarmony, pRecording, bLines);
     // The code goes to the caller before the reader gives back its room.
     std::string code = std::move(m_strNotes);
     m_strNotes.clear();
@@ -280,14 +286,7 @@ void CMIDIFileReader::ReadCodeAndClasses(const std::string& strPath, std::string
                                          CFileStamp& stamp)
 {
     stamp = OpenAndMap(strPath);
-    const std::unique_lock turn = LargeFileTurn(m_mapping.Data().size());
-    Reset(m_mapping.Data(), false);
-    try {
-        ParseMapped(strPath);
-    } catch (...) {
-        ReleaseLargeRoom();
-        throw;
-    }
+    ParseOpenMapping(strPath, false, nullptr, false);
     code.swap(m_strNotes); // the caller's old room comes back for the next file
     m_strNotes.clear();
     ReleaseLargeRoom();

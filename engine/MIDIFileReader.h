@@ -283,6 +283,11 @@ private:
     // Makes room at once for the codes of a large file of nDataSize bytes.
     void ReserveForNotes(std::size_t nDataSize);
     void Reset(std::span<const unsigned char> data, bool bIgnoreHarmony);
+    // Parses the file mapped into m_mapping (taking the large files' turn),
+    // recording when pRecording is set, with bLines its lines too: the code
+    // is left in m_strNotes. Gives back the reader's large room when the
+    // parse fails.
+    void ParseOpenMapping(const std::string& strPath, bool bIgnoreHarmony, CFileRecording* pRecording, bool bLines);
     // Reads the file into the kept buffer and parses it, recording when
     // pRecording is set; with bLines its ear code.
     std::string ReadAndParse(const std::string& strPath, bool bIgnoreHarmony, CFileRecording* pRecording,
