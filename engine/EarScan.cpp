@@ -91,6 +91,8 @@ inline __attribute__((always_inline)) int ScanKeys(const W (*eqRows)[kLanes], co
     }
     const W nShift = static_cast<W>(nLast);
     for (std::size_t j = 0; j < n; ++j) {
+        // Unrolled, so that every stream's vectors stay in registers.
+#pragma GCC unroll 4
         for (std::size_t s = 0; s < kStreams; ++s) {
             const V e = eq[pRow[starts[s][j]]];
             const V xv = e | mv[s];
