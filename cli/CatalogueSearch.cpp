@@ -133,7 +133,7 @@ int RunCatalogueSearch(const CSearchOptions& options, std::FILE* out, std::FILE*
         // the table's order, which ranks hits as near.
         bool bAdded = false;
         passedOver.ScoreThoseThatMayRank(
-            wrongNotes, static_cast<std::size_t>(options.nTop), ear, pCache.get(),
+            wrongNotes, static_cast<std::size_t>(options.nTop), ear, query, pCache.get(), stopped,
             [&](std::size_t nTune) { return std::string(tunes.FileName(nTune)); },
             [&](std::size_t nTune, int nDistance) {
                 addHit(nTune, nDistance);

@@ -6,12 +6,17 @@
 #include "EarMatch.h"
 #include "Transcriber.h"
 
+#include <numeric>
 #include <stdexcept>
 
 namespace {
 
 // A hummed query needs this many notes: fewer stand almost everywhere.
 constexpr std::size_t kMinHeardNotes = 3;
+
+// Files passed over that are scored again one after another rather than
+// searched for again.
+constexpr std::size_t kScoredOneByOne = 32;
 
 // The transcription of a recording, or an exit status after a message.
 int TranscribeFile(const std::string& strPath, std::FILE* err, CTranscription& heard)
@@ -32,8 +37,9 @@ bool IsEarSearch(const CSearchOptions& options)
     return !options.strHumFile.empty() || options.bContourGiven;
 }
 
-CBestDistances::CBestDistances(std::size_t nTop, int nMaxDistance)
-    : m_nTop(nTop), m_counts(static_cast<std::size_t>(nMaxDistance) + 1), m_nMost(nMaxDistance)
+CBestDistances::CBestDistances(std::size_t nTop, int nMaxDistance, int nHoped)
+    : m_nTop(nTop), m_nMaxDistance(nMaxDistance), m_counts(static_cast<std::size_t>(nMaxDistance) + 1),
+      m_nMost(nMaxDistance), m_nHoped(nHoped)
 {
 }
 
@@ -67,13 +73,13 @@ int CEarQuery::Counted(int nDistance, int nMost) const
 
 int CEarQuery::Distance(std::string_view fileCode) const
 {
-    const int nMost = pBest ? pBest->Most() : nMaxDistance;
+    const int nMost = pBest ? pBest->Bound() : nMaxDistance;
     return Counted(pScanner->DistanceOfLetters(fileCode, nMost), nMost);
 }
 
 int CEarQuery::DistanceOfClasses(std::string_view classes) const
 {
-    const int nMost = pBest ? pBest->Most() : nMaxDistance;
+    const int nMost = pBest ? pBest->Bound() : nMaxDistance;
     return Counted(pScanner->DistanceOfClasses(classes, nMost), nMost);
 }
 
@@ -91,6 +97,59 @@ int FullEarDistance(CCachedCodeReader& reader, const std::string& strPath, const
         return -1; // gone or changed since it was matched
     }
     return query.FullDistance(code);
+}
+
+void ScorePassedOverAgain(const std::vector<std::string>& paths, std::vector<int> hitDistances, std::size_t nTop,
+                          const CEarQuery& ear, const CSearchQuery& query, CCodeCache* pCache,
+                          const std::function<bool()>& isStopped, const std::function<void(std::size_t, int)>& onHit)
+{
+    if (ear.pBest)
+        ear.pBest->StopHoping();
+    auto stopped = [&isStopped] { return isStopped && isStopped(); };
+    CCachedCodeReader reader(pCache);
+    auto scoreInFull = [&](const std::vector<std::size_t>& indices) {
+        for (const std::size_t i : indices) {
+            if (stopped())
+                return;
+            if (const int nDistance = FullEarDistance(reader, paths[i], ear); nDistance >= 0)
+                onHit(i, nDistance);
+        }
+    };
+    if (paths.size() <= kScoredOneByOne) {
+        std::vector<std::size_t> all(paths.size());
+        std::iota(all.begin(), all.end(), std::size_t{0});
+        scoreInFull(all);
+        return;
+    }
+    std::vector<int> passedOver;
+    std::vector<std::size_t> passedOverAt; // their indices into paths
+    std::size_t nNext = 0;
+    CMelodySearchCore search(
+        query, pCache,
+        [&](CFileCodeResult& result) {
+            const std::size_t i = nNext++;
+            if (!result.error.empty())
+                return; // gone or changed since it was matched: no hit
+            if (IsPassedOver(result.nWrongNotes)) {
+                passedOver.push_back(result.nWrongNotes);
+                passedOverAt.push_back(i);
+            } else if (result.bMatch) {
+                hitDistances.push_back(result.nWrongNotes);
+                onHit(i, result.nWrongNotes);
+            }
+        },
+        isStopped);
+    search.MatchCachedCodes({}, paths);
+    for (const std::string& path : paths) {
+        if (stopped())
+            break;
+        search.Add(path);
+    }
+    search.Finish();
+    std::vector<std::size_t> again;
+    for (const std::size_t k : PassedOverThatMayRank(passedOver, hitDistances, nTop))
+        again.push_back(passedOverAt[k]);
+    scoreInFull(again);
 }
 
 std::vector<std::size_t> PassedOverThatMayRank(const std::vector<int>& passedOver, const std::vector<int>& hitDistances,
@@ -140,7 +199,11 @@ int PrepareEarQuery(const CSearchOptions& options, std::FILE* err, CEarQuery& qu
     }
     query.nMaxDistance = MaxEarDistance(query.strCode.size());
     query.pScanner = std::make_shared<const CEarScanner>(query.strCode, query.bContour);
-    query.pBest = std::make_shared<CBestDistances>(static_cast<std::size_t>(options.nTop), query.nMaxDistance);
+    // Where the scan can pass over files further than some distance cheaply,
+    // the search hopes from the start that the best lie that near.
+    const int nHoped = query.pScanner->MostLookedForInPieces();
+    query.pBest = std::make_shared<CBestDistances>(static_cast<std::size_t>(options.nTop), query.nMaxDistance,
+                                                   nHoped > 0 ? nHoped : query.nMaxDistance);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "CachedCodeReader.h"
 #include "EarScan.h"
+#include "MelodySearchCore.h"
 #include "ParallelReader.h"
 #include "Options.h"
 
@@ -27,18 +29,30 @@ bool IsEarSearch(const CSearchOptions& options);
 // best nTop: once nTop hits are d or less away, a file further than d can
 // never be among them, and need not be scored to the end. Safe to use from
 // several threads at once.
+//
+// A search may hope from the start that nTop hits lie within nHoped, when
+// files scored no further cost a fraction of the rest: the files further
+// are passed over as more than nHoped away, and should fewer than nTop hits
+// be found that near, scored again in full after the search.
 class CBestDistances {
 public:
-    CBestDistances(std::size_t nTop, int nMaxDistance);
+    CBestDistances(std::size_t nTop, int nMaxDistance, int nHoped);
     // The most a file may be away and still be among the best nTop, as far
     // as the hits added so far tell.
     int Most() const { return m_nMost.load(std::memory_order_relaxed); }
+    // The most a file is scored to: Most(), or what is hoped for while that
+    // is less.
+    int Bound() const { return std::min(Most(), m_nHoped.load(std::memory_order_relaxed)); }
+    // From now on files are scored to Most().
+    void StopHoping() { m_nHoped.store(m_nMaxDistance, std::memory_order_relaxed); }
     void Add(int nDistance);
 
 private:
     const std::size_t m_nTop;
+    const int m_nMaxDistance;
     std::vector<std::atomic<std::size_t>> m_counts; // hits by distance
     std::atomic<int> m_nMost;
+    std::atomic<int> m_nHoped;
 };
 
 // What Distance gives a file passed over as more than nMost away (while the
@@ -126,6 +140,16 @@ std::vector<std::size_t> PassedOverThatMayRank(const std::vector<int>& passedOve
 // read again), -1 when it is too far to count or can no longer be read.
 int FullEarDistance(CCachedCodeReader& reader, const std::string& strPath, const CEarQuery& query);
 
+// Scores again the files of paths that a search by ear passed over, given
+// the distances of the hits it found: each that is a hit goes to
+// onHit(index into paths, distance), in their order. Many are searched as a
+// search is, matched on the cached codes and read on the workers; those it
+// passes over in turn, and a few, one after another in full.
+void ScorePassedOverAgain(const std::vector<std::string>& paths, std::vector<int> hitDistances, std::size_t nTop,
+                          const CEarQuery& ear, const CSearchQuery& query, CCodeCache* pCache,
+                          const std::function<bool()>& isStopped,
+                          const std::function<void(std::size_t, int)>& onHit);
+
 // The files a search by ear passed over, each with what its caller adds a
 // hit by (a path, a tune), kept until the search ends.
 template <class Key>
@@ -143,18 +167,23 @@ public:
         m_keys.push_back(std::move(key));
     }
 
-    // After the search: the files passed over that may yet be among the
-    // best nTop (PassedOverThatMayRank over the hits' distances) are scored
-    // in full, the file of key at pathOf(key), and each that is a hit goes
-    // to onHit(key, distance), in the order they were kept.
+    // After the search (which ear's hope no longer holds): the files passed
+    // over that may yet be among the best nTop (PassedOverThatMayRank over
+    // the hits' distances) are scored again (ScorePassedOverAgain), the file
+    // of key at pathOf(key), and each that is a hit goes to onHit(key,
+    // distance), in the order they were kept.
     template <class PathOf, class OnHit>
     void ScoreThoseThatMayRank(const std::vector<int>& hitDistances, std::size_t nTop, const CEarQuery& ear,
-                               CCodeCache* pCache, PathOf&& pathOf, OnHit&& onHit) const
+                               const CSearchQuery& query, CCodeCache* pCache, const std::function<bool()>& isStopped,
+                               PathOf&& pathOf, OnHit&& onHit) const
     {
-        CCachedCodeReader reader(pCache);
-        for (const std::size_t i : PassedOverThatMayRank(m_results, hitDistances, nTop))
-            if (const int nDistance = FullEarDistance(reader, pathOf(m_keys[i]), ear); nDistance >= 0)
-                onHit(m_keys[i], nDistance);
+        const std::vector<std::size_t> mayRank = PassedOverThatMayRank(m_results, hitDistances, nTop);
+        std::vector<std::string> paths;
+        paths.reserve(mayRank.size());
+        for (const std::size_t i : mayRank)
+            paths.push_back(pathOf(m_keys[i]));
+        ScorePassedOverAgain(paths, hitDistances, nTop, ear, query, pCache, isStopped,
+                             [&](std::size_t k, int nDistance) { onHit(m_keys[mayRank[k]], nDistance); });
     }
 
 private:

@@ -221,7 +221,7 @@ int RunMelodySearch(const CSearchOptions& options, std::FILE* out, std::FILE* er
     progress.Clear();
     if (!stopped())
         passedOver.ScoreThoseThatMayRank(
-            hitWrongNotes, static_cast<std::size_t>(options.nTop), ear, pCache.get(),
+            hitWrongNotes, static_cast<std::size_t>(options.nTop), ear, query, pCache.get(), stopped,
             [](const std::string& path) { return path; },
             [&](const std::string& path, int nDistance) {
                 hits.push_back(path);

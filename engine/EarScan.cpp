@@ -531,6 +531,16 @@ int CEarScanner::FilteredLineDistance(std::string_view line, int nBest) const
     return nBest;
 }
 
+int CEarScanner::MostLookedForInPieces() const
+{
+    // As FilteredLineDistance cuts the query: nMost + 1 pieces, each at
+    // least the shortest worth looking for.
+    const std::size_t nMinPiece = m_bContour ? kMinContourPiece : kMinMelodyPiece;
+    if (!m_bExactPossible || m_strCode.size() < 2 * nMinPiece)
+        return 0;
+    return static_cast<int>(m_strCode.size() / nMinPiece) - 1;
+}
+
 bool CEarScanner::WorthLookingForExact() const
 {
     if (!m_bExactPossible)

@@ -42,6 +42,11 @@ public:
     int DistanceOfLetters(std::string_view fileCode, int nMost) const;
     int DistanceOfClasses(std::string_view classes, int nMost) const;
 
+    // The most nMost for which a file's lines are looked at for exact pieces
+    // of the query before any is scanned in full (a fraction of the cost of
+    // a full scan); 0 when only an exact occurrence is looked for that way.
+    int MostLookedForInPieces() const;
+
     std::size_t Length() const { return m_strCode.size(); }
     bool IsContour() const { return m_bContour; }
 

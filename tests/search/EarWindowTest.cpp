@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <tuple>
 
 #include <unistd.h>
@@ -511,6 +512,56 @@ TEST_F(EarWindowTest, CatalogueSearchByEarPrintsTheBestWhenACachedHitIsGone)
     EXPECT_EQ(nStatus, 2); // the gone file could not be read
     EXPECT_NE(strErr.find("gone.mid"), std::string::npos) << strErr;
     EXPECT_EQ(strOut, "1\t5\tnear\t" + (dir / "near.mid") + "\n");
+}
+
+// However few tunes lie near the recording, the best N printed are the first
+// N of the whole ranking, once reading the files and once from the cache:
+// the tunes passed over as further than the search first hoped the best
+// would be are scored again after it.
+TEST_F(EarWindowTest, CatalogueSearchByEarPrintsTheFirstOfTheWholeRanking)
+{
+    std::mt19937 rng(11);
+    constexpr int kScale[] = {60, 62, 64, 65, 67, 69};
+    for (int i = 0; i < 120; ++i) {
+        std::vector<Event> events;
+        const int nNotes = std::uniform_int_distribution<int>(8, 60)(rng);
+        for (int n = 0; n < nNotes; ++n) {
+            const int nKey = kScale[std::uniform_int_distribution<std::size_t>(0, 5)(rng)];
+            events.push_back(NoteOn(0, nKey, 64, 0));
+            events.push_back(NoteOff(96, nKey, 0, 0));
+        }
+        const std::string strName = "random" + std::to_string(i);
+        WriteFile(dir / (strName + ".mid"), BuildFile({events}));
+        db.Exec("INSERT INTO Tune (TuneID, TuneTitle, FileName) VALUES (" + std::to_string(10 + i) + ", '" + strName +
+                "', '" + (dir / (strName + ".mid")) + "')");
+    }
+    auto search = [&](const char* szTop) {
+        const std::string strHum = dir / "hum.wav";
+        std::vector<const char*> argv{"midisearch", "--catalogue", "--hum", strHum.c_str(), "--top", szTop};
+        const CSearchOptions options = ParseOptions(static_cast<int>(argv.size()), argv.data());
+        char* pText = nullptr;
+        std::size_t nSize = 0;
+        std::FILE* pOut = open_memstream(&pText, &nSize);
+        EXPECT_EQ(RunCatalogueSearch(options, pOut, stderr), 0) << szTop;
+        std::fclose(pOut);
+        std::string strOut(pText, nSize);
+        std::free(pText);
+        return strOut;
+    };
+    auto firstLines = [](const std::string& text, std::size_t n) {
+        std::size_t nEnd = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            nEnd = text.find('\n', nEnd) + 1;
+        return text.substr(0, nEnd);
+    };
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        SCOPED_TRACE(nRun == 0 ? "reading the files" : "from the cache");
+        const std::string strAll = search("5000");
+        ASSERT_GT(std::count(strAll.begin(), strAll.end(), '\n'), 20);
+        EXPECT_EQ(strAll.substr(0, strAll.find('\n')), "1\t2\ttwinkle\t" + (dir / "twinkle.mid"));
+        for (const std::size_t nTop : {1, 4, 20})
+            EXPECT_EQ(search(std::to_string(nTop).c_str()), firstLines(strAll, nTop)) << nTop;
+    }
 }
 
 int main(int argc, char** argv)
