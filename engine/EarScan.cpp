@@ -227,6 +227,7 @@ inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, st
     Bytes32 prev;
     std::memcpy(&prev, p + j, 32);
     notClasses |= reinterpret_cast<Bytes32>(prev > 11);
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < kFilter; ++k) {
         Bytes32 next;
         std::memcpy(&next, p + j + k + 1, 32);
@@ -258,52 +259,73 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
             return EHolds::kNo;
         return ClassesOnly(p + nStart, p + nStart + pieces[k].size() + 1) ? EHolds::kYes : EHolds::kNotClasses;
     };
-    Bytes32 notClasses{};
-    std::size_t j = 0;
-    // Blocks whose every note and the kFilter after it lie in the line (an
-    // empty piece stands everywhere: no blocks then).
-    for (; kFilter > 0 && j + 32 + kFilter <= n; j += 32) {
-        Bytes32 units[std::max<std::size_t>(kFilter, 1)];
-        BlockUnits<kFilter, kContour>(p, j, units, notClasses);
-        auto hitOf = [&](std::size_t nPiece, Bytes32& hit) __attribute__((always_inline)) {
-            hit = reinterpret_cast<Bytes32>(units[0] == static_cast<std::uint8_t>(pieces[nPiece][0]));
-            for (std::size_t k = 1; k < kFilter; ++k)
-                hit &= reinterpret_cast<Bytes32>(units[k] == static_cast<std::uint8_t>(pieces[nPiece][k]));
+    if constexpr (kFilter == 0) {
+        // An empty piece stands everywhere: no blocks then.
+        if (!ClassesOnly(p, p + n))
+            return EHolds::kNotClasses;
+        for (std::size_t j = 0; j + nMinUnits < n; ++j)
+            for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece)
+                if (const EHolds holds = tryAt(nPiece, j); holds != EHolds::kNo)
+                    return holds;
+        return EHolds::kNo;
+    } else {
+        Bytes32 notClasses{};
+        // The 32 places from note j on, their notes and the kFilter after
+        // them at pBlock: each place where the first units of a piece stand
+        // is tried.
+        auto block = [&](const unsigned char* pBlock, std::size_t j) __attribute__((always_inline)) {
+            Bytes32 units[kFilter];
+            BlockUnits<kFilter, kContour>(pBlock, 0, units, notClasses);
+            auto hitOf = [&](std::size_t nPiece, Bytes32& hit) __attribute__((always_inline)) {
+                hit = reinterpret_cast<Bytes32>(units[0] == static_cast<std::uint8_t>(pieces[nPiece][0]));
+#pragma GCC unroll 8
+                for (std::size_t k = 1; k < kFilter; ++k)
+                    hit &= reinterpret_cast<Bytes32>(units[k] == static_cast<std::uint8_t>(pieces[nPiece][k]));
+            };
+            // Most blocks hold no place of any piece: one test for them all.
+            Bytes32 any{};
+            for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
+                Bytes32 hit;
+                hitOf(nPiece, hit);
+                any |= hit;
+            }
+            std::uint64_t anyWords[4];
+            std::memcpy(anyWords, &any, sizeof anyWords);
+            if ((anyWords[0] | anyWords[1] | anyWords[2] | anyWords[3]) == 0)
+                return EHolds::kNo;
+            for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
+                Bytes32 hit;
+                hitOf(nPiece, hit);
+                std::uint64_t words[4];
+                std::memcpy(words, &hit, sizeof words);
+                for (std::size_t w = 0; w < 4; ++w)
+                    // One bit a place that passed: the top bit of its byte.
+                    for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1)
+                        if (const EHolds holds =
+                                tryAt(nPiece, j + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8);
+                            holds != EHolds::kNo)
+                            return holds;
+            }
+            return EHolds::kNo;
         };
-        // Most blocks hold no place of any piece: one test for them all.
-        Bytes32 any{};
-        for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
-            Bytes32 hit;
-            hitOf(nPiece, hit);
-            any |= hit;
-        }
-        std::uint64_t anyWords[4];
-        std::memcpy(anyWords, &any, sizeof anyWords);
-        if ((anyWords[0] | anyWords[1] | anyWords[2] | anyWords[3]) == 0)
-            continue;
-        for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
-            Bytes32 hit;
-            hitOf(nPiece, hit);
-            std::uint64_t words[4];
-            std::memcpy(words, &hit, sizeof words);
-            for (std::size_t w = 0; w < 4; ++w)
-                // One bit a place that passed: the top bit of its byte.
-                for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1)
-                    if (const EHolds holds =
-                            tryAt(nPiece, j + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8);
-                        holds != EHolds::kNo)
-                        return holds;
-        }
-    }
-    std::uint64_t words[4];
-    std::memcpy(words, &notClasses, sizeof words);
-    if ((words[0] | words[1] | words[2] | words[3]) != 0 || !ClassesOnly(p + j, p + n))
-        return EHolds::kNotClasses;
-    for (; j + nMinUnits < n; ++j)
-        for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece)
-            if (const EHolds holds = tryAt(nPiece, j); holds != EHolds::kNo)
+        std::size_t j = 0;
+        // Blocks whose every note and the kFilter after it lie in the line.
+        for (; j + 32 + kFilter <= n; j += 32)
+            if (const EHolds holds = block(p + j, j); holds != EHolds::kNo)
                 return holds;
-    return EHolds::kNo;
+        // The rest of the line as blocks copied and filled out with class 0:
+        // a place whose units run past the line's end is turned down by
+        // tryAt before it reads there.
+        for (; j < n; j += 32) {
+            unsigned char rest[32 + kFilter] = {};
+            std::memcpy(rest, p + j, std::min(n - j, sizeof rest));
+            if (const EHolds holds = block(rest, j); holds != EHolds::kNo)
+                return holds;
+        }
+        std::uint64_t words[4];
+        std::memcpy(words, &notClasses, sizeof words);
+        return (words[0] | words[1] | words[2] | words[3]) != 0 ? EHolds::kNotClasses : EHolds::kNo;
+    }
 }
 
 // The places of a line of pitch classes where any of the pieces (patterns
