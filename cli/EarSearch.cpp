@@ -73,7 +73,9 @@ int CEarQuery::Counted(int nDistance, int nMost) const
 
 int CEarQuery::Distance(std::string_view fileCode) const
 {
-    const int nMost = pBest ? pBest->Bound() : nMaxDistance;
+    // A file read costs far more than its scan: it is not passed over on a
+    // hope, to be read once more should the hope fail.
+    const int nMost = pBest ? pBest->Most() : nMaxDistance;
     return Counted(pScanner->DistanceOfLetters(fileCode, nMost), nMost);
 }
 

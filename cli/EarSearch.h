@@ -31,9 +31,9 @@ bool IsEarSearch(const CSearchOptions& options);
 // several threads at once.
 //
 // A search may hope from the start that nTop hits lie within nHoped, when
-// files scored no further cost a fraction of the rest: the files further
-// are passed over as more than nHoped away, and should fewer than nTop hits
-// be found that near, scored again in full after the search.
+// files scored no further cost a fraction of the rest: the cached files
+// further are passed over as more than nHoped away, and should fewer than
+// nTop hits be found that near, scored again after the search.
 class CBestDistances {
 public:
     CBestDistances(std::size_t nTop, int nMaxDistance, int nHoped);
@@ -81,8 +81,9 @@ struct CEarQuery {
     std::shared_ptr<CBestDistances> pBest;
 
     // The file's distance from the query, -1 when it is too far to count,
-    // or a PassedOverResult: given its ear code in letters, or as pitch
-    // classes. Called on several threads at once.
+    // or a PassedOverResult: given its ear code in letters (a file read),
+    // or as pitch classes (cached, scored to pBest's Bound). Called on
+    // several threads at once.
     int Distance(std::string_view fileCode) const;
     int DistanceOfClasses(std::string_view classes) const;
     // The distance in full, -1 when it is too far to count.
