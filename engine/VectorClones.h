@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the scans over codes share: 32 bytes in one vector, and the scans
-// compiled twice, for processors with AVX2 and for any other, the one to run
-// picked when the program starts.
+// compiled three times, for processors with AVX-512 (whose compares into
+// masks and three-way logic take fewer instructions on the same 32 bytes),
+// for those with AVX2 and for any other, the one to run picked when the
+// program starts. MIDI_NO_AVX512_CLONES leaves out the first, so that a
+// build's tests run the AVX2 scans on a processor that has both.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +14,10 @@
 
 typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
 
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__)) && defined(MIDI_NO_AVX512_CLONES)
 #define MIDI_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#define MIDI_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define MIDI_VECTOR_CLONES
 #endif
