@@ -226,7 +226,7 @@ inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, st
 {
     Bytes32 prev;
     std::memcpy(&prev, p + j, 32);
-    notClasses |= reinterpret_cast<Bytes32>(prev > 11);
+    notClasses |= reinterpret_cast<Bytes32>(prev > kLineBreakClass);
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < kFilter; ++k) {
         Bytes32 next;
@@ -240,10 +240,19 @@ inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, st
     }
 }
 
-// Whether the bytes [pFrom, pTo) are all pitch classes (0 to 11).
-inline bool ClassesOnly(const unsigned char* pFrom, const unsigned char* pTo)
+// What the bytes [pFrom, pTo) are: pitch classes (0 to 11) only, classes
+// with a line break among them, or bytes that are neither among them.
+enum class ESpan { kClasses, kBroken, kOther };
+inline ESpan SpanOf(const unsigned char* pFrom, const unsigned char* pTo)
 {
-    return std::all_of(pFrom, pTo, [](unsigned char c) { return c < 12; });
+    ESpan span = ESpan::kClasses;
+    for (; pFrom != pTo; ++pFrom) {
+        if (*pFrom > kLineBreakClass)
+            return ESpan::kOther;
+        if (*pFrom == kLineBreakClass)
+            span = ESpan::kBroken;
+    }
+    return span;
 }
 
 // FindPieces with the number of units looked at first fixed, so that the
@@ -253,15 +262,21 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
                                                           std::span<const std::string_view> pieces,
                                                           std::size_t nMinUnits, OnPlace& onPlace)
 {
-    // Units from note nStart: notes nStart to nStart + the piece's units.
+    // Units from note nStart: notes nStart to nStart + the piece's units, of
+    // one line.
     auto tryAt = [&](std::size_t k, std::size_t nStart) {
-        if (nStart + pieces[k].size() >= n || !PatternAt(p, nStart, pieces[k], kContour) || !onPlace(k, nStart))
+        if (nStart + pieces[k].size() >= n || !PatternAt(p, nStart, pieces[k], kContour))
             return EHolds::kNo;
-        return ClassesOnly(p + nStart, p + nStart + pieces[k].size() + 1) ? EHolds::kYes : EHolds::kNotClasses;
+        switch (SpanOf(p + nStart, p + nStart + pieces[k].size() + 1)) {
+        case ESpan::kOther: return EHolds::kNotClasses;
+        case ESpan::kBroken: return EHolds::kNo;
+        case ESpan::kClasses: break;
+        }
+        return onPlace(k, nStart) ? EHolds::kYes : EHolds::kNo;
     };
     if constexpr (kFilter == 0) {
         // An empty piece stands everywhere: no blocks then.
-        if (!ClassesOnly(p, p + n))
+        if (std::any_of(p, p + n, [](unsigned char c) { return c > kLineBreakClass; }))
             return EHolds::kNotClasses;
         for (std::size_t j = 0; j + nMinUnits < n; ++j)
             for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece)
@@ -328,11 +343,12 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
     }
 }
 
-// The places of a line of pitch classes where any of the pieces (patterns
-// of units) stands, handed to onPlace(piece, start) until it returns true:
-// kYes then, else kNo. Thirty-two notes are looked at a time for the first
-// units of every piece; only where they stand is the rest compared. kNotClasses
-// when a byte of the line is no pitch class: what was handed out then means
+// The places of lines of pitch classes (kLineBreakClass between them) where
+// any of the pieces (patterns of units) stands within one line, handed to
+// onPlace(piece, start) until it returns true: kYes then, else kNo.
+// Thirty-two notes are looked at a time for the first units of every piece;
+// only where they stand is the rest compared. kNotClasses when a byte is
+// neither a pitch class nor a break: what was handed out then means
 // nothing.
 template <class OnPlace>
 inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, std::size_t n,
@@ -367,9 +383,9 @@ inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, 
     }
 }
 
-// Whether a line of pitch classes holds the pattern somewhere. Everything
-// it calls is compiled into it, so that the vector clone's instructions
-// serve the whole scan.
+// Whether lines of pitch classes hold the pattern somewhere. Everything it
+// calls is compiled into it, so that the vector clone's instructions serve
+// the whole scan.
 MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
                                                         bool bContour)
 {
@@ -495,6 +511,10 @@ int CEarScanner::Distance(std::string_view code, bool bClasses, int nMost) const
     }
     // Only a line nearer than nMost + 1 counts.
     int nBest = nMost < nLength ? nMost + 1 : nLength;
+    if (bClasses && nBest < nLength) {
+        if (const int nFiltered = FilteredCodeDistance(code, nBest); nFiltered >= 0)
+            return nFiltered <= nMost ? nFiltered : -1;
+    }
     for (std::size_t nAt = 0; nAt <= code.size() && nBest > 0;) {
         std::size_t nEnd = code.find(chBreak, nAt);
         if (nEnd == std::string_view::npos)
@@ -504,6 +524,55 @@ int CEarScanner::Distance(std::string_view code, bool bClasses, int nMost) const
         nAt = nEnd + 1;
     }
     return nBest <= nMost ? nBest : -1;
+}
+
+int CEarScanner::FilteredCodeDistance(std::string_view code, int nBest) const
+{
+    // As FilteredLineDistance does for one line, over all lines at once: the
+    // pieces are looked for in the whole code (none across a break), and
+    // each window is kept within its place's line.
+    const std::size_t nLength = m_strCode.size();
+    const std::size_t nPieces = static_cast<std::size_t>(nBest);
+    const std::size_t nSlack = nPieces - 1;
+    const std::size_t nMinPiece = m_bContour ? kMinContourPiece : kMinMelodyPiece; // in notes
+    if (!m_bExactPossible || nLength / nPieces < nMinPiece)
+        return -1;
+    thread_local std::vector<std::string_view> pieces;
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> places;  // (piece, note of the code)
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> windows; // [begin, end) in notes of the code
+    pieces.clear();
+    windows.clear();
+    auto offsetOf = [&](std::size_t k) { return nLength * k / nPieces; };
+    for (std::size_t k = 0; k < nPieces; ++k) {
+        const std::size_t nSize = offsetOf(k + 1) - offsetOf(k);
+        pieces.push_back(std::string_view(m_strPattern).substr(offsetOf(k), m_bContour ? nSize : nSize - 1));
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(code.data());
+    // Where pieces stand so often that the windows would cover much of the
+    // code, each line is looked at on its own.
+    if (PiecePlaces(p, code.size(), pieces, m_bContour, places) == EHolds::kNotClasses ||
+        places.size() * (nLength + 2 * nSlack) >= code.size())
+        return -1;
+    for (const auto& [k, nAt] : places) {
+        const std::size_t nOffset = offsetOf(k);
+        std::size_t nBegin = nAt >= nOffset + nSlack ? nAt - nOffset - nSlack : 0;
+        std::size_t nEnd = std::min(code.size(), nAt - nOffset + nLength + nSlack + (m_bContour ? 1 : 0));
+        if (const void* pBreak = memrchr(p + nBegin, kLineBreakClass, nAt - nBegin))
+            nBegin = static_cast<std::size_t>(static_cast<const unsigned char*>(pBreak) - p) + 1;
+        if (const void* pBreak = std::memchr(p + nAt, kLineBreakClass, nEnd - nAt))
+            nEnd = static_cast<std::size_t>(static_cast<const unsigned char*>(pBreak) - p);
+        windows.emplace_back(nBegin, nEnd);
+    }
+    std::sort(windows.begin(), windows.end());
+    for (std::size_t i = 0; i < windows.size() && nBest > 0;) {
+        // Overlapping windows are scanned together; windows of two lines
+        // never overlap, a break lying between them.
+        auto [nBegin, nEnd] = windows[i];
+        for (++i; i < windows.size() && windows[i].first <= nEnd; ++i)
+            nEnd = std::max(nEnd, windows[i].second);
+        nBest = LineDistance(code.substr(nBegin, nEnd - nBegin), true, nBest);
+    }
+    return nBest;
 }
 
 int CEarScanner::FilteredLineDistance(std::string_view line, int nBest) const
@@ -579,6 +648,14 @@ bool CEarScanner::HoldsExactly(std::string_view code, bool bClasses) const
 {
     if (!m_bExactPossible)
         return false;
+    if (bClasses) {
+        // As the cache gives them: nothing but classes and breaks, every
+        // line looked at at once where they lie.
+        const EHolds holds =
+            LineHoldsPattern(reinterpret_cast<const unsigned char*>(code.data()), code.size(), m_strPattern, m_bContour);
+        if (holds != EHolds::kNotClasses)
+            return holds == EHolds::kYes;
+    }
     const char chBreak = bClasses ? static_cast<char>(kLineBreakClass) : kLineBreakLetter;
     thread_local std::string classes;
     for (std::size_t nAt = 0; nAt <= code.size();) {
@@ -588,8 +665,7 @@ bool CEarScanner::HoldsExactly(std::string_view code, bool bClasses) const
         std::string_view line = code.substr(nAt, nEnd - nAt);
         nAt = nEnd + 1;
         if (bClasses) {
-            // As the cache gives them: nothing but classes, looked at where
-            // they lie.
+            // Lines of nothing but classes, looked at where they lie.
             const EHolds holds =
                 LineHoldsPattern(reinterpret_cast<const unsigned char*>(line.data()), line.size(), m_strPattern, m_bContour);
             if (holds == EHolds::kYes)

@@ -59,6 +59,9 @@ private:
     bool WorthLookingForExact() const;
     int LineDistance(std::string_view line, bool bClasses, int nBest) const;
     int FilteredLineDistance(std::string_view line, int nBest) const;
+    // FilteredLineDistance over every line of a code of classes at once, -1
+    // when the lines are to be looked at one by one.
+    int FilteredCodeDistance(std::string_view code, int nBest) const;
 
     std::string m_strCode;
     bool m_bContour = false;
