@@ -146,4 +146,44 @@ TEST(EarScan, Edges)
     }
 }
 
+// Cached codes are looked at every line at once, for the query's pieces
+// and its exact occurrences: a piece or an occurrence across a break, and a
+// window around a piece's place, must still keep to one line.
+TEST(EarScan, LinesLookedAtTogetherKeepEveryRunToOneLine)
+{
+    struct CCase {
+        const char* name;
+        std::string query;
+        bool bContour;
+        std::string letters;
+        int nExpected;
+    };
+    const std::vector<CCase> cases = {
+        {"an occurrence across a break", "cdefgabc", false, "gcdefg|abcg", 3},
+        // A break stands where a C would, as far as the steps to and from it go.
+        {"a break where the last note would be", "cdefgabc", false, "gcdefgab|dd", 1},
+        {"each half in a line of its own", "cdefgabc", false, "cdef|gabc", 3},
+        {"one wrong note in the middle line", "cdefgabc", false, "gg|cdefgabd|ff", 1},
+        {"exact in the last line", "cdefgabc", false, "cdefga|bcdefgabc", 0},
+        {"a contour's steps across a break", "UUUUUUUUUUUU", true, "cdefgab|cdefgab", 5},
+        {"a contour one step off in a line", "UUUUUUUUUUUU", true, "gfe|cdefgabcdeDfg", 1},
+    };
+    // Long repeats of one note around the lines, where no piece stands: the
+    // places found are then few enough for the windows around them to be
+    // scanned, not the lines whole.
+    const std::string strPad(60, 'e');
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string letters = strPad + c.letters + strPad;
+        ASSERT_EQ(ReferenceDistance(c.query, c.bContour, letters), c.nExpected);
+        const CEarScanner scanner(c.query, c.bContour);
+        EXPECT_EQ(scanner.DistanceOfClasses(ClassesOf(letters)), c.nExpected);
+        for (const int nMost : {0, 1, 2, 5}) {
+            const int nBounded = c.nExpected <= nMost ? c.nExpected : -1;
+            EXPECT_EQ(scanner.DistanceOfClasses(ClassesOf(letters), nMost), nBounded) << "at most " << nMost;
+            EXPECT_EQ(scanner.DistanceOfLetters(letters, nMost), nBounded) << "at most " << nMost;
+        }
+    }
+}
+
 } // namespace
