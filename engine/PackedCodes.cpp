@@ -277,18 +277,23 @@ alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> kShuffleOf =
 // sixteen's classes spread from its eight packed bytes, each half's kept
 // notes moved to its front and written whole. Writes at pTo (moved on past
 // the kept notes, with up to eight bytes of no meaning beyond) and returns the
-// number of notes done.
+// number of notes done; with kCheck, or (bNoClass) whether a class of them,
+// left out or not, is 12 to 15.
+template <bool kCheck>
 __attribute__((target("ssse3"))) std::size_t KeepNotesShuffled(const unsigned char* p,
                                                                const unsigned char* pMask, std::size_t nNotes,
-                                                               unsigned char*& pTo)
+                                                               unsigned char*& pTo, bool& bNoClass)
 {
     const __m128i low = _mm_set1_epi8(0x0F);
     const __m128i eight = _mm_set1_epi8(8);
+    __m128i most = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 16 <= nNotes; i += 16) {
         const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i / 2));
         const __m128i classes =
             _mm_unpacklo_epi8(_mm_and_si128(v, low), _mm_and_si128(_mm_srli_epi16(v, 4), low));
+        if constexpr (kCheck)
+            most = _mm_max_epu8(most, classes);
         const unsigned m0 = pMask[i / 8];
         const unsigned m1 = pMask[i / 8 + 1];
         const __m128i first = _mm_shuffle_epi8(classes, _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffleOf[m0].data())));
@@ -299,6 +304,8 @@ __attribute__((target("ssse3"))) std::size_t KeepNotesShuffled(const unsigned ch
         _mm_storel_epi64(reinterpret_cast<__m128i*>(pTo), second);
         pTo += kKeptOf[m1].nCount;
     }
+    if constexpr (kCheck)
+        bNoClass = bNoClass || _mm_movemask_epi8(_mm_cmpgt_epi8(most, _mm_set1_epi8(11))) != 0;
     return i;
 }
 #endif
@@ -326,31 +333,31 @@ bool PackedClassesValid(std::string_view packed, std::size_t nNotes)
     return nBad == 0;
 }
 
-std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer)
+namespace {
+
+// The code without harmony notes as pitch classes into pOut, the number of
+// notes returned; with kCheck, npos when a class of the packing is 12 to 15.
+template <bool kCheck>
+std::size_t KeepNotes(const unsigned char* p, std::size_t nNotes, unsigned char* const pOut)
 {
-    // Room for the whole writes of the last group.
-    if (buffer.size() < nNotes + 32)
-        buffer.resize(nNotes + 32);
-    const auto* const p = reinterpret_cast<const unsigned char*>(packed.data());
-    auto* const pOut = reinterpret_cast<unsigned char*>(buffer.data());
-    const std::size_t nBytes = (nNotes + 1) / 2;
-    if (!bWithoutHarmony) {
-        UnpackNibbles(p, nBytes, pOut);
-        return nNotes;
-    }
-    const unsigned char* const pMask = p + nBytes;
+    const unsigned char* const pMask = p + (nNotes + 1) / 2;
     unsigned char* pTo = pOut;
+    bool bNoClass = false;
     std::size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
     static const bool bShuffle = __builtin_cpu_supports("ssse3");
     if (bShuffle)
-        i = KeepNotesShuffled(p, pMask, nNotes, pTo);
+        i = KeepNotesShuffled<kCheck>(p, pMask, nNotes, pTo, bNoClass);
 #endif
     // Eight notes at a time: their classes in a word, the notes the mask byte
     // leaves out taken from it (the highest first, so that the places of the
-    // lower ones stay), and the word written whole.
+    // lower ones stay), and the word written whole. A class of 12 to 15 is
+    // one whose byte goes past 15 when 4 is added.
+    std::uint64_t nTooHigh = 0;
     for (; i + 8 <= nNotes; i += 8) {
         std::uint64_t x = SpreadNibbles(p + i / 2);
+        if constexpr (kCheck)
+            nTooHigh |= (x + 0x0404040404040404ull) & 0x1010101010101010ull;
         const unsigned nMask = pMask[i / 8];
         for (unsigned m = nMask; m;) {
             const unsigned nBit = 31u - static_cast<unsigned>(__builtin_clz(m));
@@ -363,19 +370,39 @@ std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWit
     }
     for (; i < nNotes; ++i) {
         *pTo = static_cast<unsigned char>((p[i / 2] >> (4 * (i % 2))) & 0x0Fu);
+        if constexpr (kCheck)
+            nTooHigh |= *pTo > 11 ? 1u : 0u;
         pTo += ((pMask[i / 8] >> (i % 8)) & 1u) ^ 1u;
     }
+    if (kCheck && (bNoClass || nTooHigh != 0))
+        return std::string_view::npos;
     return static_cast<std::size_t>(pTo - pOut);
 }
 
-std::size_t UnpackValidClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer)
+} // namespace
+
+std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer)
 {
-    if (bWithoutHarmony)
-        return PackedClassesValid(packed, nNotes) ? UnpackClasses(packed, nNotes, true, buffer) : std::string_view::npos;
+    // Room for the whole writes of the last group.
     if (buffer.size() < nNotes + 32)
         buffer.resize(nNotes + 32);
     const auto* const p = reinterpret_cast<const unsigned char*>(packed.data());
     auto* const pOut = reinterpret_cast<unsigned char*>(buffer.data());
+    if (!bWithoutHarmony) {
+        UnpackNibbles(p, (nNotes + 1) / 2, pOut);
+        return nNotes;
+    }
+    return KeepNotes<false>(p, nNotes, pOut);
+}
+
+std::size_t UnpackValidClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer)
+{
+    if (buffer.size() < nNotes + 32)
+        buffer.resize(nNotes + 32);
+    const auto* const p = reinterpret_cast<const unsigned char*>(packed.data());
+    auto* const pOut = reinterpret_cast<unsigned char*>(buffer.data());
+    if (bWithoutHarmony)
+        return KeepNotes<true>(p, nNotes, pOut);
     // The whole bytes, then the low nibble of an odd count's last byte (its
     // high nibble is padding).
     const std::size_t nWhole = nNotes / 2;

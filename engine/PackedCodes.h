@@ -64,7 +64,7 @@ std::size_t UnpackClasses(std::string_view packed, std::size_t nNotes, bool bWit
 
 // UnpackClasses of a packing not yet checked: std::string_view::npos, with
 // buffer's bytes of no meaning, when PackedClassesValid would refuse it. The
-// code of every note is checked as it is unpacked, in one pass.
+// classes are checked as they are unpacked, in one pass.
 std::size_t UnpackValidClasses(std::string_view packed, std::size_t nNotes, bool bWithoutHarmony, std::string& buffer);
 
 // A file's lines for a search by ear (see CMIDIFileReader::ParseEarCode),
