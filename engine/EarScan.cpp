@@ -528,9 +528,14 @@ int CEarScanner::Distance(std::string_view code, bool bClasses, int nMost) const
 
 int CEarScanner::FilteredCodeDistance(std::string_view code, int nBest) const
 {
-    // As FilteredLineDistance does for one line, over all lines at once: the
-    // pieces are looked for in the whole code (none across a break), and
-    // each window is kept within its place's line.
+    // Cut into nBest pieces, the query keeps one piece whole in any run
+    // fewer than nBest changes away (each change touches at most one piece):
+    // the run lies around a place where that piece stands exactly (its
+    // intervals, or its steps), from nBest - 1 notes before where the
+    // query's start would be to as many after its end, within the place's
+    // line. The pieces are looked for in every line at once (none across a
+    // break). Where they are too short to be rare, or stand so often that
+    // the windows would cover much of the code, the lines are scanned whole.
     const std::size_t nLength = m_strCode.size();
     const std::size_t nPieces = static_cast<std::size_t>(nBest);
     const std::size_t nSlack = nPieces - 1;
@@ -542,20 +547,20 @@ int CEarScanner::FilteredCodeDistance(std::string_view code, int nBest) const
     thread_local std::vector<std::pair<std::size_t, std::size_t>> windows; // [begin, end) in notes of the code
     pieces.clear();
     windows.clear();
+    // Piece k: the query's notes (or steps) from nLength * k / nPieces on.
     auto offsetOf = [&](std::size_t k) { return nLength * k / nPieces; };
     for (std::size_t k = 0; k < nPieces; ++k) {
         const std::size_t nSize = offsetOf(k + 1) - offsetOf(k);
         pieces.push_back(std::string_view(m_strPattern).substr(offsetOf(k), m_bContour ? nSize : nSize - 1));
     }
     const auto* p = reinterpret_cast<const unsigned char*>(code.data());
-    // Where pieces stand so often that the windows would cover much of the
-    // code, each line is looked at on its own.
     if (PiecePlaces(p, code.size(), pieces, m_bContour, places) == EHolds::kNotClasses ||
         places.size() * (nLength + 2 * nSlack) >= code.size())
         return -1;
     for (const auto& [k, nAt] : places) {
         const std::size_t nOffset = offsetOf(k);
         std::size_t nBegin = nAt >= nOffset + nSlack ? nAt - nOffset - nSlack : 0;
+        // A contour's run of steps ends a note further on.
         std::size_t nEnd = std::min(code.size(), nAt - nOffset + nLength + nSlack + (m_bContour ? 1 : 0));
         if (const void* pBreak = memrchr(p + nBegin, kLineBreakClass, nAt - nBegin))
             nBegin = static_cast<std::size_t>(static_cast<const unsigned char*>(pBreak) - p) + 1;
@@ -577,54 +582,13 @@ int CEarScanner::FilteredCodeDistance(std::string_view code, int nBest) const
 
 int CEarScanner::FilteredLineDistance(std::string_view line, int nBest) const
 {
-    // Cut into nBest pieces, the query keeps one piece whole in any run
-    // fewer than nBest changes away (each change touches at most one piece):
-    // the run lies around a place where that piece stands exactly (its
-    // intervals, or its steps), from nBest - 1 notes before where the
-    // query's start would be to as many after its end. Where the pieces are
-    // too short to be rare the line is scanned whole.
-    const std::size_t nLength = m_strCode.size();
-    const std::size_t nPieces = static_cast<std::size_t>(nBest);
-    const std::size_t nSlack = nPieces - 1;
-    const std::size_t nMinPiece = m_bContour ? kMinContourPiece : kMinMelodyPiece; // in notes
-    if (!m_bExactPossible || nLength / nPieces < nMinPiece)
-        return LineDistance(line, true, nBest);
-    thread_local std::vector<std::string_view> pieces;
-    thread_local std::vector<std::pair<std::size_t, std::size_t>> places;  // (piece, note of the line)
-    thread_local std::vector<std::pair<std::size_t, std::size_t>> windows; // [begin, end) in notes of the line
-    pieces.clear();
-    windows.clear();
-    // Piece k: the query's notes (or steps) from nLength * k / nPieces on.
-    auto offsetOf = [&](std::size_t k) { return nLength * k / nPieces; };
-    for (std::size_t k = 0; k < nPieces; ++k) {
-        const std::size_t nSize = offsetOf(k + 1) - offsetOf(k);
-        pieces.push_back(std::string_view(m_strPattern).substr(offsetOf(k), m_bContour ? nSize : nSize - 1));
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    if (PiecePlaces(p, line.size(), pieces, m_bContour, places) == EHolds::kNotClasses ||
-        places.size() * (nLength + 2 * nSlack) >= line.size())
-        return LineDistance(line, true, nBest); // where pieces stand everywhere, one scan costs less
-    for (const auto& [k, nAt] : places) {
-        const std::size_t nOffset = offsetOf(k);
-        const std::size_t nBegin = nAt >= nOffset + nSlack ? nAt - nOffset - nSlack : 0;
-        // A contour's run of steps ends a note further on.
-        const std::size_t nEnd = nAt - nOffset + nLength + nSlack + (m_bContour ? 1 : 0);
-        windows.emplace_back(nBegin, std::min(line.size(), nEnd));
-    }
-    std::sort(windows.begin(), windows.end());
-    for (std::size_t i = 0; i < windows.size() && nBest > 0;) {
-        // Overlapping windows are scanned together.
-        auto [nBegin, nEnd] = windows[i];
-        for (++i; i < windows.size() && windows[i].first <= nEnd; ++i)
-            nEnd = std::max(nEnd, windows[i].second);
-        nBest = LineDistance(line.substr(nBegin, nEnd - nBegin), true, nBest);
-    }
-    return nBest;
+    const int nDistance = FilteredCodeDistance(line, nBest);
+    return nDistance >= 0 ? nDistance : LineDistance(line, true, nBest);
 }
 
 int CEarScanner::MostLookedForInPieces() const
 {
-    // As FilteredLineDistance cuts the query: nMost + 1 pieces, each at
+    // As FilteredCodeDistance cuts the query: nMost + 1 pieces, each at
     // least the shortest worth looking for.
     const std::size_t nMinPiece = m_bContour ? kMinContourPiece : kMinMelodyPiece;
     if (!m_bExactPossible || m_strCode.size() < 2 * nMinPiece)

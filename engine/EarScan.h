@@ -58,10 +58,12 @@ private:
     bool HoldsExactly(std::string_view code, bool bClasses) const;
     bool WorthLookingForExact() const;
     int LineDistance(std::string_view line, bool bClasses, int nBest) const;
-    int FilteredLineDistance(std::string_view line, int nBest) const;
-    // FilteredLineDistance over every line of a code of classes at once, -1
-    // when the lines are to be looked at one by one.
+    // The distance of a code of classes, fewer than nBest away or nBest,
+    // from the stretches around exact pieces of the query; -1 when its
+    // lines are to be scanned whole instead.
     int FilteredCodeDistance(std::string_view code, int nBest) const;
+    // The same for one line, scanned whole when it comes to that.
+    int FilteredLineDistance(std::string_view line, int nBest) const;
 
     std::string m_strCode;
     bool m_bContour = false;

@@ -111,15 +111,17 @@ TEST(EarScan, SameDistancesAsTheNearMatcherLineByLine)
     }
 }
 
+// A query, a file code in letters and the distance between them.
+struct CEdge {
+    const char* name;
+    std::string query;
+    bool bContour;
+    std::string letters;
+    int nExpected;
+};
+
 TEST(EarScan, Edges)
 {
-    struct CEdge {
-        const char* name;
-        std::string query;
-        bool bContour;
-        std::string letters;
-        int nExpected;
-    };
     const std::vector<CEdge> edges = {
         {"no code", "cde", false, "", 3},
         {"empty lines only", "cde", false, "||", 3},
@@ -151,14 +153,7 @@ TEST(EarScan, Edges)
 // window around a piece's place, must still keep to one line.
 TEST(EarScan, LinesLookedAtTogetherKeepEveryRunToOneLine)
 {
-    struct CCase {
-        const char* name;
-        std::string query;
-        bool bContour;
-        std::string letters;
-        int nExpected;
-    };
-    const std::vector<CCase> cases = {
+    const std::vector<CEdge> cases = {
         {"an occurrence across a break", "cdefgabc", false, "gcdefg|abcg", 3},
         // A break stands where a C would, as far as the steps to and from it go.
         {"a break where the last note would be", "cdefgabc", false, "gcdefgab|dd", 1},
@@ -172,7 +167,7 @@ TEST(EarScan, LinesLookedAtTogetherKeepEveryRunToOneLine)
     // places found are then few enough for the windows around them to be
     // scanned, not the lines whole.
     const std::string strPad(60, 'e');
-    for (const CCase& c : cases) {
+    for (const CEdge& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string letters = strPad + c.letters + strPad;
         ASSERT_EQ(ReferenceDistance(c.query, c.bContour, letters), c.nExpected);
