@@ -540,6 +540,57 @@ void MatchBatch(CEntryBatch& batch, bool bIgnoreHarmony, bool bEarCode, const st
 
 } // namespace
 
+namespace {
+
+// The ranges of paths [first, second) that hold the entries below folders
+// (absolute), when they are few enough to be read through the index by
+// path: at most a quarter of the entries. Read in the order of the paths,
+// entry after entry, they cost more each than the whole table read in the
+// order it lies in. None: the whole table is read.
+std::vector<std::pair<std::string, std::string>> RangesWorthReading(sqlite3* pDb,
+                                                                    const std::vector<std::string>& folders)
+{
+    std::vector<std::string> prefixes;
+    for (const std::string& folder : folders)
+        prefixes.push_back(folder.empty() || folder.back() != '/' ? folder + '/' : folder);
+    std::sort(prefixes.begin(), prefixes.end());
+    // A folder below another one given is read with it.
+    std::vector<std::string> outermost;
+    for (std::string& prefix : prefixes)
+        if (outermost.empty() || !prefix.starts_with(outermost.back()))
+            outermost.push_back(std::move(prefix));
+    if (outermost.empty())
+        return {};
+    // Row numbers only grow: the last one is about the number of entries.
+    const long long nMost = QueryInteger(pDb, "SELECT max(rowid) FROM file_codes", "reading the cache") / 4;
+    Statement count = Prepare(pDb, "SELECT count(*) FROM (SELECT 1 FROM file_codes "
+                                   "WHERE path >= ?1 AND path < ?2 LIMIT ?3)");
+    std::vector<std::pair<std::string, std::string>> ranges;
+    long long nInRanges = 0;
+    for (const std::string& prefix : outermost) {
+        // Every path that starts with prefix, and no other: prefix ends in
+        // '/', and '0' is the byte after it.
+        std::string end = prefix;
+        end.back() = '0';
+        sqlite3_stmt* const s = count.get();
+        sqlite3_bind_blob(s, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(s, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 3, nMost - nInRanges + 1);
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW)
+            ThrowSqlite(pDb, rc, "reading the cache");
+        nInRanges += sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (nInRanges > nMost)
+            return {};
+        ranges.emplace_back(prefix, std::move(end));
+    }
+    return ranges;
+}
+
+} // namespace
+
 std::function<bool(std::string_view)> CCodeCache::BelowOrAmong(const std::vector<std::string>& folders,
                                                               std::vector<std::string> files)
 {
@@ -568,12 +619,14 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
 {
     if (folders.empty() && files.empty())
         return CCachedMatches{};
-    return MatchEntriesWhere(BelowOrAmong(folders, files), bIgnoreHarmony, match, isCancelled, bEarCode);
+    return MatchEntriesWhere(BelowOrAmong(folders, files), bIgnoreHarmony, match, isCancelled, bEarCode,
+                             files.empty() ? folders : std::vector<std::string>{});
 }
 
 CCachedMatches CCodeCache::MatchEntriesWhere(const std::function<bool(std::string_view)>& isWanted,
                                              bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
-                                             const std::function<bool()>& isCancelled, bool bEarCode)
+                                             const std::function<bool()>& isCancelled, bool bEarCode,
+                                             const std::vector<std::string>& onlyBelow)
 {
     CCachedMatches matches;
     std::lock_guard dbLock(m_dbMutex);
@@ -656,12 +709,15 @@ CCachedMatches CCodeCache::MatchEntriesWhere(const std::function<bool(std::strin
     sqlite3* const pDb = m_pDb;
     try {
         ExecOrThrow(pDb, "BEGIN", "reading the cache");
+        const std::vector<std::pair<std::string, std::string>> ranges = RangesWorthReading(pDb, onlyBelow);
         // The lines are asked for only when wanted: an entry's columns are
         // read up to the last one asked for.
-        Statement stmt = Prepare(pDb, bEarCode ? "SELECT path, size, mtime_ns, inode, notes, codes, device, ctime_ns, "
-                                                 "line_notes, lines FROM file_codes"
-                                               : "SELECT path, size, mtime_ns, inode, notes, codes, device, ctime_ns "
-                                                 "FROM file_codes");
+        const std::string strSelect = std::string(bEarCode ? "SELECT path, size, mtime_ns, inode, notes, codes, device, "
+                                                             "ctime_ns, line_notes, lines FROM file_codes"
+                                                           : "SELECT path, size, mtime_ns, inode, notes, codes, device, "
+                                                             "ctime_ns FROM file_codes") +
+                                      (ranges.empty() ? "" : " WHERE path >= ?1 AND path < ?2");
+        Statement stmt = Prepare(pDb, strSelect.c_str());
         sqlite3_stmt* const s = stmt.get();
         auto batch = std::make_unique<CEntryBatch>();
         auto send = [&] {
@@ -689,47 +745,62 @@ CCachedMatches CCodeCache::MatchEntriesWhere(const std::function<bool(std::strin
             const auto nBytes = static_cast<std::size_t>(sqlite3_column_bytes(s, nColumn));
             return p ? std::string_view(p, nBytes) : std::string_view();
         };
-        int rc;
-        for (std::size_t nRow = 0; (rc = sqlite3_step(s)) == SQLITE_ROW; ++nRow) {
-            if (nRow % 256 == 0 && isCancelled && isCancelled())
-                break;
-            const std::string_view path = blob(0);
-            if (!isWanted(path))
-                continue;
-            const long long nNotes = sqlite3_column_int64(s, 4);
-            if (nNotes < 0 || nNotes > 0xFFFFFFFFLL)
-                continue;
-            CEntryBatch::CEntry entry;
-            entry.nNotes = static_cast<std::size_t>(nNotes);
-            if (bEarCode) {
-                // An entry made without its lines (-1) has no ear code: its
-                // file is read.
-                const long long nLineNotes = sqlite3_column_int64(s, 8);
-                if (nLineNotes < 0 || nLineNotes > 0xFFFFFFFFLL)
+        // Reads the rows the statement gives into batches; false once the
+        // search is given up.
+        std::size_t nRow = 0;
+        auto readRows = [&] {
+            int rc;
+            for (; (rc = sqlite3_step(s)) == SQLITE_ROW; ++nRow) {
+                if (nRow % 256 == 0 && isCancelled && isCancelled())
+                    return false;
+                const std::string_view path = blob(0);
+                if (!isWanted(path))
                     continue;
-                entry.nLineNotes = static_cast<std::size_t>(nLineNotes);
+                const long long nNotes = sqlite3_column_int64(s, 4);
+                if (nNotes < 0 || nNotes > 0xFFFFFFFFLL)
+                    continue;
+                CEntryBatch::CEntry entry;
+                entry.nNotes = static_cast<std::size_t>(nNotes);
+                if (bEarCode) {
+                    // An entry made without its lines (-1) has no ear code: its
+                    // file is read.
+                    const long long nLineNotes = sqlite3_column_int64(s, 8);
+                    if (nLineNotes < 0 || nLineNotes > 0xFFFFFFFFLL)
+                        continue;
+                    entry.nLineNotes = static_cast<std::size_t>(nLineNotes);
+                }
+                entry.stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
+                entry.stamp.nMtimeNs = sqlite3_column_int64(s, 2);
+                entry.stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
+                entry.stamp.nDevice = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
+                entry.stamp.nCtimeNs = sqlite3_column_int64(s, 7);
+                entry.nPathSize = path.size();
+                entry.nPath = keep(path);
+                const std::string_view codes = blob(5);
+                entry.nCodesSize = codes.size();
+                entry.nCodes = keep(codes);
+                if (bEarCode) {
+                    const std::string_view lines = blob(9);
+                    entry.nLinesSize = lines.size();
+                    entry.nLines = keep(lines);
+                }
+                batch->entries.push_back(entry);
+                if (batch->entries.size() >= kBatchEntries || batch->text.size() >= kBatchBytes)
+                    send();
             }
-            entry.stamp.nSize = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
-            entry.stamp.nMtimeNs = sqlite3_column_int64(s, 2);
-            entry.stamp.nInode = static_cast<std::uint64_t>(sqlite3_column_int64(s, 3));
-            entry.stamp.nDevice = static_cast<std::uint64_t>(sqlite3_column_int64(s, 6));
-            entry.stamp.nCtimeNs = sqlite3_column_int64(s, 7);
-            entry.nPathSize = path.size();
-            entry.nPath = keep(path);
-            const std::string_view codes = blob(5);
-            entry.nCodesSize = codes.size();
-            entry.nCodes = keep(codes);
-            if (bEarCode) {
-                const std::string_view lines = blob(9);
-                entry.nLinesSize = lines.size();
-                entry.nLines = keep(lines);
-            }
-            batch->entries.push_back(entry);
-            if (batch->entries.size() >= kBatchEntries || batch->text.size() >= kBatchBytes)
-                send();
+            if (rc != SQLITE_DONE)
+                ThrowSqlite(pDb, rc, "reading the cache");
+            return true;
+        };
+        if (ranges.empty())
+            readRows();
+        for (const auto& [first, second] : ranges) {
+            sqlite3_reset(s);
+            sqlite3_bind_blob(s, 1, first.data(), static_cast<int>(first.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(s, 2, second.data(), static_cast<int>(second.size()), SQLITE_STATIC);
+            if (!readRows())
+                break;
         }
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            ThrowSqlite(pDb, rc, "reading the cache");
         send();
         stmt.reset();
         Exec(pDb, "COMMIT");

@@ -121,10 +121,13 @@ public:
     static std::function<bool(std::string_view)> BelowOrAmong(const std::vector<std::string>& folders,
                                                              std::vector<std::string> files);
     // The same for the entries whose absolute paths isWanted takes (asked on
-    // the cache's reading thread, entry after entry).
+    // the cache's reading thread, entry after entry). When onlyBelow names
+    // folders (absolute), isWanted takes nothing outside them: a few of many
+    // entries below them are then read alone, by their paths.
     CCachedMatches MatchEntriesWhere(const std::function<bool(std::string_view)>& isWanted, bool bIgnoreHarmony,
                                      const std::function<int(std::string_view)>& match,
-                                     const std::function<bool()>& isCancelled, bool bEarCode = false);
+                                     const std::function<bool()>& isCancelled, bool bEarCode = false,
+                                     const std::vector<std::string>& onlyBelow = {});
 
     // Enters (or replaces) a file's codes, packed, read from the file with
     // this stamp. Written with the next batch, on the cache's own thread.

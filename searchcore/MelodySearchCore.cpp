@@ -68,7 +68,9 @@ void CMelodySearchCore::MatchCachedCodes(std::vector<std::string> folders, std::
         folder = Absolute(folder);
     for (std::string& file : files)
         file = Absolute(file);
-    StartMatching(CCodeCache::BelowOrAmong(folders, std::move(files)));
+    // Below folders alone, the cache may read only their entries.
+    std::vector<std::string> onlyBelow = files.empty() ? folders : std::vector<std::string>{};
+    StartMatching(CCodeCache::BelowOrAmong(folders, std::move(files)), std::move(onlyBelow));
 }
 
 void CMelodySearchCore::MatchCachedCodesOfFilesToCome(std::size_t nEntriesBeforeFilesKnown)
@@ -112,13 +114,14 @@ void CMelodySearchCore::WakeFilesWait()
     m_filesKnown.notify_all();
 }
 
-void CMelodySearchCore::StartMatching(std::function<bool(std::string_view)> isWanted)
+void CMelodySearchCore::StartMatching(std::function<bool(std::string_view)> isWanted,
+                                      std::vector<std::string> onlyBelow)
 {
     m_bMatchesReady = false;
     m_bMatched = false;
     // The cached codes come as pitch classes: a typed melody matches them as
     // they are, a sung one in letters.
-    m_matcher = std::thread([this, isWanted = std::move(isWanted)] {
+    m_matcher = std::thread([this, isWanted = std::move(isWanted), onlyBelow = std::move(onlyBelow)] {
         auto match = [this](std::string_view classes) {
             if (!m_query.matchFileCode)
                 return m_classMatcher.Match(classes);
@@ -132,7 +135,7 @@ void CMelodySearchCore::StartMatching(std::function<bool(std::string_view)> isWa
         const bool bEarCode = m_query.matchFileCode && m_query.bEarCode;
         m_matches = m_pCache->MatchEntriesWhere(
             isWanted, m_query.bIgnoreHarmony || bEarCode, match,
-            [this] { return m_bStopped || (m_isStopped && m_isStopped()); }, bEarCode);
+            [this] { return m_bStopped || (m_isStopped && m_isStopped()); }, bEarCode, onlyBelow);
         m_bMatched = true;
     });
 }

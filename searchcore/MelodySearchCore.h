@@ -121,8 +121,9 @@ private:
     void Add(const std::string& path, bool bStamp, const CFileStamp* pStamp);
     void Resolve(CLookedAt& file);
     void TakeMatches();
-    // Starts the thread that matches the cached codes of the entries isWanted takes.
-    void StartMatching(std::function<bool(std::string_view)> isWanted);
+    // Starts the thread that matches the cached codes of the entries isWanted
+    // takes (none outside onlyBelow, when it names folders).
+    void StartMatching(std::function<bool(std::string_view)> isWanted, std::vector<std::string> onlyBelow = {});
 
     const CSearchQuery m_query;
     CCodeCache* const m_pCache;

@@ -745,6 +745,68 @@ TEST_F(CodeCache, MatchEntriesGivesEachOfManyEntriesItsOwnResult)
     EXPECT_LT(nSome, static_cast<std::size_t>(kEntries - (kEntries + 6) / 7));
 }
 
+// A search below a few folders of a large cache reads their entries alone,
+// by their paths: it must take every entry below them and no other, folders
+// whose names only begin alike included, whichever way the entries are read.
+TEST_F(CodeCache, MatchEntriesBelowFewOfManyFoldersTakesTheirEntriesAlone)
+{
+    const std::vector<std::string> below = {"/small/a.mid", "/small/sub/b.mid", "/small/\xff\x01.mid",
+                                            "/few/c.mid"};
+    const std::vector<std::string> beside = {"/small-b/d.mid", "/small0/e.mid", "/smallz/f.mid", "/small.mid",
+                                             "/sma/g.mid", "/fewer/h.mid"};
+    std::vector<std::string> all = below;
+    all.insert(all.end(), beside.begin(), beside.end());
+    for (int i = 0; i < 400; ++i)
+        all.push_back("/many/f" + std::to_string(i) + ".mid");
+    const CFileStamp stamp{1, 2, 3, 4, 5};
+    {
+        std::string strProblem;
+        std::unique_ptr<CCodeCache> pCache = CCodeCache::Open(m_cacheFile, strProblem);
+        ASSERT_TRUE(pCache) << strProblem;
+        CFileCodes codes;
+        codes.strAll = codes.strWithoutHarmony = "cdefgab";
+        CPackedCodes packed;
+        packed.bPacked = PackCodes(codes, packed.packed);
+        packed.nNotes = static_cast<std::uint32_t>(codes.strAll.size());
+        for (const std::string& path : all)
+            pCache->Store(path, stamp, packed);
+    }
+    std::string strProblem;
+    const std::unique_ptr<CCodeCache> pCache = OpenWithoutLoading(m_cacheFile, strProblem);
+    ASSERT_TRUE(pCache) << strProblem;
+    const struct {
+        std::vector<std::string> folders;
+        std::vector<std::string> taken;
+    } cases[] = {
+        {{"/small", "/few"}, below},
+        {{"/small/", "/small/sub", "/few"}, below}, // one folder inside another
+        {{"/small/sub"}, {"/small/sub/b.mid"}},
+        {{"/many", "/small", "/few"}, {}},          // most of the entries: the whole table read
+        {{"/nothing"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folders.front() + (c.folders.size() > 1 ? " and more" : ""));
+        CCachedMatches matches = pCache->MatchEntries(c.folders, {}, false, [](std::string_view) { return 7; }, {});
+        std::vector<std::string> taken;
+        for (const std::string& path : all)
+            if (const std::optional<int> nResult = matches.Take(path, stamp)) {
+                EXPECT_EQ(*nResult, 7);
+                bool bBelow = false;
+                for (const std::string& folder : c.folders)
+                    bBelow = bBelow || path.starts_with(folder.back() == '/' ? folder : folder + '/');
+                EXPECT_TRUE(bBelow) << path << " was not asked for";
+                taken.push_back(path);
+            }
+        if (!c.taken.empty())
+            EXPECT_EQ(taken, c.taken);
+        else if (c.folders.size() == 1)
+            EXPECT_TRUE(taken.empty());
+        else
+            EXPECT_EQ(taken.size(), below.size() + 400);
+        EXPECT_EQ(matches.Size(), taken.size());
+    }
+}
+
 // Changes the lines of every entry that has lines with damage(count, bytes).
 void DamageLines(const std::string& file, const std::function<void(sqlite3_int64&, std::string&)>& damage)
 {
