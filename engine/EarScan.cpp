@@ -125,6 +125,7 @@ inline __attribute__((always_inline)) int ScanKeys(const W (*eqRows)[kLanes], co
     }
 MIDI_SCAN_KEYS(ScanKeys16x1, Lanes16, std::uint16_t, 1)
 MIDI_SCAN_KEYS(ScanKeys16x2, Lanes16, std::uint16_t, 2)
+MIDI_SCAN_KEYS(ScanKeys16x4, Lanes16, std::uint16_t, 4)
 MIDI_SCAN_KEYS(ScanKeys32x1, Lanes32, std::uint32_t, 1)
 MIDI_SCAN_KEYS(ScanKeys32x2, Lanes32, std::uint32_t, 2)
 MIDI_SCAN_KEYS(ScanKeys64x1, Lanes64, std::uint64_t, 1)
@@ -466,11 +467,16 @@ int CEarScanner::LineDistance(std::string_view line, bool bClasses, int nBest) c
     const int nLast = static_cast<int>(nLength) - 1;
     // A run nearer than nBest has fewer than nLength + nBest notes (a step
     // more for a contour): pieces that overlap by that much hold it whole.
-    // Lines long enough are scanned as two pieces side by side.
+    // Lines long enough are scanned as two pieces side by side, or four for
+    // a melody in lanes of 16 bits: each step waits on the one before, and
+    // four keep the processor busy while they wait.
     const std::size_t nOverlap = nLength + static_cast<std::size_t>(nBest) + 1;
     const bool bTwo = n >= 4 * nOverlap;
     int nDistance;
-    if (bTwo) {
+    if (n >= 8 * nOverlap && !m_bContour && nLength <= 16) {
+        const CPieces<4> four(p, n, nOverlap);
+        nDistance = ScanKeys16x4(m_eq16, pRow, four.starts, four.nLength, nLast);
+    } else if (bTwo) {
         const CPieces<2> two(p, n, nOverlap);
         if (m_bContour)
             nDistance = ScanSteps<2>(m_eqSteps.data(), pRow, two.starts, two.nLength, nLast);
