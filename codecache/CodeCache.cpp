@@ -542,6 +542,19 @@ void MatchBatch(CEntryBatch& batch, bool bIgnoreHarmony, bool bEarCode, const st
 
 namespace {
 
+// What the paths below a folder start with.
+std::string PrefixOfFolder(const std::string& folder)
+{
+    return folder.empty() || folder.back() != '/' ? folder + '/' : folder;
+}
+
+// Binds the range of paths [first, second) to parameters 1 and 2.
+void BindPathRange(sqlite3_stmt* s, const std::string& first, const std::string& second)
+{
+    sqlite3_bind_blob(s, 1, first.data(), static_cast<int>(first.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(s, 2, second.data(), static_cast<int>(second.size()), SQLITE_STATIC);
+}
+
 // The ranges of paths [first, second) that hold the entries below folders
 // (absolute), when they are few enough to be read through the index by
 // path: at most a quarter of the entries. Read in the order of the paths,
@@ -552,7 +565,7 @@ std::vector<std::pair<std::string, std::string>> RangesWorthReading(sqlite3* pDb
 {
     std::vector<std::string> prefixes;
     for (const std::string& folder : folders)
-        prefixes.push_back(folder.empty() || folder.back() != '/' ? folder + '/' : folder);
+        prefixes.push_back(PrefixOfFolder(folder));
     std::sort(prefixes.begin(), prefixes.end());
     // A folder below another one given is read with it.
     std::vector<std::string> outermost;
@@ -573,8 +586,7 @@ std::vector<std::pair<std::string, std::string>> RangesWorthReading(sqlite3* pDb
         std::string end = prefix;
         end.back() = '0';
         sqlite3_stmt* const s = count.get();
-        sqlite3_bind_blob(s, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(s, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
+        BindPathRange(s, prefix, end);
         sqlite3_bind_int64(s, 3, nMost - nInRanges + 1);
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW)
@@ -591,8 +603,8 @@ std::vector<std::pair<std::string, std::string>> RangesWorthReading(sqlite3* pDb
 
 } // namespace
 
-std::function<bool(std::string_view)> CCodeCache::BelowOrAmong(const std::vector<std::string>& folders,
-                                                              std::vector<std::string> files)
+CCodeCache::CWantedEntries CCodeCache::BelowOrAmong(const std::vector<std::string>& folders,
+                                                   std::vector<std::string> files)
 {
     // Held in one place that never moves: the index views the files' paths.
     struct CWanted {
@@ -602,15 +614,18 @@ std::function<bool(std::string_view)> CCodeCache::BelowOrAmong(const std::vector
     };
     auto pWanted = std::make_shared<CWanted>();
     for (const std::string& folder : folders)
-        pWanted->prefixes.push_back(folder.empty() || folder.back() != '/' ? folder + '/' : folder);
+        pWanted->prefixes.push_back(PrefixOfFolder(folder));
+    // Below folders alone, the cache may read only their entries.
+    std::vector<std::string> onlyBelow = files.empty() ? folders : std::vector<std::string>{};
     pWanted->files = std::move(files);
     pWanted->index.insert(pWanted->files.begin(), pWanted->files.end());
-    return [pWanted](std::string_view path) {
+    auto isWanted = [pWanted](std::string_view path) {
         for (const std::string& prefix : pWanted->prefixes)
             if (path.size() > prefix.size() && path.starts_with(prefix))
                 return true;
         return pWanted->index.contains(path);
     };
+    return {std::move(isWanted), std::move(onlyBelow)};
 }
 
 CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
@@ -619,15 +634,14 @@ CCachedMatches CCodeCache::MatchEntries(const std::vector<std::string>& folders,
 {
     if (folders.empty() && files.empty())
         return CCachedMatches{};
-    return MatchEntriesWhere(BelowOrAmong(folders, files), bIgnoreHarmony, match, isCancelled, bEarCode,
-                             files.empty() ? folders : std::vector<std::string>{});
+    return MatchEntriesWhere(BelowOrAmong(folders, files), bIgnoreHarmony, match, isCancelled, bEarCode);
 }
 
-CCachedMatches CCodeCache::MatchEntriesWhere(const std::function<bool(std::string_view)>& isWanted,
-                                             bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
-                                             const std::function<bool()>& isCancelled, bool bEarCode,
-                                             const std::vector<std::string>& onlyBelow)
+CCachedMatches CCodeCache::MatchEntriesWhere(const CWantedEntries& wanted, bool bIgnoreHarmony,
+                                             const std::function<int(std::string_view)>& match,
+                                             const std::function<bool()>& isCancelled, bool bEarCode)
 {
+    const std::function<bool(std::string_view)>& isWanted = wanted.isWanted;
     CCachedMatches matches;
     std::lock_guard dbLock(m_dbMutex);
 
@@ -709,7 +723,7 @@ CCachedMatches CCodeCache::MatchEntriesWhere(const std::function<bool(std::strin
     sqlite3* const pDb = m_pDb;
     try {
         ExecOrThrow(pDb, "BEGIN", "reading the cache");
-        const std::vector<std::pair<std::string, std::string>> ranges = RangesWorthReading(pDb, onlyBelow);
+        const std::vector<std::pair<std::string, std::string>> ranges = RangesWorthReading(pDb, wanted.onlyBelow);
         // The lines are asked for only when wanted: an entry's columns are
         // read up to the last one asked for.
         const std::string strSelect = std::string(bEarCode ? "SELECT path, size, mtime_ns, inode, notes, codes, device, "
@@ -796,8 +810,7 @@ CCachedMatches CCodeCache::MatchEntriesWhere(const std::function<bool(std::strin
             readRows();
         for (const auto& [first, second] : ranges) {
             sqlite3_reset(s);
-            sqlite3_bind_blob(s, 1, first.data(), static_cast<int>(first.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(s, 2, second.data(), static_cast<int>(second.size()), SQLITE_STATIC);
+            BindPathRange(s, first, second);
             if (!readRows())
                 break;
         }

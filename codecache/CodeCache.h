@@ -116,18 +116,22 @@ public:
     CCachedMatches MatchEntries(const std::vector<std::string>& folders, const std::vector<std::string>& files,
                                 bool bIgnoreHarmony, const std::function<int(std::string_view)>& match,
                                 const std::function<bool()>& isCancelled, bool bEarCode = false);
-    // Whether an absolute path lies below one of folders or is one of files
-    // (absolute paths): the entries MatchEntries takes.
-    static std::function<bool(std::string_view)> BelowOrAmong(const std::vector<std::string>& folders,
-                                                             std::vector<std::string> files);
-    // The same for the entries whose absolute paths isWanted takes (asked on
-    // the cache's reading thread, entry after entry). When onlyBelow names
-    // folders (absolute), isWanted takes nothing outside them: a few of many
-    // entries below them are then read alone, by their paths.
-    CCachedMatches MatchEntriesWhere(const std::function<bool(std::string_view)>& isWanted, bool bIgnoreHarmony,
+    // The entries a matching takes: those whose absolute paths isWanted
+    // takes (asked on the cache's reading thread, entry after entry). When
+    // onlyBelow names folders (absolute), isWanted takes nothing outside
+    // them: a few of many entries below them are then read alone, by their
+    // paths.
+    struct CWantedEntries {
+        std::function<bool(std::string_view)> isWanted;
+        std::vector<std::string> onlyBelow;
+    };
+    // The entries below one of folders or among files (absolute paths): the
+    // entries MatchEntries takes.
+    static CWantedEntries BelowOrAmong(const std::vector<std::string>& folders, std::vector<std::string> files);
+    // The same for the wanted entries.
+    CCachedMatches MatchEntriesWhere(const CWantedEntries& wanted, bool bIgnoreHarmony,
                                      const std::function<int(std::string_view)>& match,
-                                     const std::function<bool()>& isCancelled, bool bEarCode = false,
-                                     const std::vector<std::string>& onlyBelow = {});
+                                     const std::function<bool()>& isCancelled, bool bEarCode = false);
 
     // Enters (or replaces) a file's codes, packed, read from the file with
     // this stamp. Written with the next batch, on the cache's own thread.

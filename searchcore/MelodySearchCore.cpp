@@ -68,9 +68,7 @@ void CMelodySearchCore::MatchCachedCodes(std::vector<std::string> folders, std::
         folder = Absolute(folder);
     for (std::string& file : files)
         file = Absolute(file);
-    // Below folders alone, the cache may read only their entries.
-    std::vector<std::string> onlyBelow = files.empty() ? folders : std::vector<std::string>{};
-    StartMatching(CCodeCache::BelowOrAmong(folders, std::move(files)), std::move(onlyBelow));
+    StartMatching(CCodeCache::BelowOrAmong(folders, std::move(files)));
 }
 
 void CMelodySearchCore::MatchCachedCodesOfFilesToCome(std::size_t nEntriesBeforeFilesKnown)
@@ -79,7 +77,7 @@ void CMelodySearchCore::MatchCachedCodesOfFilesToCome(std::size_t nEntriesBefore
         return;
     // Asked on the matching thread alone.
     m_bFilesToCome = true;
-    StartMatching([this, nUnknown = std::size_t{0}, nEntriesBeforeFilesKnown](std::string_view path) mutable {
+    StartMatching({[this, nUnknown = std::size_t{0}, nEntriesBeforeFilesKnown](std::string_view path) mutable {
         if (!m_bFilesKnown.load(std::memory_order_acquire)) {
             if (++nUnknown <= nEntriesBeforeFilesKnown)
                 return true;
@@ -89,7 +87,7 @@ void CMelodySearchCore::MatchCachedCodesOfFilesToCome(std::size_t nEntriesBefore
                 return false; // stopped: the matching ends at its next look
         }
         return m_filesToComeIndex.contains(path);
-    });
+    }, {}}); // the catalogue's files may lie anywhere
 }
 
 void CMelodySearchCore::FilesToCome(std::size_t nFiles, const std::function<std::string_view(std::size_t)>& pathOf)
@@ -114,14 +112,13 @@ void CMelodySearchCore::WakeFilesWait()
     m_filesKnown.notify_all();
 }
 
-void CMelodySearchCore::StartMatching(std::function<bool(std::string_view)> isWanted,
-                                      std::vector<std::string> onlyBelow)
+void CMelodySearchCore::StartMatching(CCodeCache::CWantedEntries wanted)
 {
     m_bMatchesReady = false;
     m_bMatched = false;
     // The cached codes come as pitch classes: a typed melody matches them as
     // they are, a sung one in letters.
-    m_matcher = std::thread([this, isWanted = std::move(isWanted), onlyBelow = std::move(onlyBelow)] {
+    m_matcher = std::thread([this, wanted = std::move(wanted)] {
         auto match = [this](std::string_view classes) {
             if (!m_query.matchFileCode)
                 return m_classMatcher.Match(classes);
@@ -134,8 +131,8 @@ void CMelodySearchCore::StartMatching(std::function<bool(std::string_view)> isWa
         };
         const bool bEarCode = m_query.matchFileCode && m_query.bEarCode;
         m_matches = m_pCache->MatchEntriesWhere(
-            isWanted, m_query.bIgnoreHarmony || bEarCode, match,
-            [this] { return m_bStopped || (m_isStopped && m_isStopped()); }, bEarCode, onlyBelow);
+            wanted, m_query.bIgnoreHarmony || bEarCode, match,
+            [this] { return m_bStopped || (m_isStopped && m_isStopped()); }, bEarCode);
         m_bMatched = true;
     });
 }

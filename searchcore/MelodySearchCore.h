@@ -30,12 +30,11 @@
 #include <vector>
 
 #include "CachedMatches.h"
+#include "CodeCache.h"
 #include "File.h"
 #include "MelodyPosition.h"
 #include "NearClassMatcher.h"
 #include "ParallelReader.h"
-
-class CCodeCache;
 
 // What is searched for, fixed for a whole run: the melody and the options
 // (nWrongNotes 0 is the exact search) and, for a search by ear, its matcher.
@@ -121,9 +120,8 @@ private:
     void Add(const std::string& path, bool bStamp, const CFileStamp* pStamp);
     void Resolve(CLookedAt& file);
     void TakeMatches();
-    // Starts the thread that matches the cached codes of the entries isWanted
-    // takes (none outside onlyBelow, when it names folders).
-    void StartMatching(std::function<bool(std::string_view)> isWanted, std::vector<std::string> onlyBelow = {});
+    // Starts the thread that matches the cached codes of the wanted entries.
+    void StartMatching(CCodeCache::CWantedEntries wanted);
 
     const CSearchQuery m_query;
     CCodeCache* const m_pCache;
