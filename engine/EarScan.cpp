@@ -305,9 +305,7 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
                 hitOf(nPiece, hit);
                 any |= hit;
             }
-            std::uint64_t anyWords[4];
-            std::memcpy(anyWords, &any, sizeof anyWords);
-            if ((anyWords[0] | anyWords[1] | anyWords[2] | anyWords[3]) == 0)
+            if (!AnyByte(any))
                 return EHolds::kNo;
             for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
                 Bytes32 hit;
@@ -338,9 +336,7 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
             if (const EHolds holds = block(rest, j); holds != EHolds::kNo)
                 return holds;
         }
-        std::uint64_t words[4];
-        std::memcpy(words, &notClasses, sizeof words);
-        return (words[0] | words[1] | words[2] | words[3]) != 0 ? EHolds::kNotClasses : EHolds::kNo;
+        return AnyByte(notClasses) ? EHolds::kNotClasses : EHolds::kNo;
     }
 }
 
