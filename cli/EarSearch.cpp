@@ -123,8 +123,7 @@ void ScorePassedOverAgain(const std::vector<std::string>& paths, std::vector<int
         scoreInFull(all);
         return;
     }
-    std::vector<int> passedOver;
-    std::vector<std::size_t> passedOverAt; // their indices into paths
+    CPassedOver<std::size_t> passedOver; // by their indices into paths
     std::size_t nNext = 0;
     CMelodySearchCore search(
         query, pCache,
@@ -132,9 +131,8 @@ void ScorePassedOverAgain(const std::vector<std::string>& paths, std::vector<int
             const std::size_t i = nNext++;
             if (!result.error.empty())
                 return; // gone or changed since it was matched: no hit
-            if (IsPassedOver(result.nWrongNotes)) {
-                passedOver.push_back(result.nWrongNotes);
-                passedOverAt.push_back(i);
+            if (passedOver.IsPassedOverFile(result)) {
+                passedOver.Keep(result.nWrongNotes, i);
             } else if (result.bMatch) {
                 hitDistances.push_back(result.nWrongNotes);
                 onHit(i, result.nWrongNotes);
@@ -149,8 +147,8 @@ void ScorePassedOverAgain(const std::vector<std::string>& paths, std::vector<int
     }
     search.Finish();
     std::vector<std::size_t> again;
-    for (const std::size_t k : PassedOverThatMayRank(passedOver, hitDistances, nTop))
-        again.push_back(passedOverAt[k]);
+    for (const std::size_t k : passedOver.ThoseThatMayRank(hitDistances, nTop))
+        again.push_back(passedOver.KeyAt(k));
     scoreInFull(again);
 }
 

@@ -143,9 +143,10 @@ int FullEarDistance(CCachedCodeReader& reader, const std::string& strPath, const
 
 // Scores again the files of paths that a search by ear passed over, given
 // the distances of the hits it found: each that is a hit goes to
-// onHit(index into paths, distance), in their order. Many are searched as a
-// search is, matched on the cached codes and read on the workers; those it
-// passes over in turn, and a few, one after another in full.
+// onHit(index into paths, distance). Many are searched as a search is,
+// matched on the cached codes and read on the workers; those that search
+// passes over in turn and may yet rank, and a few, one after another in
+// full.
 void ScorePassedOverAgain(const std::vector<std::string>& paths, std::vector<int> hitDistances, std::size_t nTop,
                           const CEarQuery& ear, const CSearchQuery& query, CCodeCache* pCache,
                           const std::function<bool()>& isStopped,
@@ -168,17 +169,24 @@ public:
         m_keys.push_back(std::move(key));
     }
 
-    // After the search (which ear's hope no longer holds): the files passed
-    // over that may yet be among the best nTop (PassedOverThatMayRank over
-    // the hits' distances) are scored again (ScorePassedOverAgain), the file
-    // of key at pathOf(key), and each that is a hit goes to onHit(key,
-    // distance), in the order they were kept.
+    // Where, in the order kept, the files stand that may yet be among the
+    // best nTop (PassedOverThatMayRank over the hits' distances).
+    std::vector<std::size_t> ThoseThatMayRank(const std::vector<int>& hitDistances, std::size_t nTop) const
+    {
+        return PassedOverThatMayRank(m_results, hitDistances, nTop);
+    }
+    const Key& KeyAt(std::size_t i) const { return m_keys[i]; }
+
+    // After the search (which ear's hope no longer holds): the files that
+    // may yet be among the best nTop are scored again (ScorePassedOverAgain),
+    // the file of key at pathOf(key), and each that is a hit goes to
+    // onHit(key, distance).
     template <class PathOf, class OnHit>
     void ScoreThoseThatMayRank(const std::vector<int>& hitDistances, std::size_t nTop, const CEarQuery& ear,
                                const CSearchQuery& query, CCodeCache* pCache, const std::function<bool()>& isStopped,
                                PathOf&& pathOf, OnHit&& onHit) const
     {
-        const std::vector<std::size_t> mayRank = PassedOverThatMayRank(m_results, hitDistances, nTop);
+        const std::vector<std::size_t> mayRank = ThoseThatMayRank(hitDistances, nTop);
         std::vector<std::string> paths;
         paths.reserve(mayRank.size());
         for (const std::size_t i : mayRank)
