@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr std::size_t kKeys = 12;
 constexpr std::size_t kLanes = CEarScanner::kLanes;
+constexpr std::size_t kRows = CEarScanner::kRows;
 constexpr std::uint8_t kNoClass = 12; // the row of bytes that are no note
 
 // The row of each byte: its pitch class, kNoClass for any other byte.
@@ -130,6 +133,101 @@ MIDI_SCAN_KEYS(ScanKeys32x1, Lanes32, std::uint32_t, 1)
 MIDI_SCAN_KEYS(ScanKeys32x2, Lanes32, std::uint32_t, 2)
 MIDI_SCAN_KEYS(ScanKeys64x1, Lanes64, std::uint64_t, 1)
 #undef MIDI_SCAN_KEYS
+
+// The packed scan: eight pieces of a line side by side, their 96 lanes
+// (eight times the twelve keys, none left empty) in kVectors vectors of V.
+// A vector's lanes belong to two pieces or more; its masks for a step are
+// the parts of each piece's row ORed together (table: for each vector, its
+// kParts parts, the first belonging to piece 32v/12 for lanes of 32, the
+// rows of each). Fewer instructions a note than four pieces of sixteen
+// lanes, and as many steps in flight as there are vectors.
+template <class V, std::size_t kVectors, std::size_t kParts>
+inline __attribute__((always_inline)) int ScanKeysPacked(const std::uint16_t* table, const std::uint8_t* pRow,
+                                                         const unsigned char* const* starts, std::size_t n, int nLast)
+{
+    constexpr std::size_t kWidth = sizeof(V) / sizeof(std::uint16_t);
+    constexpr std::size_t kStreams = kVectors * kWidth / kKeys;
+    static_assert(kStreams * kKeys == kVectors * kWidth && kStreams == CEarScanner::kPackedPieces);
+    V pv[kVectors], mv[kVectors], score[kVectors], best[kVectors];
+    for (std::size_t v = 0; v < kVectors; ++v) {
+        pv[v] = ~V{};
+        mv[v] = V{};
+        score[v] = best[v] = V{} + static_cast<std::uint16_t>(nLast + 1);
+    }
+    const auto nShift = static_cast<std::uint16_t>(nLast);
+    for (std::size_t j = 0; j < n; ++j) {
+        std::size_t rows[kStreams];
+#pragma GCC unroll 8
+        for (std::size_t s = 0; s < kStreams; ++s)
+            rows[s] = pRow[starts[s][j]];
+#pragma GCC unroll 8
+        for (std::size_t v = 0; v < kVectors; ++v) {
+            const std::size_t nFirst = v * kWidth / kKeys;
+            const std::size_t nLastPiece = (v * kWidth + kWidth - 1) / kKeys;
+            V e;
+            std::memcpy(&e, table + ((v * kParts) * kRows + rows[nFirst]) * kWidth, sizeof e);
+#pragma GCC unroll 4
+            for (std::size_t a = 1; a <= nLastPiece - nFirst; ++a) {
+                V part;
+                std::memcpy(&part, table + ((v * kParts + a) * kRows + rows[nFirst + a]) * kWidth, sizeof part);
+                e |= part;
+            }
+            const V xv = e | mv[v];
+            const V xh = (((e & pv[v]) + pv[v]) ^ pv[v]) | e;
+            V ph = mv[v] | ~(xh | pv[v]);
+            V mh = pv[v] & xh;
+            score[v] += ((ph >> nShift) & 1) - ((mh >> nShift) & 1);
+            LowerTo(best[v], score[v]);
+            ph <<= 1;
+            mh <<= 1;
+            pv[v] = mh | ~(xv | ph);
+            mv[v] = ph & xv;
+        }
+    }
+    for (std::size_t v = 1; v < kVectors; ++v)
+        LowerTo(best[0], best[v]);
+    std::uint16_t nBest = best[0][0];
+    for (std::size_t t = 1; t < kWidth; ++t)
+        nBest = std::min<std::uint16_t>(nBest, best[0][t]);
+    return static_cast<int>(nBest);
+}
+
+// Where the processor has them, the packed scan in vectors of 32 lanes
+// (AVX-512) or of 16 (AVX2); none elsewhere, where four pieces are scanned.
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef std::uint16_t Lanes16x32 __attribute__((vector_size(32 * sizeof(std::uint16_t))));
+#if !defined(MIDI_NO_AVX512_CLONES)
+__attribute__((target("arch=x86-64-v4"))) int ScanKeys16x8Wide(const std::uint16_t* table, const std::uint8_t* pRow,
+                                                             const unsigned char* const* starts, std::size_t n,
+                                                             int nLast)
+{
+    return ScanKeysPacked<Lanes16x32, 3, CEarScanner::kPackedParts32>(table, pRow, starts, n, nLast);
+}
+#endif
+__attribute__((target("avx2"))) int ScanKeys16x8(const std::uint16_t* table, const std::uint8_t* pRow,
+                                                const unsigned char* const* starts, std::size_t n, int nLast)
+{
+    return ScanKeysPacked<Lanes16, 6, CEarScanner::kPackedParts16>(table, pRow, starts, n, nLast);
+}
+#endif
+
+enum class EPackedScan { kNone, kLanes16, kLanes32 };
+EPackedScan PackedScanOfProcessor()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+#if !defined(MIDI_NO_AVX512_CLONES)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512cd"))
+        return EPackedScan::kLanes32;
+#endif
+    if (__builtin_cpu_supports("avx2"))
+        return EPackedScan::kLanes16;
+#endif
+    return EPackedScan::kNone;
+}
+const EPackedScan kPackedScan = PackedScanOfProcessor();
 
 // A contour against kStreams pieces of one line in the same way, the
 // letters taken two at a time as the steps between them (n letters, n - 1
@@ -437,6 +535,20 @@ CEarScanner::CEarScanner(std::string_view code, bool bContour) : m_strCode(code)
             m_eq32[r][t] = static_cast<std::uint32_t>(m_eq64[r][t]);
             m_eq16[r][t] = static_cast<std::uint16_t>(m_eq64[r][t]);
         }
+    // Lane l of vector v of a packing holds key (vW + l) % 12 of piece
+    // (vW + l) / 12 (W lanes a vector); part a of v, piece vW / 12 + a.
+    auto pack = [this](auto& table) {
+        constexpr std::size_t kWidth = std::extent_v<std::remove_reference_t<decltype(table[0][0][0])>>;
+        for (std::size_t v = 0; v < std::size(table); ++v)
+            for (std::size_t a = 0; a < std::size(table[v]); ++a)
+                for (std::size_t r = 0; r < kRows; ++r)
+                    for (std::size_t l = 0; l < kWidth; ++l) {
+                        const std::size_t nLane = v * kWidth + l;
+                        table[v][a][r][l] = nLane / kKeys == v * kWidth / kKeys + a ? m_eq16[r][nLane % kKeys] : 0;
+                    }
+    };
+    pack(m_eqPacked32);
+    pack(m_eqPacked16);
 }
 
 int CEarScanner::LineDistance(std::string_view line, bool bClasses, int nBest) const
@@ -469,7 +581,17 @@ int CEarScanner::LineDistance(std::string_view line, bool bClasses, int nBest) c
     const std::size_t nOverlap = nLength + static_cast<std::size_t>(nBest) + 1;
     const bool bTwo = n >= 4 * nOverlap;
     int nDistance;
-    if (n >= 8 * nOverlap && !m_bContour && nLength <= 16) {
+    if (n >= 2 * kPackedPieces * nOverlap && !m_bContour && nLength <= 16 && kPackedScan != EPackedScan::kNone) {
+        const CPieces<kPackedPieces> eight(p, n, nOverlap);
+#if defined(__x86_64__) && defined(__GNUC__)
+#if !defined(MIDI_NO_AVX512_CLONES)
+        if (kPackedScan == EPackedScan::kLanes32)
+            nDistance = ScanKeys16x8Wide(&m_eqPacked32[0][0][0][0], pRow, eight.starts, eight.nLength, nLast);
+        else
+#endif
+            nDistance = ScanKeys16x8(&m_eqPacked16[0][0][0][0], pRow, eight.starts, eight.nLength, nLast);
+#endif
+    } else if (n >= 8 * nOverlap && !m_bContour && nLength <= 16) {
         const CPieces<4> four(p, n, nOverlap);
         nDistance = ScanKeys16x4(m_eq16, pRow, four.starts, four.nLength, nLast);
     } else if (bTwo) {

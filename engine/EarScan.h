@@ -52,6 +52,12 @@ public:
 
     static constexpr std::size_t kRows = 13;  // a pitch class each, then whatever is none
     static constexpr std::size_t kLanes = 16; // the twelve keys, four left empty
+    // Long lines are scanned as eight pieces side by side, their keys packed
+    // into vectors of 32 or 16 lanes: the parts of pieces a vector holds.
+    static constexpr std::size_t kPackedPieces = 8;
+    static constexpr std::size_t kPackedParts32 = 4;
+    static constexpr std::size_t kPackedParts16 = 2;
+    static constexpr std::size_t kPackedLanes = kPackedPieces * 12; // every key of every piece
 
 private:
     int Distance(std::string_view code, bool bClasses, int nMost) const;
@@ -75,6 +81,11 @@ private:
     alignas(64) std::uint64_t m_eq64[kRows][kLanes]{};
     alignas(64) std::uint32_t m_eq32[kRows][kLanes]{};
     alignas(32) std::uint16_t m_eq16[kRows][kLanes]{};
+    // m_eq16 for the eight pieces of a long line (kPackedPieces times the
+    // twelve keys), packed into vectors of 32 lanes and of 16: for each
+    // vector, each part it holds (a piece's keys), each row.
+    alignas(64) std::uint16_t m_eqPacked32[kPackedLanes / 32][kPackedParts32][kRows][32]{};
+    alignas(64) std::uint16_t m_eqPacked16[kPackedLanes / 16][kPackedParts16][kRows][16]{};
     std::array<std::uint64_t, 3> m_eqSteps{};
     // What an exact occurrence has: the melody's intervals (0 to 11 up from
     // each note to the next), or the contour's steps (0 up, 1 down, 2

@@ -56,7 +56,9 @@ CRandomCase MakeCase(std::mt19937& rng, std::size_t nLength, bool bContour)
     for (int l = 0; l < nLines; ++l) {
         if (l > 0)
             c.letters += kLineBreakLetter;
-        const int nNotes = pick(4) == 0 ? pick(4) : pick(700);
+        // Now and then a line long enough to be scanned as eight pieces
+        // side by side, whatever the query's length.
+        const int nNotes = pick(4) == 0 ? pick(4) : pick(6) == 0 ? 1200 + pick(1500) : pick(700);
         std::string line;
         for (int i = 0; i < nNotes; ++i)
             line += kPitchLetters[pick(pick(3) == 0 ? 3 : 12)];
