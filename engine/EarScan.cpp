@@ -354,6 +354,16 @@ inline ESpan SpanOf(const unsigned char* pFrom, const unsigned char* pTo)
     return span;
 }
 
+// The bytes of a block whose first kFilter units are the piece's.
+template <std::size_t kFilter>
+inline __attribute__((always_inline)) void HitsOf(const Bytes32* units, std::string_view piece, Bytes32& hit)
+{
+    hit = reinterpret_cast<Bytes32>(units[0] == static_cast<std::uint8_t>(piece[0]));
+#pragma GCC unroll 8
+    for (std::size_t k = 1; k < kFilter; ++k)
+        hit &= reinterpret_cast<Bytes32>(units[k] == static_cast<std::uint8_t>(piece[k]));
+}
+
 // FindPieces with the number of units looked at first fixed, so that the
 // scan of a block is unrolled whole.
 template <std::size_t kFilter, bool kContour, class OnPlace>
@@ -387,27 +397,28 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
         // The 32 places from note j on, their notes and the kFilter after
         // them at pBlock: each place where the first units of a piece stand
         // is tried.
-        auto block = [&](const unsigned char* pBlock, std::size_t j) __attribute__((always_inline)) {
-            Bytes32 units[kFilter];
+        // ORs into any the bytes of the 32 places from note j on (their
+        // notes and the kFilter after them at pBlock) where the first units
+        // of a piece stand; the units into units.
+        auto anyHit = [&](const unsigned char* pBlock, Bytes32* units, Bytes32& any) __attribute__((always_inline)) {
             BlockUnits<kFilter, kContour>(pBlock, 0, units, notClasses);
-            auto hitOf = [&](std::size_t nPiece, Bytes32& hit) __attribute__((always_inline)) {
-                hit = reinterpret_cast<Bytes32>(units[0] == static_cast<std::uint8_t>(pieces[nPiece][0]));
-#pragma GCC unroll 8
-                for (std::size_t k = 1; k < kFilter; ++k)
-                    hit &= reinterpret_cast<Bytes32>(units[k] == static_cast<std::uint8_t>(pieces[nPiece][k]));
-            };
-            // Most blocks hold no place of any piece: one test for them all.
-            Bytes32 any{};
             for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
                 Bytes32 hit;
-                hitOf(nPiece, hit);
+                HitsOf<kFilter>(units, pieces[nPiece], hit);
                 any |= hit;
             }
+        };
+        // Each place of those 32 where the first units of a piece stand is
+        // tried.
+        auto block = [&](const unsigned char* pBlock, std::size_t j) __attribute__((always_inline)) {
+            Bytes32 units[kFilter];
+            Bytes32 any{};
+            anyHit(pBlock, units, any);
             if (!AnyByte(any))
                 return EHolds::kNo;
             for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
                 Bytes32 hit;
-                hitOf(nPiece, hit);
+                HitsOf<kFilter>(units, pieces[nPiece], hit);
                 std::uint64_t words[4];
                 std::memcpy(words, &hit, sizeof words);
                 for (std::size_t w = 0; w < 4; ++w)
@@ -422,6 +433,22 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
         };
         std::size_t j = 0;
         // Blocks whose every note and the kFilter after it lie in the line.
+        // Most hold no place of any piece: four of them are tested at once
+        // (a test takes the vector apart), and only where one does are they
+        // looked at one by one.
+        constexpr std::size_t kTogether = 4;
+        for (; j + kTogether * 32 + kFilter <= n; j += kTogether * 32) {
+            Bytes32 units[kFilter];
+            Bytes32 any{};
+#pragma GCC unroll 4
+            for (std::size_t b = 0; b < kTogether; ++b)
+                anyHit(p + j + b * 32, units, any);
+            if (!AnyByte(any))
+                continue;
+            for (std::size_t b = 0; b < kTogether; ++b)
+                if (const EHolds holds = block(p + j + b * 32, j + b * 32); holds != EHolds::kNo)
+                    return holds;
+        }
         for (; j + 32 + kFilter <= n; j += 32)
             if (const EHolds holds = block(p + j, j); holds != EHolds::kNo)
                 return holds;
