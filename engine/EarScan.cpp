@@ -192,11 +192,43 @@ inline __attribute__((always_inline)) int ScanKeysPacked(const std::uint16_t* ta
     return static_cast<int>(nBest);
 }
 
-// Where the processor has them, the packed scan in vectors of 32 lanes
-// (AVX-512) or of 16 (AVX2); none elsewhere, where four pieces are scanned.
+// The vectors the processor has beyond the plainest: AVX2's of 32 bytes, and
+// AVX-512's of 64 (left out of a build without its clones, whose tests then
+// run the AVX2 code on a processor that has both).
 #if defined(__x86_64__) && defined(__GNUC__)
-typedef std::uint16_t Lanes16x32 __attribute__((vector_size(32 * sizeof(std::uint16_t))));
+#define MIDI_AVX2_VECTORS 1
 #if !defined(MIDI_NO_AVX512_CLONES)
+#define MIDI_WIDE_VECTORS 1
+#else
+#define MIDI_WIDE_VECTORS 0
+#endif
+#else
+#define MIDI_AVX2_VECTORS 0
+#define MIDI_WIDE_VECTORS 0
+#endif
+
+enum class EVectors { kPlain, kAvx2, kAvx512 };
+EVectors VectorsOfProcessor()
+{
+#if MIDI_AVX2_VECTORS
+    __builtin_cpu_init();
+#if MIDI_WIDE_VECTORS
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512cd"))
+        return EVectors::kAvx512;
+#endif
+    if (__builtin_cpu_supports("avx2"))
+        return EVectors::kAvx2;
+#endif
+    return EVectors::kPlain;
+}
+const EVectors kVectors = VectorsOfProcessor();
+
+// The packed scan in vectors of 32 lanes (AVX-512) or of 16 (AVX2); on other
+// processors four pieces are scanned instead.
+#if MIDI_WIDE_VECTORS
+typedef std::uint16_t Lanes16x32 __attribute__((vector_size(32 * sizeof(std::uint16_t))));
 __attribute__((target("arch=x86-64-v4"))) int ScanKeys16x8Wide(const std::uint16_t* table, const std::uint8_t* pRow,
                                                              const unsigned char* const* starts, std::size_t n,
                                                              int nLast)
@@ -204,30 +236,13 @@ __attribute__((target("arch=x86-64-v4"))) int ScanKeys16x8Wide(const std::uint16
     return ScanKeysPacked<Lanes16x32, 3, CEarScanner::kPackedParts32>(table, pRow, starts, n, nLast);
 }
 #endif
+#if MIDI_AVX2_VECTORS
 __attribute__((target("avx2"))) int ScanKeys16x8(const std::uint16_t* table, const std::uint8_t* pRow,
                                                 const unsigned char* const* starts, std::size_t n, int nLast)
 {
     return ScanKeysPacked<Lanes16, 6, CEarScanner::kPackedParts16>(table, pRow, starts, n, nLast);
 }
 #endif
-
-enum class EPackedScan { kNone, kLanes16, kLanes32 };
-EPackedScan PackedScanOfProcessor()
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-#if !defined(MIDI_NO_AVX512_CLONES)
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512cd"))
-        return EPackedScan::kLanes32;
-#endif
-    if (__builtin_cpu_supports("avx2"))
-        return EPackedScan::kLanes16;
-#endif
-    return EPackedScan::kNone;
-}
-const EPackedScan kPackedScan = PackedScanOfProcessor();
 
 // A contour against kStreams pieces of one line in the same way, the
 // letters taken two at a time as the steps between them (n letters, n - 1
@@ -316,24 +331,24 @@ constexpr std::size_t kMaxFilterUnits = 6;
 constexpr std::size_t kMinMelodyPiece = 4;
 constexpr std::size_t kMinContourPiece = 6;
 
-// The units of the 32 notes from note j on (and the kFilter - 1 after them)
-// into units[0 .. kFilter); marks in notClasses the bytes of the 32 that are
-// no pitch class.
-template <std::size_t kFilter, bool kContour>
-inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, std::size_t j, Bytes32* units,
-                                                      Bytes32& notClasses)
+// The units of the sizeof(V) notes from note j on (and the kFilter - 1 after
+// them) into units[0 .. kFilter); marks in notClasses the bytes of the block
+// that are no pitch class. V is a vector of bytes: 32 of them, or 64 where
+// the processor has AVX-512.
+template <std::size_t kFilter, bool kContour, class V>
+inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, std::size_t j, V* units, V& notClasses)
 {
-    Bytes32 prev;
-    std::memcpy(&prev, p + j, 32);
-    notClasses |= reinterpret_cast<Bytes32>(prev > kLineBreakClass);
+    V prev;
+    std::memcpy(&prev, p + j, sizeof prev);
+    notClasses |= reinterpret_cast<V>(prev > kLineBreakClass);
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < kFilter; ++k) {
-        Bytes32 next;
-        std::memcpy(&next, p + j + k + 1, 32);
-        Bytes32 unit = next - prev;
-        unit += reinterpret_cast<Bytes32>(unit > 11) & 12;
+        V next;
+        std::memcpy(&next, p + j + k + 1, sizeof next);
+        V unit = next - prev;
+        unit += reinterpret_cast<V>(unit > 11) & 12;
         if constexpr (kContour)
-            unit = (reinterpret_cast<Bytes32>(unit == 0) & 2) | (reinterpret_cast<Bytes32>(unit > 6) & 1);
+            unit = (reinterpret_cast<V>(unit == 0) & 2) | (reinterpret_cast<V>(unit > 6) & 1);
         units[k] = unit;
         prev = next;
     }
@@ -355,18 +370,30 @@ inline ESpan SpanOf(const unsigned char* pFrom, const unsigned char* pTo)
 }
 
 // The bytes of a block whose first kFilter units are the piece's.
-template <std::size_t kFilter>
-inline __attribute__((always_inline)) void HitsOf(const Bytes32* units, std::string_view piece, Bytes32& hit)
+template <std::size_t kFilter, class V>
+inline __attribute__((always_inline)) void HitsOf(const V* units, std::string_view piece, V& hit)
 {
-    hit = reinterpret_cast<Bytes32>(units[0] == static_cast<std::uint8_t>(piece[0]));
+    hit = reinterpret_cast<V>(units[0] == static_cast<std::uint8_t>(piece[0]));
 #pragma GCC unroll 8
     for (std::size_t k = 1; k < kFilter; ++k)
-        hit &= reinterpret_cast<Bytes32>(units[k] == static_cast<std::uint8_t>(piece[k]));
+        hit &= reinterpret_cast<V>(units[k] == static_cast<std::uint8_t>(piece[k]));
+}
+
+// Whether any byte of the block is not zero.
+template <class V>
+inline __attribute__((always_inline)) bool AnyByteOf(const V& v)
+{
+    std::uint64_t words[sizeof(V) / 8];
+    std::memcpy(words, &v, sizeof words);
+    std::uint64_t nAny = 0;
+    for (const std::uint64_t w : words)
+        nAny |= w;
+    return nAny != 0;
 }
 
 // FindPieces with the number of units looked at first fixed, so that the
 // scan of a block is unrolled whole.
-template <std::size_t kFilter, bool kContour, class OnPlace>
+template <std::size_t kFilter, bool kContour, class V, class OnPlace>
 inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p, std::size_t n,
                                                           std::span<const std::string_view> pieces,
                                                           std::size_t nMinUnits, OnPlace& onPlace)
@@ -393,35 +420,33 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
                     return holds;
         return EHolds::kNo;
     } else {
-        Bytes32 notClasses{};
-        // The 32 places from note j on, their notes and the kFilter after
-        // them at pBlock: each place where the first units of a piece stand
-        // is tried.
-        // ORs into any the bytes of the 32 places from note j on (their
+        constexpr std::size_t kBlock = sizeof(V);
+        V notClasses{};
+        // ORs into any the bytes of the block's places from note j on (their
         // notes and the kFilter after them at pBlock) where the first units
         // of a piece stand; the units into units.
-        auto anyHit = [&](const unsigned char* pBlock, Bytes32* units, Bytes32& any) __attribute__((always_inline)) {
-            BlockUnits<kFilter, kContour>(pBlock, 0, units, notClasses);
+        auto anyHit = [&](const unsigned char* pBlock, V* units, V& any) __attribute__((always_inline)) {
+            BlockUnits<kFilter, kContour, V>(pBlock, 0, units, notClasses);
             for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
-                Bytes32 hit;
-                HitsOf<kFilter>(units, pieces[nPiece], hit);
+                V hit;
+                HitsOf<kFilter, V>(units, pieces[nPiece], hit);
                 any |= hit;
             }
         };
-        // Each place of those 32 where the first units of a piece stand is
+        // Each place of the block where the first units of a piece stand is
         // tried.
         auto block = [&](const unsigned char* pBlock, std::size_t j) __attribute__((always_inline)) {
-            Bytes32 units[kFilter];
-            Bytes32 any{};
+            V units[kFilter];
+            V any{};
             anyHit(pBlock, units, any);
-            if (!AnyByte(any))
+            if (!AnyByteOf(any))
                 return EHolds::kNo;
             for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
-                Bytes32 hit;
-                HitsOf<kFilter>(units, pieces[nPiece], hit);
-                std::uint64_t words[4];
+                V hit;
+                HitsOf<kFilter, V>(units, pieces[nPiece], hit);
+                std::uint64_t words[kBlock / 8];
                 std::memcpy(words, &hit, sizeof words);
-                for (std::size_t w = 0; w < 4; ++w)
+                for (std::size_t w = 0; w < kBlock / 8; ++w)
                     // One bit a place that passed: the top bit of its byte.
                     for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1)
                         if (const EHolds holds =
@@ -437,42 +462,43 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
         // (a test takes the vector apart), and only where one does are they
         // looked at one by one.
         constexpr std::size_t kTogether = 4;
-        for (; j + kTogether * 32 + kFilter <= n; j += kTogether * 32) {
-            Bytes32 units[kFilter];
-            Bytes32 any{};
+        for (; j + kTogether * kBlock + kFilter <= n; j += kTogether * kBlock) {
+            V units[kFilter];
+            V any{};
 #pragma GCC unroll 4
             for (std::size_t b = 0; b < kTogether; ++b)
-                anyHit(p + j + b * 32, units, any);
-            if (!AnyByte(any))
+                anyHit(p + j + b * kBlock, units, any);
+            if (!AnyByteOf(any))
                 continue;
             for (std::size_t b = 0; b < kTogether; ++b)
-                if (const EHolds holds = block(p + j + b * 32, j + b * 32); holds != EHolds::kNo)
+                if (const EHolds holds = block(p + j + b * kBlock, j + b * kBlock); holds != EHolds::kNo)
                     return holds;
         }
-        for (; j + 32 + kFilter <= n; j += 32)
+        for (; j + kBlock + kFilter <= n; j += kBlock)
             if (const EHolds holds = block(p + j, j); holds != EHolds::kNo)
                 return holds;
         // The rest of the line as blocks copied and filled out with class 0:
         // a place whose units run past the line's end is turned down by
         // tryAt before it reads there.
-        for (; j < n; j += 32) {
-            unsigned char rest[32 + kFilter] = {};
+        for (; j < n; j += kBlock) {
+            unsigned char rest[kBlock + kFilter] = {};
             std::memcpy(rest, p + j, std::min(n - j, sizeof rest));
             if (const EHolds holds = block(rest, j); holds != EHolds::kNo)
                 return holds;
         }
-        return AnyByte(notClasses) ? EHolds::kNotClasses : EHolds::kNo;
+        return AnyByteOf(notClasses) ? EHolds::kNotClasses : EHolds::kNo;
     }
 }
 
 // The places of lines of pitch classes (kLineBreakClass between them) where
 // any of the pieces (patterns of units) stands within one line, handed to
 // onPlace(piece, start) until it returns true: kYes then, else kNo.
-// Thirty-two notes are looked at a time for the first units of every piece;
+// A block of notes (sizeof(V)) is looked at a time for the first units of
+// every piece;
 // only where they stand is the rest compared. kNotClasses when a byte is
 // neither a pitch class nor a break: what was handed out then means
 // nothing.
-template <class OnPlace>
+template <class V, class OnPlace>
 inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, std::size_t n,
                                                         std::span<const std::string_view> pieces, bool bContour,
                                                         OnPlace&& onPlace)
@@ -486,45 +512,96 @@ inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, 
     // small ones, so that three pass too often), six steps (one in 729).
     const std::size_t nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 4);
     if (nFilter == 0)
-        return FindPiecesBy<0, false>(p, n, pieces, nMinUnits, onPlace);
+        return FindPiecesBy<0, false, V>(p, n, pieces, nMinUnits, onPlace);
     if (bContour) {
         switch (nFilter) {
-        case 1: return FindPiecesBy<1, true>(p, n, pieces, nMinUnits, onPlace);
-        case 2: return FindPiecesBy<2, true>(p, n, pieces, nMinUnits, onPlace);
-        case 3: return FindPiecesBy<3, true>(p, n, pieces, nMinUnits, onPlace);
-        case 4: return FindPiecesBy<4, true>(p, n, pieces, nMinUnits, onPlace);
-        case 5: return FindPiecesBy<5, true>(p, n, pieces, nMinUnits, onPlace);
-        default: return FindPiecesBy<kMaxFilterUnits, true>(p, n, pieces, nMinUnits, onPlace);
+        case 1: return FindPiecesBy<1, true, V>(p, n, pieces, nMinUnits, onPlace);
+        case 2: return FindPiecesBy<2, true, V>(p, n, pieces, nMinUnits, onPlace);
+        case 3: return FindPiecesBy<3, true, V>(p, n, pieces, nMinUnits, onPlace);
+        case 4: return FindPiecesBy<4, true, V>(p, n, pieces, nMinUnits, onPlace);
+        case 5: return FindPiecesBy<5, true, V>(p, n, pieces, nMinUnits, onPlace);
+        default: return FindPiecesBy<kMaxFilterUnits, true, V>(p, n, pieces, nMinUnits, onPlace);
         }
     }
     switch (nFilter) {
-    case 1: return FindPiecesBy<1, false>(p, n, pieces, nMinUnits, onPlace);
-    case 2: return FindPiecesBy<2, false>(p, n, pieces, nMinUnits, onPlace);
-    case 3: return FindPiecesBy<3, false>(p, n, pieces, nMinUnits, onPlace);
-    default: return FindPiecesBy<4, false>(p, n, pieces, nMinUnits, onPlace);
+    case 1: return FindPiecesBy<1, false, V>(p, n, pieces, nMinUnits, onPlace);
+    case 2: return FindPiecesBy<2, false, V>(p, n, pieces, nMinUnits, onPlace);
+    case 3: return FindPiecesBy<3, false, V>(p, n, pieces, nMinUnits, onPlace);
+    default: return FindPiecesBy<4, false, V>(p, n, pieces, nMinUnits, onPlace);
     }
 }
 
 // Whether lines of pitch classes hold the pattern somewhere. Everything it
 // calls is compiled into it, so that the vector clone's instructions serve
 // the whole scan.
-MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern,
-                                                        bool bContour)
+template <class V>
+inline __attribute__((always_inline)) EHolds LineHoldsPatternIn(const unsigned char* p, std::size_t n,
+                                                                std::string_view pattern, bool bContour)
 {
-    return FindPieces(p, n, std::span(&pattern, 1), bContour, [](std::size_t, std::size_t) { return true; });
+    return FindPieces<V>(p, n, std::span(&pattern, 1), bContour, [](std::size_t, std::size_t) { return true; });
 }
 
 // Every place where any of the pieces stands, as (piece, start) in no
-// particular order, into places (replaced); flattened as LineHoldsPattern.
-MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds PiecePlaces(const unsigned char* p, std::size_t n,
-                                                   const std::vector<std::string_view>& pieces, bool bContour,
-                                                   std::vector<std::pair<std::size_t, std::size_t>>& places)
+// particular order, into places (replaced).
+template <class V>
+inline __attribute__((always_inline)) EHolds PiecePlacesIn(const unsigned char* p, std::size_t n,
+                                                           const std::vector<std::string_view>& pieces, bool bContour,
+                                                           std::vector<std::pair<std::size_t, std::size_t>>& places)
 {
     places.clear();
-    return FindPieces(p, n, pieces, bContour, [&places](std::size_t k, std::size_t nStart) {
+    return FindPieces<V>(p, n, pieces, bContour, [&places](std::size_t k, std::size_t nStart) {
         places.emplace_back(k, nStart);
         return false;
     });
+}
+
+// Both in blocks of 32 notes, compiled for each processor, and where it has
+// AVX-512 in blocks of 64, everything they call flattened into them.
+MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds LineHoldsPattern32(const unsigned char* p, std::size_t n,
+                                                          std::string_view pattern, bool bContour)
+{
+    return LineHoldsPatternIn<Bytes32>(p, n, pattern, bContour);
+}
+MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds PiecePlaces32(const unsigned char* p, std::size_t n,
+                                                     const std::vector<std::string_view>& pieces, bool bContour,
+                                                     std::vector<std::pair<std::size_t, std::size_t>>& places)
+{
+    return PiecePlacesIn<Bytes32>(p, n, pieces, bContour, places);
+}
+#if MIDI_WIDE_VECTORS
+typedef std::uint8_t Bytes64 __attribute__((vector_size(64)));
+__attribute__((target("arch=x86-64-v4"))) MIDI_FLATTEN EHolds LineHoldsPattern64(const unsigned char* p,
+                                                                                 std::size_t n,
+                                                                                 std::string_view pattern,
+                                                                                 bool bContour)
+{
+    return LineHoldsPatternIn<Bytes64>(p, n, pattern, bContour);
+}
+__attribute__((target("arch=x86-64-v4"))) MIDI_FLATTEN EHolds
+PiecePlaces64(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces, bool bContour,
+              std::vector<std::pair<std::size_t, std::size_t>>& places)
+{
+    return PiecePlacesIn<Bytes64>(p, n, pieces, bContour, places);
+}
+#endif
+
+EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern, bool bContour)
+{
+#if MIDI_WIDE_VECTORS
+    if (kVectors == EVectors::kAvx512)
+        return LineHoldsPattern64(p, n, pattern, bContour);
+#endif
+    return LineHoldsPattern32(p, n, pattern, bContour);
+}
+
+EHolds PiecePlaces(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces, bool bContour,
+                   std::vector<std::pair<std::size_t, std::size_t>>& places)
+{
+#if MIDI_WIDE_VECTORS
+    if (kVectors == EVectors::kAvx512)
+        return PiecePlaces64(p, n, pieces, bContour, places);
+#endif
+    return PiecePlaces32(p, n, pieces, bContour, places);
 }
 
 } // namespace
@@ -608,15 +685,17 @@ int CEarScanner::LineDistance(std::string_view line, bool bClasses, int nBest) c
     const std::size_t nOverlap = nLength + static_cast<std::size_t>(nBest) + 1;
     const bool bTwo = n >= 4 * nOverlap;
     int nDistance;
-    if (n >= 2 * kPackedPieces * nOverlap && !m_bContour && nLength <= 16 && kPackedScan != EPackedScan::kNone) {
+    if (n >= 2 * kPackedPieces * nOverlap && !m_bContour && nLength <= 16 && kVectors != EVectors::kPlain) {
         const CPieces<kPackedPieces> eight(p, n, nOverlap);
-#if defined(__x86_64__) && defined(__GNUC__)
-#if !defined(MIDI_NO_AVX512_CLONES)
-        if (kPackedScan == EPackedScan::kLanes32)
+#if MIDI_WIDE_VECTORS
+        if (kVectors == EVectors::kAvx512)
             nDistance = ScanKeys16x8Wide(&m_eqPacked32[0][0][0][0], pRow, eight.starts, eight.nLength, nLast);
         else
 #endif
+#if MIDI_AVX2_VECTORS
             nDistance = ScanKeys16x8(&m_eqPacked16[0][0][0][0], pRow, eight.starts, eight.nLength, nLast);
+#else
+            nDistance = nBest;
 #endif
     } else if (n >= 8 * nOverlap && !m_bContour && nLength <= 16) {
         const CPieces<4> four(p, n, nOverlap);
