@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -308,6 +309,44 @@ __attribute__((target("ssse3"))) std::size_t KeepNotesShuffled(const unsigned ch
         bNoClass = bNoClass || _mm_movemask_epi8(_mm_cmpgt_epi8(most, _mm_set1_epi8(11))) != 0;
     return i;
 }
+
+#if defined(__x86_64__) && !defined(MIDI_NO_AVX512_CLONES)
+// The same, sixty-four notes at a time where the processor compresses bytes
+// (AVX-512 VBMI2): their classes spread from 32 packed bytes, the kept ones
+// moved to the front by the mask and written whole (up to 64 bytes of no
+// meaning beyond, within the nNotes written so far).
+template <bool kCheck>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2"))) std::size_t
+KeepNotesCompressed(const unsigned char* p, const unsigned char* pMask, std::size_t nNotes, unsigned char*& pTo,
+                    bool& bNoClass)
+{
+    const __m512i low = _mm512_set1_epi16(0x0F0F);
+    __m512i most = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 64 <= nNotes; i += 64) {
+        // Byte k of the packing into word k, its low nibble in the word's
+        // low byte, its high nibble in the high one.
+        const __m512i w = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i / 2)));
+        const __m512i classes = _mm512_and_si512(_mm512_or_si512(w, _mm512_slli_epi16(w, 4)), low);
+        if constexpr (kCheck)
+            most = _mm512_max_epu8(most, classes);
+        std::uint64_t nLeftOut;
+        std::memcpy(&nLeftOut, pMask + i / 8, sizeof nLeftOut);
+        _mm512_storeu_si512(pTo, _mm512_maskz_compress_epi8(~nLeftOut, classes));
+        pTo += 64 - __builtin_popcountll(nLeftOut);
+    }
+    if constexpr (kCheck)
+        bNoClass = bNoClass || _mm512_cmpgt_epu8_mask(most, _mm512_set1_epi8(11)) != 0;
+    return i;
+}
+
+bool CompressesBytes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2");
+}
+#endif
 #endif
 
 } // namespace
@@ -346,8 +385,13 @@ std::size_t KeepNotes(const unsigned char* p, std::size_t nNotes, unsigned char*
     std::size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
     static const bool bShuffle = __builtin_cpu_supports("ssse3");
+#if defined(__x86_64__) && !defined(MIDI_NO_AVX512_CLONES)
+    static const bool bCompress = CompressesBytes();
+    if (bCompress)
+        i = KeepNotesCompressed<kCheck>(p, pMask, nNotes, pTo, bNoClass);
+#endif
     if (bShuffle)
-        i = KeepNotesShuffled<kCheck>(p, pMask, nNotes, pTo, bNoClass);
+        i += KeepNotesShuffled<kCheck>(p + i / 2, pMask + i / 8, nNotes - i, pTo, bNoClass);
 #endif
     // Eight notes at a time: their classes in a word, the notes the mask byte
     // leaves out taken from it (the highest first, so that the places of the

@@ -39,6 +39,10 @@ void ExpectRoundTrip(const CFileCodes& codes)
             letters += kLetters.at(static_cast<unsigned char>(buffer[i]));
         EXPECT_EQ(letters, bWithoutHarmony ? codes.strWithoutHarmony : codes.strAll)
             << (bWithoutHarmony ? "classes without harmony" : "classes");
+        // Checked as they are unpacked: the same classes.
+        std::string checked(3, '\x0B');
+        ASSERT_EQ(UnpackValidClasses(packed, codes.strAll.size(), bWithoutHarmony, checked), n);
+        EXPECT_EQ(checked.substr(0, n), buffer.substr(0, n));
     }
 }
 
@@ -120,6 +124,26 @@ TEST(PackedCodes, PackedWhileReadingAsTheCodesPack)
             EXPECT_TRUE(packed.bPacked);
             EXPECT_EQ(packed.nNotes, codes.strAll.size()) << nSeed;
             EXPECT_EQ(packed.packed, expected) << nSeed;
+        }
+    }
+}
+
+// Codes long enough to be unpacked many notes at a time, around the sizes of
+// those steps, with harmony notes left out sparsely, densely, all or none.
+TEST(PackedCodes, LongCodesComeBackExactlyWhateverNotesAreLeftOut)
+{
+    std::mt19937 rng(20270105);
+    for (const std::size_t nNotes : {15u, 16u, 17u, 63u, 64u, 65u, 127u, 128u, 129u, 200u, 1000u}) {
+        for (const unsigned nLeftOutIn8 : {0u, 1u, 4u, 7u, 8u}) {
+            CFileCodes codes;
+            for (std::size_t i = 0; i < nNotes; ++i) {
+                const char c = kLetters[rng() % kLetters.size()];
+                codes.strAll += c;
+                if (rng() % 8 >= nLeftOutIn8)
+                    codes.strWithoutHarmony += c;
+            }
+            SCOPED_TRACE(testing::Message() << nNotes << " notes, " << nLeftOutIn8 << " in 8 left out");
+            ExpectRoundTrip(codes);
         }
     }
 }
