@@ -192,44 +192,14 @@ inline __attribute__((always_inline)) int ScanKeysPacked(const std::uint16_t* ta
     return static_cast<int>(nBest);
 }
 
-// The vectors the processor has beyond the plainest: AVX2's of 32 bytes, and
-// AVX-512's of 64 (left out of a build without its clones, whose tests then
-// run the AVX2 code on a processor that has both).
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MIDI_AVX2_VECTORS 1
-#if !defined(MIDI_NO_AVX512_CLONES)
-#define MIDI_WIDE_VECTORS 1
-#else
-#define MIDI_WIDE_VECTORS 0
-#endif
-#else
-#define MIDI_AVX2_VECTORS 0
-#define MIDI_WIDE_VECTORS 0
-#endif
-
 enum class EVectors { kPlain, kAvx2, kAvx512 };
-EVectors VectorsOfProcessor()
-{
-#if MIDI_AVX2_VECTORS
-    __builtin_cpu_init();
-#if MIDI_WIDE_VECTORS
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512cd"))
-        return EVectors::kAvx512;
-#endif
-    if (__builtin_cpu_supports("avx2"))
-        return EVectors::kAvx2;
-#endif
-    return EVectors::kPlain;
-}
-const EVectors kVectors = VectorsOfProcessor();
+const EVectors kVectors = HasWideVectors() ? EVectors::kAvx512 : HasAvx2Vectors() ? EVectors::kAvx2 : EVectors::kPlain;
 
 // The packed scan in vectors of 32 lanes (AVX-512) or of 16 (AVX2); on other
 // processors four pieces are scanned instead.
 #if MIDI_WIDE_VECTORS
 typedef std::uint16_t Lanes16x32 __attribute__((vector_size(32 * sizeof(std::uint16_t))));
-__attribute__((target("arch=x86-64-v4"))) int ScanKeys16x8Wide(const std::uint16_t* table, const std::uint8_t* pRow,
+MIDI_WIDE_TARGET int ScanKeys16x8Wide(const std::uint16_t* table, const std::uint8_t* pRow,
                                                              const unsigned char* const* starts, std::size_t n,
                                                              int nLast)
 {
@@ -237,7 +207,7 @@ __attribute__((target("arch=x86-64-v4"))) int ScanKeys16x8Wide(const std::uint16
 }
 #endif
 #if MIDI_AVX2_VECTORS
-__attribute__((target("avx2"))) int ScanKeys16x8(const std::uint16_t* table, const std::uint8_t* pRow,
+MIDI_AVX2_TARGET int ScanKeys16x8(const std::uint16_t* table, const std::uint8_t* pRow,
                                                 const unsigned char* const* starts, std::size_t n, int nLast)
 {
     return ScanKeysPacked<Lanes16, 6, CEarScanner::kPackedParts16>(table, pRow, starts, n, nLast);
@@ -379,17 +349,6 @@ inline __attribute__((always_inline)) void HitsOf(const V* units, std::string_vi
         hit &= reinterpret_cast<V>(units[k] == static_cast<std::uint8_t>(piece[k]));
 }
 
-// Whether any byte of the block is not zero.
-template <class V>
-inline __attribute__((always_inline)) bool AnyByteOf(const V& v)
-{
-    std::uint64_t words[sizeof(V) / 8];
-    std::memcpy(words, &v, sizeof words);
-    std::uint64_t nAny = 0;
-    for (const std::uint64_t w : words)
-        nAny |= w;
-    return nAny != 0;
-}
 
 // FindPieces with the number of units looked at first fixed, so that the
 // scan of a block is unrolled whole.
@@ -439,7 +398,7 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
             V units[kFilter];
             V any{};
             anyHit(pBlock, units, any);
-            if (!AnyByteOf(any))
+            if (!AnyByte(any))
                 return EHolds::kNo;
             for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece) {
                 V hit;
@@ -468,7 +427,7 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
 #pragma GCC unroll 4
             for (std::size_t b = 0; b < kTogether; ++b)
                 anyHit(p + j + b * kBlock, units, any);
-            if (!AnyByteOf(any))
+            if (!AnyByte(any))
                 continue;
             for (std::size_t b = 0; b < kTogether; ++b)
                 if (const EHolds holds = block(p + j + b * kBlock, j + b * kBlock); holds != EHolds::kNo)
@@ -486,7 +445,7 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
             if (const EHolds holds = block(rest, j); holds != EHolds::kNo)
                 return holds;
         }
-        return AnyByteOf(notClasses) ? EHolds::kNotClasses : EHolds::kNo;
+        return AnyByte(notClasses) ? EHolds::kNotClasses : EHolds::kNo;
     }
 }
 
@@ -569,15 +528,14 @@ MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds PiecePlaces32(const unsigned char* p, std
     return PiecePlacesIn<Bytes32>(p, n, pieces, bContour, places);
 }
 #if MIDI_WIDE_VECTORS
-typedef std::uint8_t Bytes64 __attribute__((vector_size(64)));
-__attribute__((target("arch=x86-64-v4"))) MIDI_FLATTEN EHolds LineHoldsPattern64(const unsigned char* p,
+MIDI_WIDE_TARGET MIDI_FLATTEN EHolds LineHoldsPattern64(const unsigned char* p,
                                                                                  std::size_t n,
                                                                                  std::string_view pattern,
                                                                                  bool bContour)
 {
     return LineHoldsPatternIn<Bytes64>(p, n, pattern, bContour);
 }
-__attribute__((target("arch=x86-64-v4"))) MIDI_FLATTEN EHolds
+MIDI_WIDE_TARGET MIDI_FLATTEN EHolds
 PiecePlaces64(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces, bool bContour,
               std::vector<std::pair<std::size_t, std::size_t>>& places)
 {

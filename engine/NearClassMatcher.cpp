@@ -237,23 +237,23 @@ bool CNearClassMatcher::WithinAroundPieces(const std::vector<CPiece>& pieces, in
     const std::size_t nSlack = static_cast<std::size_t>(nMax);
     std::size_t nBudget = n / 2;
     for (const CPiece& piece : pieces) {
-        for (std::size_t nFrom = 0; nFrom < n;) {
-            const std::size_t nFound = piece.matcher.Find(classes.substr(nFrom));
-            if (nFound == std::string_view::npos)
-                break;
-            const std::size_t nAt = nFrom + nFound;
+        bool bWithin = false;
+        bool bOverBudget = false;
+        piece.matcher.FindEach(classes, [&](std::size_t nAt) {
             const int nKey = m_bEveryKey ? KeyOf(static_cast<unsigned char>(classes[nAt]),
                                                  static_cast<unsigned char>(piece.classes[0]))
                                          : 0;
             const std::size_t nBegin = nAt >= piece.nOffset + nSlack ? nAt - piece.nOffset - nSlack : 0;
             const std::size_t nEnd = std::min(n, nAt + (m - piece.nOffset) + nSlack);
             if (nEnd - nBegin > nBudget)
-                return WithinAnywhere(nMax, classes);
+                return bOverBudget = true;
             nBudget -= nEnd - nBegin;
-            if (OneKeyWithin(nKey, nMax, classes.substr(nBegin, nEnd - nBegin)))
-                return true;
-            nFrom = nAt + 1;
-        }
+            return bWithin = OneKeyWithin(nKey, nMax, classes.substr(nBegin, nEnd - nBegin));
+        });
+        if (bOverBudget)
+            return WithinAnywhere(nMax, classes);
+        if (bWithin)
+            return true;
     }
     return false;
 }

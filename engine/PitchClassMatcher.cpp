@@ -55,57 +55,65 @@ CPitchClassMatcher::CPitchClassMatcher(std::string_view melodyCode, bool bEveryK
 
 std::size_t CPitchClassMatcher::Find(std::string_view classes) const
 {
-    constexpr std::size_t npos = std::string_view::npos;
-    const std::size_t n = classes.size();
-    if (!m_bUsable || m_nNotes == 0 || n < m_nNotes)
-        return npos;
-    const auto* const c = reinterpret_cast<const unsigned char*>(classes.data());
-    if (m_bEveryKey)
-        return m_nNotes == 1 ? 0 : FindSteps(c, n);
-    return FindNotes(c, n);
+    return FindEach(classes, [](std::size_t) { return true; });
 }
 
 namespace {
 
-// The first place of the blocks of 32 places from i on, while the nReach
-// bytes from each place lie in the code of n, where every unit j < nUnits
-// stands (equal(i, j, eq) clears the bytes of eq whose places lack unit j),
-// the first three units tried first: most blocks are done with after them.
-// npos when none holds one, i then at the first place left.
-template <class Equal>
+// The places of the blocks of sizeof(V) places from i on (32, or 64 where
+// the processor has AVX-512), while the nReach bytes from each place lie in
+// the code of n, where every unit j < nUnits stands (equal(i, j, eq) clears
+// the bytes of eq whose places lack unit j), the first three units tried
+// first: most blocks are done with after them. Each goes to sink, in order,
+// until it takes one (returned); npos when none is taken, i then at the
+// first place left.
+template <class V, class Equal>
 inline __attribute__((always_inline)) std::size_t FirstInBlocks(std::size_t n, std::size_t nReach, std::size_t nUnits,
-                                                                std::size_t& i, Equal&& equal)
+                                                                std::size_t& i, Equal&& equal,
+                                                                const CPitchClassMatcher::CPlaceSink& sink)
 {
+    constexpr std::size_t kBlock = sizeof(V);
     const std::size_t nFirst = std::min<std::size_t>(nUnits, 3);
-    for (; i + 31 + nReach <= n; i += 32) {
-        Bytes32 eq = ~Bytes32{};
+    for (; i + kBlock - 1 + nReach <= n; i += kBlock) {
+        V eq = ~V{};
         for (std::size_t j = 0; j < nFirst; ++j)
             equal(i, j, eq);
         if (!AnyByte(eq))
             continue;
         for (std::size_t j = nFirst; j < nUnits; ++j)
             equal(i, j, eq);
-        if (const std::size_t nAt = FirstSetByte(eq); nAt < 32)
-            return i + nAt;
+        std::uint64_t words[kBlock / 8];
+        std::memcpy(words, &eq, sizeof words);
+        for (std::size_t w = 0; w < kBlock / 8; ++w)
+            // One bit a place that holds them all: the top bit of its byte.
+            for (std::uint64_t nBits = words[w] & 0x8080808080808080ULL; nBits != 0; nBits &= nBits - 1)
+                if (const std::size_t nAt = i + w * 8 + static_cast<std::size_t>(__builtin_ctzll(nBits)) / 8;
+                    sink(nAt))
+                    return nAt;
     }
     return std::string_view::npos;
 }
 
 // The first place where the m classes of pattern stand in the code c of n
-// classes: 32 places at a time, the last few one by one.
-MIDI_VECTOR_CLONES std::size_t FindClasses(const unsigned char* c, std::size_t n, const unsigned char* p,
-                                           std::size_t m)
+// classes: a block of places at a time, the last few one by one.
+template <class V>
+inline __attribute__((always_inline)) std::size_t FindClassesIn(const unsigned char* c, std::size_t n,
+                                                                const unsigned char* p, std::size_t m,
+                                                                const CPitchClassMatcher::CPlaceSink& sink)
 {
     std::size_t i = 0;
-    const std::size_t nAt = FirstInBlocks(n, m, m, i, [&](std::size_t nBlock, std::size_t j, Bytes32& eq) {
-        Bytes32 v;
-        std::memcpy(&v, c + nBlock + j, 32);
-        eq &= reinterpret_cast<Bytes32>(v == p[j]);
-    });
+    const std::size_t nAt = FirstInBlocks<V>(
+        n, m, m, i,
+        [&](std::size_t nBlock, std::size_t j, V& eq) {
+            V v;
+            std::memcpy(&v, c + nBlock + j, sizeof v);
+            eq &= reinterpret_cast<V>(v == p[j]);
+        },
+        sink);
     if (nAt != std::string_view::npos)
         return nAt;
     for (; i + m <= n; ++i)
-        if (std::memcmp(c + i, p, m) == 0)
+        if (std::memcmp(c + i, p, m) == 0 && sink(i))
             return i;
     return std::string_view::npos;
 }
@@ -113,40 +121,84 @@ MIDI_VECTOR_CLONES std::size_t FindClasses(const unsigned char* c, std::size_t n
 // The same over the m - 1 steps between neighbouring notes, s: a
 // transposition of the melody stands at a place exactly when the steps there
 // are the melody's.
-MIDI_VECTOR_CLONES std::size_t FindStepsOf(const unsigned char* c, std::size_t n, const unsigned char* s,
-                                           std::size_t m)
+template <class V>
+inline __attribute__((always_inline)) std::size_t FindStepsIn(const unsigned char* c, std::size_t n,
+                                                              const unsigned char* s, std::size_t m,
+                                                              const CPitchClassMatcher::CPlaceSink& sink)
 {
     std::size_t i = 0;
     const std::size_t nSteps = m - 1;
     // The steps from places nBlock + j to nBlock + j + 1 (0 to 11) against s[j].
-    const std::size_t nAt = FirstInBlocks(n, m, nSteps, i, [&](std::size_t nBlock, std::size_t j, Bytes32& eq) {
-        Bytes32 a, b;
-        std::memcpy(&a, c + nBlock + j, 32);
-        std::memcpy(&b, c + nBlock + j + 1, 32);
-        Bytes32 d = b - a;
-        d += reinterpret_cast<Bytes32>(d > 11) & 12;
-        eq &= reinterpret_cast<Bytes32>(d == s[j]);
-    });
+    const std::size_t nAt = FirstInBlocks<V>(
+        n, m, nSteps, i,
+        [&](std::size_t nBlock, std::size_t j, V& eq) {
+            V a, b;
+            std::memcpy(&a, c + nBlock + j, sizeof a);
+            std::memcpy(&b, c + nBlock + j + 1, sizeof b);
+            V d = b - a;
+            d += reinterpret_cast<V>(d > 11) & 12;
+            eq &= reinterpret_cast<V>(d == s[j]);
+        },
+        sink);
     if (nAt != std::string_view::npos)
         return nAt;
     for (; i + m <= n; ++i) {
         std::size_t j = 0;
         while (j < nSteps && StepUp(c[i + j], c[i + j + 1]) == s[j])
             ++j;
-        if (j == nSteps)
+        if (j == nSteps && sink(i))
             return i;
     }
     return std::string_view::npos;
 }
 
+MIDI_VECTOR_CLONES MIDI_FLATTEN std::size_t FindClasses32(const unsigned char* c, std::size_t n,
+                                                          const unsigned char* p, std::size_t m,
+                                                          const CPitchClassMatcher::CPlaceSink& sink)
+{
+    return FindClassesIn<Bytes32>(c, n, p, m, sink);
+}
+MIDI_VECTOR_CLONES MIDI_FLATTEN std::size_t FindSteps32(const unsigned char* c, std::size_t n,
+                                                        const unsigned char* s, std::size_t m,
+                                                        const CPitchClassMatcher::CPlaceSink& sink)
+{
+    return FindStepsIn<Bytes32>(c, n, s, m, sink);
+}
+#if MIDI_WIDE_VECTORS
+MIDI_WIDE_TARGET MIDI_FLATTEN std::size_t FindClasses64(const unsigned char* c, std::size_t n,
+                                                        const unsigned char* p, std::size_t m,
+                                                        const CPitchClassMatcher::CPlaceSink& sink)
+{
+    return FindClassesIn<Bytes64>(c, n, p, m, sink);
+}
+MIDI_WIDE_TARGET MIDI_FLATTEN std::size_t FindSteps64(const unsigned char* c, std::size_t n,
+                                                      const unsigned char* s, std::size_t m,
+                                                      const CPitchClassMatcher::CPlaceSink& sink)
+{
+    return FindStepsIn<Bytes64>(c, n, s, m, sink);
+}
+#endif
+
 } // namespace
 
-std::size_t CPitchClassMatcher::FindNotes(const unsigned char* c, std::size_t n) const
+std::size_t CPitchClassMatcher::FindWith(std::string_view classes, const CPlaceSink& sink) const
 {
-    return FindClasses(c, n, reinterpret_cast<const unsigned char*>(m_pattern.data()), m_nNotes);
-}
-
-std::size_t CPitchClassMatcher::FindSteps(const unsigned char* c, std::size_t n) const
-{
-    return FindStepsOf(c, n, reinterpret_cast<const unsigned char*>(m_pattern.data()), m_nNotes);
+    constexpr std::size_t npos = std::string_view::npos;
+    const std::size_t n = classes.size();
+    if (!m_bUsable || m_nNotes == 0 || n < m_nNotes)
+        return npos;
+    const auto* const c = reinterpret_cast<const unsigned char*>(classes.data());
+    const auto* const p = reinterpret_cast<const unsigned char*>(m_pattern.data());
+    if (m_bEveryKey && m_nNotes == 1) {
+        // One note stands everywhere in some key.
+        for (std::size_t i = 0; i < n; ++i)
+            if (sink(i))
+                return i;
+        return npos;
+    }
+#if MIDI_WIDE_VECTORS
+    if (HasWideVectors())
+        return m_bEveryKey ? FindSteps64(c, n, p, m_nNotes, sink) : FindClasses64(c, n, p, m_nNotes, sink);
+#endif
+    return m_bEveryKey ? FindSteps32(c, n, p, m_nNotes, sink) : FindClasses32(c, n, p, m_nNotes, sink);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class CPitchClassMatcher {
 public:
@@ -23,6 +24,24 @@ public:
     // the earliest in any key), std::string_view::npos when there is none or
     // the melody or the code is empty.
     std::size_t Find(std::string_view classes) const;
+    // Every occurrence, earliest first, handed to onPlace(index) until it
+    // returns true: that index then, else npos. A block of the code is
+    // looked at once for all the occurrences it holds.
+    template <class OnPlace>
+    std::size_t FindEach(std::string_view classes, OnPlace&& onPlace) const
+    {
+        using Callable = std::remove_reference_t<OnPlace>;
+        const CPlaceSink sink{[](void* pContext, std::size_t nAt) { return (*static_cast<Callable*>(pContext))(nAt); },
+                              const_cast<void*>(static_cast<const void*>(&onPlace))};
+        return FindWith(classes, sink);
+    }
+
+    // Where a search hands the places it finds.
+    struct CPlaceSink {
+        bool (*pTake)(void*, std::size_t);
+        void* pContext;
+        bool operator()(std::size_t nAt) const { return pTake(pContext, nAt); }
+    };
 
     // The pitch class of a code letter, -1 for any other character.
     static int ClassOf(char letter);
@@ -30,8 +49,7 @@ public:
     static void ToLetters(std::string_view classes, std::string& letters);
 
 private:
-    std::size_t FindNotes(const unsigned char* c, std::size_t n) const;
-    std::size_t FindSteps(const unsigned char* c, std::size_t n) const;
+    std::size_t FindWith(std::string_view classes, const CPlaceSink& sink) const;
 
     bool m_bEveryKey;
     bool m_bUsable = true;
