@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The step from class a up to class b, 0 to 11 (any bytes give 0 to 11).
@@ -165,17 +169,77 @@ MIDI_VECTOR_CLONES MIDI_FLATTEN std::size_t FindSteps32(const unsigned char* c, 
     return FindStepsIn<Bytes32>(c, n, s, m, sink);
 }
 #if MIDI_WIDE_VECTORS
-MIDI_WIDE_TARGET MIDI_FLATTEN std::size_t FindClasses64(const unsigned char* c, std::size_t n,
-                                                        const unsigned char* p, std::size_t m,
-                                                        const CPitchClassMatcher::CPlaceSink& sink)
+// The same 64 places at a time with AVX-512, the places that still hold
+// kept as a mask.
+template <class Units>
+MIDI_WIDE_TARGET inline __attribute__((always_inline)) std::size_t
+FindInWideBlocks(std::size_t n, std::size_t nReach, std::size_t nUnits, std::size_t& i, Units&& unitsAt,
+                 const unsigned char* pattern, const CPitchClassMatcher::CPlaceSink& sink)
 {
-    return FindClassesIn<Bytes64>(c, n, p, m, sink);
+    const std::size_t nFirst = std::min<std::size_t>(nUnits, 3);
+    // The first three units' compares do not wait on each other.
+    const auto firstUnits = [&](std::size_t nAt) MIDI_WIDE_TARGET __attribute__((always_inline)) {
+        if (nFirst < 3) {
+            __mmask64 eq = ~__mmask64{0};
+            for (std::size_t j = 0; j < nFirst; ++j)
+                eq &= _mm512_cmpeq_epi8_mask(unitsAt(nAt + j), _mm512_set1_epi8(static_cast<char>(pattern[j])));
+            return eq;
+        }
+        const __mmask64 eq0 = _mm512_cmpeq_epi8_mask(unitsAt(nAt), _mm512_set1_epi8(static_cast<char>(pattern[0])));
+        const __mmask64 eq1 =
+            _mm512_cmpeq_epi8_mask(unitsAt(nAt + 1), _mm512_set1_epi8(static_cast<char>(pattern[1])));
+        const __mmask64 eq2 =
+            _mm512_cmpeq_epi8_mask(unitsAt(nAt + 2), _mm512_set1_epi8(static_cast<char>(pattern[2])));
+        return eq0 & eq1 & eq2;
+    };
+    for (; i + 63 + nReach <= n; i += 64) {
+        __mmask64 eq = firstUnits(i);
+        if (eq == 0)
+            continue;
+        for (std::size_t j = nFirst; j < nUnits && eq != 0; ++j)
+            eq &= _mm512_cmpeq_epi8_mask(unitsAt(i + j), _mm512_set1_epi8(static_cast<char>(pattern[j])));
+        for (std::uint64_t nBits = eq; nBits != 0; nBits &= nBits - 1)
+            if (const std::size_t nAt = i + static_cast<std::size_t>(__builtin_ctzll(nBits)); sink(nAt))
+                return nAt;
+    }
+    return std::string_view::npos;
 }
-MIDI_WIDE_TARGET MIDI_FLATTEN std::size_t FindSteps64(const unsigned char* c, std::size_t n,
-                                                      const unsigned char* s, std::size_t m,
-                                                      const CPitchClassMatcher::CPlaceSink& sink)
+
+MIDI_WIDE_TARGET std::size_t FindClasses64(const unsigned char* c, std::size_t n, const unsigned char* p,
+                                           std::size_t m, const CPitchClassMatcher::CPlaceSink& sink)
 {
-    return FindStepsIn<Bytes64>(c, n, s, m, sink);
+    std::size_t i = 0;
+    const auto classesAt = [c](std::size_t nAt) MIDI_WIDE_TARGET __attribute__((always_inline)) {
+        return _mm512_loadu_si512(c + nAt);
+    };
+    if (const std::size_t nAt = FindInWideBlocks(n, m, m, i, classesAt, p, sink); nAt != std::string_view::npos)
+        return nAt;
+    for (; i + m <= n; ++i)
+        if (std::memcmp(c + i, p, m) == 0 && sink(i))
+            return i;
+    return std::string_view::npos;
+}
+
+MIDI_WIDE_TARGET std::size_t FindSteps64(const unsigned char* c, std::size_t n, const unsigned char* s,
+                                         std::size_t m, const CPitchClassMatcher::CPlaceSink& sink)
+{
+    std::size_t i = 0;
+    const std::size_t nSteps = m - 1;
+    // The steps from each of the 64 places to the next (0 to 11).
+    const auto stepsAt = [c](std::size_t nAt) MIDI_WIDE_TARGET __attribute__((always_inline)) {
+        const __m512i d = _mm512_sub_epi8(_mm512_loadu_si512(c + nAt + 1), _mm512_loadu_si512(c + nAt));
+        return _mm512_mask_add_epi8(d, _mm512_cmpgt_epu8_mask(d, _mm512_set1_epi8(11)), d, _mm512_set1_epi8(12));
+    };
+    if (const std::size_t nAt = FindInWideBlocks(n, m, nSteps, i, stepsAt, s, sink); nAt != std::string_view::npos)
+        return nAt;
+    for (; i + m <= n; ++i) {
+        std::size_t j = 0;
+        while (j < nSteps && StepUp(c[i + j], c[i + j + 1]) == s[j])
+            ++j;
+        if (j == nSteps && sink(i))
+            return i;
+    }
+    return std::string_view::npos;
 }
 #endif
 
