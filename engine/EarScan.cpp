@@ -9,6 +9,9 @@
 #include "PitchLetters.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <iterator>
 #include <type_traits>
@@ -303,8 +306,8 @@ constexpr std::size_t kMinContourPiece = 6;
 
 // The units of the sizeof(V) notes from note j on (and the kFilter - 1 after
 // them) into units[0 .. kFilter); marks in notClasses the bytes of the block
-// that are no pitch class. V is a vector of bytes: 32 of them, or 64 where
-// the processor has AVX-512.
+// that are no pitch class. V is a vector of 32 bytes (with AVX-512 the
+// scan is FindPiecesWide's, on masks).
 template <std::size_t kFilter, bool kContour, class V>
 inline __attribute__((always_inline)) void BlockUnits(const unsigned char* p, std::size_t j, V* units, V& notClasses)
 {
@@ -352,22 +355,109 @@ inline __attribute__((always_inline)) void HitsOf(const V* units, std::string_vi
 
 // FindPieces with the number of units looked at first fixed, so that the
 // scan of a block is unrolled whole.
+// Piece k at note nStart of the n at p, its first units known to stand
+// there: its units from note nStart, notes nStart to nStart + the piece's
+// units, of one line, handed to onPlace.
+template <bool kContour, class OnPlace>
+inline __attribute__((always_inline)) EHolds TryPieceAt(const unsigned char* p, std::size_t n,
+                                                        std::span<const std::string_view> pieces, std::size_t k,
+                                                        std::size_t nStart, OnPlace& onPlace)
+{
+    if (nStart + pieces[k].size() >= n || !PatternAt(p, nStart, pieces[k], kContour))
+        return EHolds::kNo;
+    switch (SpanOf(p + nStart, p + nStart + pieces[k].size() + 1)) {
+    case ESpan::kOther: return EHolds::kNotClasses;
+    case ESpan::kBroken: return EHolds::kNo;
+    case ESpan::kClasses: break;
+    }
+    return onPlace(k, nStart) ? EHolds::kYes : EHolds::kNo;
+}
+
+#if MIDI_WIDE_VECTORS
+// FindPiecesBy 64 notes a time with AVX-512, the places that pass kept as
+// masks. Everything with its instructions is compiled for it (a function
+// without them cannot take them in).
+
+// The units of the 64 notes at pBlock (and the kFilter - 1 after them) into
+// units; marks in notClasses the notes that are no pitch class.
+template <std::size_t kFilter, bool kContour>
+MIDI_WIDE_TARGET inline __attribute__((always_inline)) void WideUnits(const unsigned char* pBlock, __m512i* units,
+                                                                      __mmask64& notClasses)
+{
+    __m512i prev = _mm512_loadu_si512(pBlock);
+    notClasses |= _mm512_cmpgt_epu8_mask(prev, _mm512_set1_epi8(static_cast<char>(kLineBreakClass)));
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < kFilter; ++k) {
+        const __m512i next = _mm512_loadu_si512(pBlock + k + 1);
+        __m512i unit = _mm512_sub_epi8(next, prev);
+        unit = _mm512_mask_add_epi8(unit, _mm512_cmpgt_epu8_mask(unit, _mm512_set1_epi8(11)), unit,
+                                    _mm512_set1_epi8(12));
+        if constexpr (kContour) {
+            // 0 up (1 to 6 semitones), 1 down (7 to 11), 2 repeat.
+            const __m512i step = _mm512_maskz_mov_epi8(_mm512_cmpgt_epu8_mask(unit, _mm512_set1_epi8(6)),
+                                                       _mm512_set1_epi8(1));
+            unit = _mm512_mask_mov_epi8(step, _mm512_cmpeq_epi8_mask(unit, _mm512_setzero_si512()),
+                                        _mm512_set1_epi8(2));
+        }
+        units[k] = unit;
+        prev = next;
+    }
+}
+
+// The places of the 64 where the piece's first kFilter units stand.
+template <std::size_t kFilter>
+MIDI_WIDE_TARGET inline __attribute__((always_inline)) __mmask64 WideHits(const __m512i* units,
+                                                                          std::string_view piece)
+{
+    __mmask64 hit = ~__mmask64{0};
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < kFilter; ++k)
+        hit &= _mm512_cmpeq_epi8_mask(units[k], _mm512_set1_epi8(piece[k]));
+    return hit;
+}
+
+template <std::size_t kFilter, bool kContour, class OnPlace>
+MIDI_WIDE_TARGET inline __attribute__((always_inline)) EHolds FindPiecesWide(const unsigned char* p, std::size_t n,
+                                                                             std::span<const std::string_view> pieces,
+                                                                             OnPlace& onPlace)
+{
+    __mmask64 notClasses = 0;
+    // The places of a block from note j, its notes and the kFilter after
+    // them at pBlock: each where the first units of a piece stand is tried.
+    const auto block = [&](const unsigned char* pBlock, std::size_t j) MIDI_WIDE_TARGET __attribute__((always_inline)) {
+        __m512i units[kFilter];
+        WideUnits<kFilter, kContour>(pBlock, units, notClasses);
+        for (std::size_t nPiece = 0; nPiece < pieces.size(); ++nPiece)
+            for (std::uint64_t nBits = WideHits<kFilter>(units, pieces[nPiece]); nBits != 0; nBits &= nBits - 1)
+                if (const EHolds holds = TryPieceAt<kContour>(p, n, pieces, nPiece,
+                                                              j + static_cast<std::size_t>(__builtin_ctzll(nBits)),
+                                                              onPlace);
+                    holds != EHolds::kNo)
+                    return holds;
+        return EHolds::kNo;
+    };
+    std::size_t j = 0;
+    for (; j + 64 + kFilter <= n; j += 64)
+        if (const EHolds holds = block(p + j, j); holds != EHolds::kNo)
+            return holds;
+    // The rest as blocks copied and filled out, as FindPiecesBy takes it.
+    for (; j < n; j += 64) {
+        unsigned char rest[64 + kFilter] = {};
+        std::memcpy(rest, p + j, std::min(n - j, sizeof rest));
+        if (const EHolds holds = block(rest, j); holds != EHolds::kNo)
+            return holds;
+    }
+    return notClasses != 0 ? EHolds::kNotClasses : EHolds::kNo;
+}
+#endif
+
 template <std::size_t kFilter, bool kContour, class V, class OnPlace>
 inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p, std::size_t n,
                                                           std::span<const std::string_view> pieces,
                                                           std::size_t nMinUnits, OnPlace& onPlace)
 {
-    // Units from note nStart: notes nStart to nStart + the piece's units, of
-    // one line.
     auto tryAt = [&](std::size_t k, std::size_t nStart) {
-        if (nStart + pieces[k].size() >= n || !PatternAt(p, nStart, pieces[k], kContour))
-            return EHolds::kNo;
-        switch (SpanOf(p + nStart, p + nStart + pieces[k].size() + 1)) {
-        case ESpan::kOther: return EHolds::kNotClasses;
-        case ESpan::kBroken: return EHolds::kNo;
-        case ESpan::kClasses: break;
-        }
-        return onPlace(k, nStart) ? EHolds::kYes : EHolds::kNo;
+        return TryPieceAt<kContour>(p, n, pieces, k, nStart, onPlace);
     };
     if constexpr (kFilter == 0) {
         // An empty piece stands everywhere: no blocks then.
@@ -453,8 +543,7 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
 // any of the pieces (patterns of units) stands within one line, handed to
 // onPlace(piece, start) until it returns true: kYes then, else kNo.
 // A block of notes (sizeof(V)) is looked at a time for the first units of
-// every piece;
-// only where they stand is the rest compared. kNotClasses when a byte is
+// every piece; only where they stand is the rest compared. kNotClasses when a byte is
 // neither a pitch class nor a break: what was handed out then means
 // nothing.
 template <class V, class OnPlace>
@@ -489,6 +578,42 @@ inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, 
     default: return FindPiecesBy<4, false, V>(p, n, pieces, nMinUnits, onPlace);
     }
 }
+
+#if MIDI_WIDE_VECTORS
+// The same with AVX-512.
+template <class OnPlace>
+MIDI_WIDE_TARGET inline __attribute__((always_inline)) EHolds FindPiecesWideOf(const unsigned char* p, std::size_t n,
+                                                        std::span<const std::string_view> pieces, bool bContour,
+                                                        OnPlace&& onPlace)
+{
+    std::size_t nMinUnits = n;
+    for (const std::string_view piece : pieces)
+        nMinUnits = std::min(nMinUnits, piece.size());
+    if (pieces.empty() || n <= nMinUnits)
+        return EHolds::kNo;
+    // Enough units for few places to pass: four intervals (melodies keep to
+    // small ones, so that three pass too often), six steps (one in 729).
+    const std::size_t nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 4);
+    if (nFilter == 0)
+        return FindPiecesBy<0, false, Bytes32>(p, n, pieces, nMinUnits, onPlace);
+    if (bContour) {
+        switch (nFilter) {
+        case 1: return FindPiecesWide<1, true>(p, n, pieces, onPlace);
+        case 2: return FindPiecesWide<2, true>(p, n, pieces, onPlace);
+        case 3: return FindPiecesWide<3, true>(p, n, pieces, onPlace);
+        case 4: return FindPiecesWide<4, true>(p, n, pieces, onPlace);
+        case 5: return FindPiecesWide<5, true>(p, n, pieces, onPlace);
+        default: return FindPiecesWide<kMaxFilterUnits, true>(p, n, pieces, onPlace);
+        }
+    }
+    switch (nFilter) {
+    case 1: return FindPiecesWide<1, false>(p, n, pieces, onPlace);
+    case 2: return FindPiecesWide<2, false>(p, n, pieces, onPlace);
+    case 3: return FindPiecesWide<3, false>(p, n, pieces, onPlace);
+    default: return FindPiecesWide<4, false>(p, n, pieces, onPlace);
+    }
+}
+#endif
 
 // Whether lines of pitch classes hold the pattern somewhere. Everything it
 // calls is compiled into it, so that the vector clone's instructions serve
@@ -528,18 +653,19 @@ MIDI_VECTOR_CLONES MIDI_FLATTEN EHolds PiecePlaces32(const unsigned char* p, std
     return PiecePlacesIn<Bytes32>(p, n, pieces, bContour, places);
 }
 #if MIDI_WIDE_VECTORS
-MIDI_WIDE_TARGET MIDI_FLATTEN EHolds LineHoldsPattern64(const unsigned char* p,
-                                                                                 std::size_t n,
-                                                                                 std::string_view pattern,
-                                                                                 bool bContour)
+MIDI_WIDE_TARGET EHolds LineHoldsPattern64(const unsigned char* p, std::size_t n, std::string_view pattern,
+                                           bool bContour)
 {
-    return LineHoldsPatternIn<Bytes64>(p, n, pattern, bContour);
+    return FindPiecesWideOf(p, n, std::span(&pattern, 1), bContour, [](std::size_t, std::size_t) { return true; });
 }
-MIDI_WIDE_TARGET MIDI_FLATTEN EHolds
-PiecePlaces64(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces, bool bContour,
-              std::vector<std::pair<std::size_t, std::size_t>>& places)
+MIDI_WIDE_TARGET EHolds PiecePlaces64(const unsigned char* p, std::size_t n, const std::vector<std::string_view>& pieces,
+                                      bool bContour, std::vector<std::pair<std::size_t, std::size_t>>& places)
 {
-    return PiecePlacesIn<Bytes64>(p, n, pieces, bContour, places);
+    places.clear();
+    return FindPiecesWideOf(p, n, pieces, bContour, [&places](std::size_t k, std::size_t nStart) {
+        places.emplace_back(k, nStart);
+        return false;
+    });
 }
 #endif
 

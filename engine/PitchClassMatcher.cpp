@@ -64,8 +64,8 @@ std::size_t CPitchClassMatcher::Find(std::string_view classes) const
 
 namespace {
 
-// The places of the blocks of sizeof(V) places from i on (32, or 64 where
-// the processor has AVX-512), while the nReach bytes from each place lie in
+// The places of the blocks of sizeof(V) places from i on (32; with AVX-512
+// FindInWideBlocks takes 64 on masks), while the nReach bytes from each place lie in
 // the code of n, where every unit j < nUnits stands (equal(i, j, eq) clears
 // the bytes of eq whose places lack unit j), the first three units tried
 // first: most blocks are done with after them. Each goes to sink, in order,

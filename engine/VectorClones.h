@@ -35,7 +35,6 @@ typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(MIDI_NO_AVX512_CLONES)
 #define MIDI_WIDE_VECTORS 1
 #define MIDI_WIDE_TARGET __attribute__((target("arch=x86-64-v4")))
-typedef std::uint8_t Bytes64 __attribute__((vector_size(64)));
 #else
 #define MIDI_WIDE_VECTORS 0
 #endif
