@@ -318,6 +318,7 @@ void CMIDIFileReader::ReleaseLargeRoom()
             std::string().swap(lines.top);
         if (lines.bottom.capacity() > kKeptRoom)
             std::string().swap(lines.bottom);
+        lines.nChords = 0;
     }
 }
 
@@ -483,10 +484,8 @@ void CMIDIFileReader::ParseFile()
     if (m_bLines) {
         m_lines.clear();
         for (CChannelLines& lines : m_channelLines) {
-            lines.bOpen = false;
+            lines.nChords = 0;
             lines.bChords = false;
-            lines.top.clear();
-            lines.bottom.clear();
         }
     }
     if (!m_bPacking && m_pRecording == nullptr)
@@ -552,18 +551,22 @@ template <bool kRecord>
         return; // drums: their keys are instruments, not pitches
     CChannelLines& lines = m_channelLines[nChannel];
     const auto nKey8 = static_cast<std::uint8_t>(nKey);
-    if (lines.bOpen && lines.dwTick == dwTime) {
-        lines.nLow = std::min(lines.nLow, nKey8);
-        lines.nHigh = std::max(lines.nHigh, nKey8);
-        return;
+    // Whether chords are struck or single notes, neither comes in a pattern
+    // a branch could foretell: the chord's notes so far are written anyway.
+    const bool bNew = lines.nChords == 0 || lines.dwTick != dwTime;
+    if constexpr (kRecord) {
+        if (bNew)
+            RecordLineChord(nChannel, lines.nChords, dwTime); // the chords before it
     }
-    if (lines.bOpen)
-        CloseLineChord(lines);
-    if constexpr (kRecord)
-        RecordLineChord(nChannel, lines.top.size(), dwTime); // the chords closed come before it
-    lines.bOpen = true;
+    lines.nChords += bNew ? 1 : 0;
     lines.dwTick = dwTime;
-    lines.nLow = lines.nHigh = nKey8;
+    lines.nLow = bNew ? nKey8 : std::min(lines.nLow, nKey8);
+    lines.nHigh = bNew ? nKey8 : std::max(lines.nHigh, nKey8);
+    lines.bChords = lines.bChords || lines.nLow != lines.nHigh;
+    if (lines.nChords > lines.top.size()) [[unlikely]]
+        MakeLineRoom(lines);
+    lines.top[lines.nChords - 1] = static_cast<char>(kClassOfKey[lines.nHigh]);
+    lines.bottom[lines.nChords - 1] = static_cast<char>(kClassOfKey[lines.nLow]);
 }
 
 void CMIDIFileReader::ReadTrack(std::uint32_t nLength)
@@ -840,33 +843,30 @@ template <bool kRecord>
     return m_notes.size() >= m_nAdvanceAt;
 }
 
-[[gnu::noinline]] void CMIDIFileReader::CloseLineChord(CChannelLines& lines)
+[[gnu::noinline]] void CMIDIFileReader::MakeLineRoom(CChannelLines& lines)
 {
-    lines.top.push_back(static_cast<char>(kClassOfKey[lines.nHigh]));
-    lines.bottom.push_back(static_cast<char>(kClassOfKey[lines.nLow]));
-    lines.bChords = lines.bChords || lines.nLow != lines.nHigh;
+    const std::size_t nRoom = std::max<std::size_t>(256, 2 * lines.top.size());
+    lines.top.resize(nRoom);
+    lines.bottom.resize(nRoom);
 }
 
 void CMIDIFileReader::EndTrackLines()
 {
     if (m_pRecording) [[unlikely]]
         RecordLinePlaces();
-    const auto append = [this](const std::string& line) {
+    const auto append = [this](const std::string& line, std::size_t nChords) {
         if (!m_lines.empty())
             m_lines.push_back(static_cast<char>(kLineBreakClass));
-        m_lines.append(line);
+        m_lines.append(line, 0, nChords);
     };
     for (CChannelLines& lines : m_channelLines) {
-        if (lines.bOpen) {
-            CloseLineChord(lines);
-            append(lines.top);
+        if (lines.nChords > 0) {
+            append(lines.top, lines.nChords);
             if (lines.bChords)
-                append(lines.bottom);
+                append(lines.bottom, lines.nChords);
         }
-        lines.bOpen = false;
+        lines.nChords = 0;
         lines.bChords = false;
-        lines.top.clear();
-        lines.bottom.clear();
     }
 }
 
@@ -886,10 +886,10 @@ void CMIDIFileReader::RecordLineChord(unsigned nChannel, std::size_t nChord, std
     const bool bWhole = m_nRecordOnly == kRecordAll;
     for (std::size_t c = 0; c < m_channelLines.size(); ++c) {
         const CChannelLines& lines = m_channelLines[c];
-        if (!lines.bOpen)
+        if (lines.nChords == 0)
             continue;
-        const std::size_t nChords = lines.top.size() + 1; // with the chord still open
-        const int nLines = lines.bChords || lines.nLow != lines.nHigh ? 2 : 1;
+        const std::size_t nChords = lines.nChords;
+        const int nLines = lines.bChords ? 2 : 1;
         const auto nChannel = static_cast<std::uint8_t>(c);
         for (int i = 0; i < nLines; ++i) {
             ++m_nLinesRead;

@@ -260,7 +260,7 @@ private:
     void OnLineNote(std::uint32_t dwTime, unsigned nKey, unsigned nChannel);
     void EndTrackLines();
     struct CChannelLines;
-    static void CloseLineChord(CChannelLines& lines);
+    static void MakeLineRoom(CChannelLines& lines);
     // While an ear code is recorded: the tick of chord nChord (counted from
     // 0 in the track) of a channel is kept when wanted, and at the end of a
     // track the places of its lines' letters.
@@ -344,12 +344,14 @@ private:
     // each channel's chord still open and its lines so far in this track;
     // m_lines holds the lines of the tracks read, as pitch classes with
     // kLineBreakClass between lines.
+    // Every chord is written as it is struck, its top and bottom note so far
+    // at index nChords - 1 of top and bottom (whose sizes are only room).
     struct CChannelLines {
         std::uint32_t dwTick = 0;
         std::uint8_t nLow = 0;
         std::uint8_t nHigh = 0;
-        bool bOpen = false;   // a chord has begun
-        bool bChords = false; // a chord of two keys or more was struck
+        bool bChords = false;    // a chord of two keys or more was struck
+        std::size_t nChords = 0; // the chords begun in this track
         std::string top;
         std::string bottom;
     };
