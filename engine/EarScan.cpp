@@ -75,14 +75,31 @@ inline __attribute__((always_inline)) void LowerTo(V& best, const V& score)
 #endif
 }
 
+// One step of the scan for the letter whose masks are e: for each lane (a
+// key), bit i of pv and mv tells whether the least changes for the melody's
+// first i + 1 notes, over the runs that end at the current letter, are one
+// more (pv) or one fewer (mv) than for its first i notes; score follows the
+// count for the whole melody (its last note at bit nShift), best its least.
+// A run may start at any letter: no bit comes in at the bottom.
+template <class V, class W>
+inline __attribute__((always_inline)) void ScanStep(const V& e, V& pv, V& mv, V& score, V& best, W nShift)
+{
+    const V xv = e | mv;
+    const V xh = (((e & pv) + pv) ^ pv) | e;
+    V ph = mv | ~(xh | pv);
+    V mh = pv & xh;
+    score += ((ph >> nShift) & 1) - ((mh >> nShift) & 1);
+    LowerTo(best, score);
+    ph <<= 1;
+    mh <<= 1;
+    pv = mh | ~(xv | ph);
+    mv = ph & xv;
+}
+
 // The melody in every key against kStreams pieces of one line, n letters
-// each, side by side: for each lane (a key) of a stream, bit i of pv and mv
-// tells whether the least changes for the melody's first i + 1 notes, over
-// the runs that end at the current letter, are one more (pv) or one fewer
-// (mv) than for its first i notes; score follows the count for the whole
-// melody, best its least. A run may start at any letter: no bit comes in at
-// the bottom. Each step waits on the one before; pieces scanned together
-// keep the processor's units busy while it waits.
+// each, side by side, a ScanStep a letter of each. Each step waits on the
+// one before; pieces scanned together keep the processor's units busy while
+// it waits.
 template <class V, class W, std::size_t kStreams>
 inline __attribute__((always_inline)) int ScanKeys(const W (*eqRows)[kLanes], const std::uint8_t* pRow,
                                                    const unsigned char* const* starts, std::size_t n, int nLast)
@@ -99,19 +116,8 @@ inline __attribute__((always_inline)) int ScanKeys(const W (*eqRows)[kLanes], co
     for (std::size_t j = 0; j < n; ++j) {
         // Unrolled, so that every stream's vectors stay in registers.
 #pragma GCC unroll 4
-        for (std::size_t s = 0; s < kStreams; ++s) {
-            const V e = eq[pRow[starts[s][j]]];
-            const V xv = e | mv[s];
-            const V xh = (((e & pv[s]) + pv[s]) ^ pv[s]) | e;
-            V ph = mv[s] | ~(xh | pv[s]);
-            V mh = pv[s] & xh;
-            score[s] += ((ph >> nShift) & 1) - ((mh >> nShift) & 1);
-            LowerTo(best[s], score[s]);
-            ph <<= 1;
-            mh <<= 1;
-            pv[s] = mh | ~(xv | ph);
-            mv[s] = ph & xv;
-        }
+        for (std::size_t s = 0; s < kStreams; ++s)
+            ScanStep(eq[pRow[starts[s][j]]], pv[s], mv[s], score[s], best[s], nShift);
     }
     for (std::size_t s = 1; s < kStreams; ++s)
         LowerTo(best[0], best[s]);
@@ -175,16 +181,7 @@ inline __attribute__((always_inline)) int ScanKeysPacked(const std::uint16_t* ta
                 std::memcpy(&part, table + ((v * kParts + a) * kRows + rows[nFirst + a]) * kWidth, sizeof part);
                 e |= part;
             }
-            const V xv = e | mv[v];
-            const V xh = (((e & pv[v]) + pv[v]) ^ pv[v]) | e;
-            V ph = mv[v] | ~(xh | pv[v]);
-            V mh = pv[v] & xh;
-            score[v] += ((ph >> nShift) & 1) - ((mh >> nShift) & 1);
-            LowerTo(best[v], score[v]);
-            ph <<= 1;
-            mh <<= 1;
-            pv[v] = mh | ~(xv | ph);
-            mv[v] = ph & xv;
+            ScanStep(e, pv[v], mv[v], score[v], best[v], nShift);
         }
     }
     for (std::size_t v = 1; v < kVectors; ++v)

@@ -64,6 +64,22 @@ std::size_t CPitchClassMatcher::Find(std::string_view classes) const
 
 namespace {
 
+// The places from i on where the m - 1 steps s stand, looked at one by one,
+// each going to sink until it takes one (returned); npos when none is.
+inline std::size_t StepsOneByOne(const unsigned char* c, std::size_t n, const unsigned char* s, std::size_t m,
+                                 std::size_t i, const CPitchClassMatcher::CPlaceSink& sink)
+{
+    const std::size_t nSteps = m - 1;
+    for (; i + m <= n; ++i) {
+        std::size_t j = 0;
+        while (j < nSteps && StepUp(c[i + j], c[i + j + 1]) == s[j])
+            ++j;
+        if (j == nSteps && sink(i))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 // The places of the blocks of sizeof(V) places from i on (32; with AVX-512
 // FindInWideBlocks takes 64 on masks), while the nReach bytes from each place lie in
 // the code of n, where every unit j < nUnits stands (equal(i, j, eq) clears
@@ -146,14 +162,7 @@ inline __attribute__((always_inline)) std::size_t FindStepsIn(const unsigned cha
         sink);
     if (nAt != std::string_view::npos)
         return nAt;
-    for (; i + m <= n; ++i) {
-        std::size_t j = 0;
-        while (j < nSteps && StepUp(c[i + j], c[i + j + 1]) == s[j])
-            ++j;
-        if (j == nSteps && sink(i))
-            return i;
-    }
-    return std::string_view::npos;
+    return StepsOneByOne(c, n, s, m, i, sink);
 }
 
 MIDI_VECTOR_CLONES MIDI_FLATTEN std::size_t FindClasses32(const unsigned char* c, std::size_t n,
@@ -232,14 +241,7 @@ MIDI_WIDE_TARGET std::size_t FindSteps64(const unsigned char* c, std::size_t n, 
     };
     if (const std::size_t nAt = FindInWideBlocks(n, m, nSteps, i, stepsAt, s, sink); nAt != std::string_view::npos)
         return nAt;
-    for (; i + m <= n; ++i) {
-        std::size_t j = 0;
-        while (j < nSteps && StepUp(c[i + j], c[i + j + 1]) == s[j])
-            ++j;
-        if (j == nSteps && sink(i))
-            return i;
-    }
-    return std::string_view::npos;
+    return StepsOneByOne(c, n, s, m, i, sink);
 }
 #endif
 
