@@ -536,26 +536,38 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
     }
 }
 
+// The units of the shortest piece (nMinUnits), and how many of each piece's
+// first units a block is looked at for (nFilter): enough for few places to
+// pass, four intervals (melodies keep to small ones, so that three pass too
+// often), six steps (one in 729). False when no piece can stand in n notes.
+inline bool FilterOfPieces(std::span<const std::string_view> pieces, std::size_t n, bool bContour,
+                           std::size_t& nMinUnits, std::size_t& nFilter)
+{
+    nMinUnits = n;
+    for (const std::string_view piece : pieces)
+        nMinUnits = std::min(nMinUnits, piece.size());
+    if (pieces.empty() || n <= nMinUnits)
+        return false;
+    nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 4);
+    return true;
+}
+
 // The places of lines of pitch classes (kLineBreakClass between them) where
 // any of the pieces (patterns of units) stands within one line, handed to
 // onPlace(piece, start) until it returns true: kYes then, else kNo.
 // A block of notes (sizeof(V)) is looked at a time for the first units of
-// every piece; only where they stand is the rest compared. kNotClasses when a byte is
-// neither a pitch class nor a break: what was handed out then means
-// nothing.
+// every piece; only where they stand is the rest compared. kNotClasses
+// when a byte is neither a pitch class nor a break: what was handed out
+// then means nothing.
 template <class V, class OnPlace>
 inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, std::size_t n,
                                                         std::span<const std::string_view> pieces, bool bContour,
                                                         OnPlace&& onPlace)
 {
-    std::size_t nMinUnits = n;
-    for (const std::string_view piece : pieces)
-        nMinUnits = std::min(nMinUnits, piece.size());
-    if (pieces.empty() || n <= nMinUnits)
+    std::size_t nMinUnits = 0;
+    std::size_t nFilter = 0;
+    if (!FilterOfPieces(pieces, n, bContour, nMinUnits, nFilter))
         return EHolds::kNo;
-    // Enough units for few places to pass: four intervals (melodies keep to
-    // small ones, so that three pass too often), six steps (one in 729).
-    const std::size_t nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 4);
     if (nFilter == 0)
         return FindPiecesBy<0, false, V>(p, n, pieces, nMinUnits, onPlace);
     if (bContour) {
@@ -579,18 +591,14 @@ inline __attribute__((always_inline)) EHolds FindPieces(const unsigned char* p, 
 #if MIDI_WIDE_VECTORS
 // The same with AVX-512.
 template <class OnPlace>
-MIDI_WIDE_TARGET inline __attribute__((always_inline)) EHolds FindPiecesWideOf(const unsigned char* p, std::size_t n,
-                                                        std::span<const std::string_view> pieces, bool bContour,
-                                                        OnPlace&& onPlace)
+MIDI_WIDE_TARGET inline __attribute__((always_inline)) EHolds
+FindPiecesWideOf(const unsigned char* p, std::size_t n, std::span<const std::string_view> pieces, bool bContour,
+                 OnPlace&& onPlace)
 {
-    std::size_t nMinUnits = n;
-    for (const std::string_view piece : pieces)
-        nMinUnits = std::min(nMinUnits, piece.size());
-    if (pieces.empty() || n <= nMinUnits)
+    std::size_t nMinUnits = 0;
+    std::size_t nFilter = 0;
+    if (!FilterOfPieces(pieces, n, bContour, nMinUnits, nFilter))
         return EHolds::kNo;
-    // Enough units for few places to pass: four intervals (melodies keep to
-    // small ones, so that three pass too often), six steps (one in 729).
-    const std::size_t nFilter = std::min<std::size_t>(nMinUnits, bContour ? kMaxFilterUnits : 4);
     if (nFilter == 0)
         return FindPiecesBy<0, false, Bytes32>(p, n, pieces, nMinUnits, onPlace);
     if (bContour) {
