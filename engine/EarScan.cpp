@@ -504,22 +504,6 @@ inline __attribute__((always_inline)) EHolds FindPiecesBy(const unsigned char* p
         };
         std::size_t j = 0;
         // Blocks whose every note and the kFilter after it lie in the line.
-        // Most hold no place of any piece: four of them are tested at once
-        // (a test takes the vector apart), and only where one does are they
-        // looked at one by one.
-        constexpr std::size_t kTogether = 4;
-        for (; j + kTogether * kBlock + kFilter <= n; j += kTogether * kBlock) {
-            V units[kFilter];
-            V any{};
-#pragma GCC unroll 4
-            for (std::size_t b = 0; b < kTogether; ++b)
-                anyHit(p + j + b * kBlock, units, any);
-            if (!AnyByte(any))
-                continue;
-            for (std::size_t b = 0; b < kTogether; ++b)
-                if (const EHolds holds = block(p + j + b * kBlock, j + b * kBlock); holds != EHolds::kNo)
-                    return holds;
-        }
         for (; j + kBlock + kFilter <= n; j += kBlock)
             if (const EHolds holds = block(p + j, j); holds != EHolds::kNo)
                 return holds;
