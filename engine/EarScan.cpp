@@ -192,8 +192,6 @@ inline __attribute__((always_inline)) int ScanKeysPacked(const std::uint16_t* ta
     return static_cast<int>(nBest);
 }
 
-enum class EVectors { kPlain, kAvx2, kAvx512 };
-const EVectors kVectors = HasWideVectors() ? EVectors::kAvx512 : HasAvx2Vectors() ? EVectors::kAvx2 : EVectors::kPlain;
 
 // The packed scan in vectors of 32 lanes (AVX-512) or of 16 (AVX2); on other
 // processors four pieces are scanned instead.
@@ -661,7 +659,7 @@ MIDI_WIDE_TARGET EHolds PiecePlaces64(const unsigned char* p, std::size_t n, con
 EHolds LineHoldsPattern(const unsigned char* p, std::size_t n, std::string_view pattern, bool bContour)
 {
 #if MIDI_WIDE_VECTORS
-    if (kVectors == EVectors::kAvx512)
+    if (HasWideVectors())
         return LineHoldsPattern64(p, n, pattern, bContour);
 #endif
     return LineHoldsPattern32(p, n, pattern, bContour);
@@ -671,7 +669,7 @@ EHolds PiecePlaces(const unsigned char* p, std::size_t n, const std::vector<std:
                    std::vector<std::pair<std::size_t, std::size_t>>& places)
 {
 #if MIDI_WIDE_VECTORS
-    if (kVectors == EVectors::kAvx512)
+    if (HasWideVectors())
         return PiecePlaces64(p, n, pieces, bContour, places);
 #endif
     return PiecePlaces32(p, n, pieces, bContour, places);
@@ -758,10 +756,11 @@ int CEarScanner::LineDistance(std::string_view line, bool bClasses, int nBest) c
     const std::size_t nOverlap = nLength + static_cast<std::size_t>(nBest) + 1;
     const bool bTwo = n >= 4 * nOverlap;
     int nDistance;
-    if (n >= 2 * kPackedPieces * nOverlap && !m_bContour && nLength <= 16 && kVectors != EVectors::kPlain) {
+    if (n >= 2 * kPackedPieces * nOverlap && !m_bContour && nLength <= 16 &&
+        (HasWideVectors() || HasAvx2Vectors())) {
         const CPieces<kPackedPieces> eight(p, n, nOverlap);
 #if MIDI_WIDE_VECTORS
-        if (kVectors == EVectors::kAvx512)
+        if (HasWideVectors())
             nDistance = ScanKeys16x8Wide(&m_eqPacked32[0][0][0][0], pRow, eight.starts, eight.nLength, nLast);
         else
 #endif

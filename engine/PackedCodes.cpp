@@ -3,6 +3,7 @@
 #include "PackedCodes.h"
 
 #include "PitchLetters.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <array>
@@ -310,7 +311,7 @@ __attribute__((target("ssse3"))) std::size_t KeepNotesShuffled(const unsigned ch
     return i;
 }
 
-#if defined(__x86_64__) && !defined(MIDI_NO_AVX512_CLONES)
+#if MIDI_WIDE_VECTORS
 // The same, sixty-four notes at a time where the processor compresses bytes
 // (AVX-512 VBMI2): their classes spread from 32 packed bytes, the kept ones
 // moved to the front by the mask and written whole (up to 64 bytes of no
@@ -340,12 +341,6 @@ KeepNotesCompressed(const unsigned char* p, const unsigned char* pMask, std::siz
     return i;
 }
 
-bool CompressesBytes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2");
-}
 #endif
 #endif
 
@@ -385,8 +380,8 @@ std::size_t KeepNotes(const unsigned char* p, std::size_t nNotes, unsigned char*
     std::size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
     static const bool bShuffle = __builtin_cpu_supports("ssse3");
-#if defined(__x86_64__) && !defined(MIDI_NO_AVX512_CLONES)
-    static const bool bCompress = CompressesBytes();
+#if MIDI_WIDE_VECTORS
+    static const bool bCompress = HasWideVectors() && __builtin_cpu_supports("avx512vbmi2");
     if (bCompress)
         i = KeepNotesCompressed<kCheck>(p, pMask, nNotes, pTo, bNoClass);
 #endif
