@@ -762,16 +762,12 @@ template <bool kRecord>
         m_pAllNotes->push_back(cLetter);
         m_pHarmony->push_back(bHarmony ? 1 : 0);
     }
-    if (m_bPacking) [[unlikely]] {
-        const char cClass = static_cast<char>(kClassOfKey[note.nKey]);
-        if (nOrdinal % 2 == 0)
-            m_packed.push_back(cClass);
-        else
-            m_packed.back() = static_cast<char>(m_packed.back() | cClass << 4);
-        if (nOrdinal % 8 == 0)
-            m_packMask.push_back('\0');
-        if (bHarmony)
-            m_packMask.back() = static_cast<char>(m_packMask.back() | 1 << (nOrdinal % 8));
+    if (m_bPacking) {
+        // Advance has made room, zeroed, for every note of the batch.
+        char& cPacked = m_packed[nOrdinal / 2];
+        cPacked = static_cast<char>(cPacked | kClassOfKey[note.nKey] << (nOrdinal % 2 * 4));
+        char& cMask = m_packMask[nOrdinal / 8];
+        cMask = static_cast<char>(cMask | (bHarmony ? 1 : 0) << (nOrdinal % 8));
     }
     if (bHarmony && m_bDropHarmony)
         return;
@@ -934,6 +930,14 @@ template <bool kRecord>
         m_strNotes.resize(nCodeBefore + (m_notes.size() - m_nHead));
         m_pOut = m_strNotes.data() + nCodeBefore;
     }
+    // The packed classes and harmony bits likewise get room for every note
+    // waiting; what was not judged is cut off again below, and comes back
+    // zeroed.
+    if (m_bPacking) {
+        const std::size_t nMost = m_nWindowBase + m_notes.size();
+        m_packed.resize(PackedClassesSize(nMost));
+        m_packMask.resize((nMost + 7) / 8);
+    }
     if (!m_bHaveRef && m_nHead < m_notes.size()) {
         // The track's first note is its first reference.
         m_bHaveRef = true;
@@ -952,6 +956,11 @@ template <bool kRecord>
     }
     if constexpr (!kRecord)
         m_strNotes.resize(static_cast<std::size_t>(m_pOut - m_strNotes.data()));
+    if (m_bPacking) {
+        const std::size_t nJudged = m_nWindowBase + m_nHead;
+        m_packed.resize(PackedClassesSize(nJudged));
+        m_packMask.resize((nJudged + 7) / 8);
+    }
     if (m_nHead == m_notes.size()) {
         m_notes.clear();
         m_nHead = 0;

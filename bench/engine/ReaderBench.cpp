@@ -9,16 +9,50 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
 namespace {
 
-// A set of plausible songs, about 2 MB of MIDI data in all.
+// The first files (up to 64 MB of them) of the folder READER_BENCH_DIR names,
+// such as a corpus made by bench/corpus.sh; empty when it is not set.
+std::vector<miditest::Bytes> FilesOfBenchDir()
+{
+    std::vector<miditest::Bytes> v;
+    const char* strDir = std::getenv("READER_BENCH_DIR");
+    if (!strDir || !*strDir)
+        return v;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(strDir))
+        if (entry.is_regular_file())
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::size_t nBytes = 0;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        miditest::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        nBytes += bytes.size();
+        v.push_back(std::move(bytes));
+        if (nBytes >= std::size_t{64} << 20)
+            break;
+    }
+    return v;
+}
+
+// A set of plausible songs, about 2 MB of MIDI data in all, or the files of
+// READER_BENCH_DIR.
 const std::vector<miditest::Bytes>& Songs()
 {
     static const std::vector<miditest::Bytes> songs = [] {
-        std::vector<miditest::Bytes> v;
+        std::vector<miditest::Bytes> v = FilesOfBenchDir();
+        if (!v.empty())
+            return v;
         for (std::uint32_t seed = 1; seed <= 64; ++seed)
             v.push_back(miditest::RandomSong(seed, 10, 500));
         return v;
