@@ -65,6 +65,10 @@ inline bool ReadVarLen(const unsigned char*& p, const unsigned char* pEnd, std::
 // Room for notes larger than this is given back after the file it was made for.
 constexpr std::size_t kKeptRoom = std::size_t{16} << 20;
 
+// The most room made at once for the letters of a track's every note, before
+// it is seen to be needed.
+constexpr std::size_t kLetterRoomStep = std::size_t{1} << 16;
+
 // Files from this size on get the room for their codes at once.
 constexpr std::size_t kReserveFrom = std::size_t{4} << 20;
 
@@ -700,6 +704,22 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
     const unsigned char* const pDataEnd = base + m_data.size();
     const unsigned char* const pTrackEnd = base + std::min<std::uint64_t>(nEnd, m_data.size());
     CWalkState state{base + m_nPos, m_dwTime, m_nRunningStatus};
+    // Without harmony marking the letters are written through a pointer into
+    // room made ahead, a stretch at a time, then the code is cut to them.
+    [[maybe_unused]] char* pOut = nullptr;
+    [[maybe_unused]] char* pOutEnd = nullptr;
+    [[maybe_unused]] const auto makeRoom = [this, &pOut, &pOutEnd](std::size_t nRoom) __attribute__((noinline)) {
+        const std::size_t nUsed = pOut ? static_cast<std::size_t>(pOut - m_strNotes.data()) : m_strNotes.size();
+        m_strNotes.resize(nUsed + nRoom);
+        pOut = m_strNotes.data() + nUsed;
+        pOutEnd = m_strNotes.data() + m_strNotes.size();
+    };
+    // A note-on takes three bytes at the least (a delta time, a key and a
+    // velocity under running status), so a short track gets all the room it
+    // can need at once.
+    if constexpr (!kHarmony && !kRecord)
+        makeRoom(std::min(static_cast<std::size_t>(std::max(pTrackEnd - state.p, std::ptrdiff_t{0})) / 3 + 1,
+                          kLetterRoomStep));
     WalkEvents(
         state, pTrackEnd, pDataEnd,
         [&](bool bOn, unsigned nStatus, unsigned nKey, const CWalkState& at) __attribute__((always_inline)) {
@@ -724,7 +744,9 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
                         m_strNotes.push_back(kLetterOfKey[nKey]);
                     ++m_nLetters;
                 } else {
-                    m_strNotes.push_back(kLetterOfKey[nKey]);
+                    if (pOut == pOutEnd) [[unlikely]]
+                        makeRoom(std::max(kLetterRoomStep, m_strNotes.size()));
+                    *pOut++ = kLetterOfKey[nKey];
                 }
             }
             return true;
@@ -741,6 +763,8 @@ void CMIDIFileReader::ReadTrackEvents(std::uint64_t nEnd)
             }
         },
         [this](const unsigned char* at) { m_mapping.ReleaseBefore(at); });
+    if constexpr (!kHarmony && !kRecord)
+        m_strNotes.resize(static_cast<std::size_t>(pOut - m_strNotes.data()));
     m_nPos = static_cast<std::size_t>(state.p - base);
     m_dwTime = state.dwTime;
     m_nRunningStatus = state.nRunning;
