@@ -8,7 +8,10 @@
 // view; resident memory with the results open and the peak in the searches
 // (the first, which fills the cache, apart). Beside the same search by
 // `midisearch --catalogue` and find's walk and stat of the files.
-//   bench_window_search [MIDISEARCH-BINARY] [FILES] [CORPUS-FOLDER]
+//   bench_window_search [MIDISEARCH-BINARY] [FILES] [CORPUS-FOLDER] [CONTOUR]
+// With CONTOUR (a Parsons code such as *UUDUDDRU) the search is the dialog's
+// Search Contour instead, ranked by distance, which lists every file within
+// the distance allowed; beside `midisearch --catalogue --contour` of as many.
 // FILES defaults to 10,000; past 10,000 the files are copies of the first
 // 10,000 (file i of file i % 10,000: every 25th still holds the melody),
 // much quicker to write than as many songs of their own. A corpus folder
@@ -139,7 +142,7 @@ struct WindowRun {
 // Search > MelodyDatabase as a person runs it: the melody typed, Search
 // pressed; the results dialog is watched until the rows in view show their
 // positions, then closed.
-WindowRun RunWindowSearch()
+WindowRun RunWindowSearch(const std::string& strContour)
 {
     WindowRun run;
     Clock::time_point pressed;
@@ -154,15 +157,22 @@ WindowRun RunWindowSearch()
         if (pModal->objectName() == "IDD_SEARCH_MELODY" && bPressed) {
             run.dSearched = Seconds(pressed, Clock::now()); // the strip lets events in
         } else if (pModal->objectName() == "IDD_SEARCH_MELODY") {
-            const QStringList notes = QString::fromLatin1(kMelodyText).split(' ');
-            for (int i = 0; i < notes.size(); ++i)
-                pModal->findChild<QComboBox*>(QStringLiteral("IDC_NOTE%1").arg(i + 1))->setEditText(notes[i]);
+            QString strButton = QStringLiteral("IDC_SEARCH");
+            if (strContour.empty()) {
+                const QStringList notes = QString::fromLatin1(kMelodyText).split(' ');
+                for (int i = 0; i < notes.size(); ++i)
+                    pModal->findChild<QComboBox*>(QStringLiteral("IDC_NOTE%1").arg(i + 1))->setEditText(notes[i]);
+            } else {
+                pModal->findChild<QLineEdit*>(QStringLiteral("IDC_CONTOUR"))
+                    ->setText(QString::fromStdString(strContour));
+                strButton = QStringLiteral("IDC_SEARCH_CONTOUR");
+            }
             bPressed = true;
             // Pressed from a timer of its own: this one is to go on firing
             // while the search runs.
-            QTimer::singleShot(0, pModal, [&, pModal] {
+            QTimer::singleShot(0, pModal, [&, pModal, strButton] {
                 pressed = Clock::now();
-                pModal->findChild<QPushButton*>(QStringLiteral("IDC_SEARCH"))->click();
+                pModal->findChild<QPushButton*>(strButton)->click();
             });
         } else if (pModal->objectName() == "IDD_RESULTS_DATABASE") {
             auto* pList = pModal->findChild<QTreeWidget*>(QStringLiteral("IDC_RESULT_LIST"));
@@ -222,6 +232,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string midisearch = argc > 1 ? argv[1] : "build/cli/midisearch";
     const int nFiles = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const std::string strContour = argc > 4 ? argv[4] : "";
     SetMessageBoxHandler([](QWidget*, const std::string& text, const std::string&, unsigned) {
         std::fprintf(stderr, "box: %s\n", text.c_str());
         return IDOK;
@@ -241,7 +252,7 @@ int main(int argc, char** argv)
     const std::string find = "find '" + corpus.string() + "' -name '*.mid' -printf '%s %T@ %i\\n' > /dev/null";
     if (std::system(find.c_str()) != 0) // the page cache warm
         std::fprintf(stderr, "find failed\n");
-    RunWindowSearch(); // fills the search cache
+    RunWindowSearch(strContour); // fills the search cache
     const double dFillPeak = ResidentMiB().second;
     ResetPeak(); // the peak of the searches with the cache warm from here on
     std::vector<double> searched;
@@ -249,19 +260,21 @@ int main(int argc, char** argv)
     std::vector<double> positions;
     WindowRun run;
     for (int i = 0; i < 3; ++i) {
-        run = RunWindowSearch();
+        run = RunWindowSearch(strContour);
         searched.push_back(run.dSearched);
         shown.push_back(run.dShown);
         positions.push_back(run.dPositions);
     }
     const auto [dAfter, dPeak] = ResidentMiB();
     const double dFind = TimeShell(find);
-    const double dCli = TimeShell(midisearch + " --catalogue --every-key --ignore-harmony --melody '" + kMelodyText +
-                                  "' > /dev/null");
+    const std::string cli = strContour.empty()
+                                ? " --catalogue --every-key --ignore-harmony --melody '" + std::string(kMelodyText) + "'"
+                                : " --catalogue --contour '" + strContour + "' --top " + std::to_string(nFiles);
+    const double dCli = TimeShell(midisearch + cli + " > /dev/null");
 
     std::printf("%d files, %d hits; medians of 3, search cache warm\n", nFiles, run.nHits);
     std::printf("%-52s %8.3f s\n", "find -printf '%s %T@ %i' (walk and stat)", dFind);
-    std::printf("%-52s %8.3f s\n", "midisearch --catalogue", dCli);
+    std::printf("%-52s %8.3f s\n", ("midisearch" + cli).c_str(), dCli);
     std::printf("%-52s %8.3f s  %5.2f x midisearch  %5.2f x find\n", "window: Search to results shown",
                 Median(shown), Median(shown) / dCli, Median(shown) / dFind);
     std::printf("%-52s %8.3f s\n", "  of which the search (to its last progress step)", Median(searched));
