@@ -329,13 +329,12 @@ void UserStringDlg::SearchRanked(const std::string& strMelodyCode, const std::st
     *m_pMelodyText = strText;
     m_nWrongNotes = nMaxDistance;
     const auto pScanner = std::make_shared<const CEarScanner>(strMelodyCode, bContour);
+    // Lines further than the distance allowed need not be scored in full.
     m_matchFileCode = [pScanner, nMaxDistance](const std::string& fileCode) {
-        const int nDistance = pScanner->DistanceOfLetters(fileCode);
-        return nDistance <= nMaxDistance ? nDistance : -1;
+        return pScanner->DistanceOfLetters(fileCode, nMaxDistance);
     };
     m_matchFileClasses = [pScanner, nMaxDistance](std::string_view classes) {
-        const int nDistance = pScanner->DistanceOfClasses(classes);
-        return nDistance <= nMaxDistance ? nDistance : -1;
+        return pScanner->DistanceOfClasses(classes, nMaxDistance);
     };
     struct Clear {
         UserStringDlg* pDlg;
