@@ -71,6 +71,30 @@ void CMelodySearchResultDirDlg::SetPositions(std::vector<std::optional<CMelodyPo
     m_Query = std::move(query);
 }
 
+// The rows go while the tables they show are still there; the position
+// column first, whose finder reports to it.
+CMelodySearchResultDirDlg::~CMelodySearchResultDirDlg()
+{
+    delete m_pPositions;
+    m_List->clear();
+}
+
+QVariant CMelodySearchResultDirDlg::RowData(std::size_t nRow, int nColumn, int nRole) const
+{
+    if (nColumn == m_nWrongNotesColumn)
+        return WrongNotesData(m_WrongNotes[nRow], nRole);
+    const bool bText = nRole == Qt::DisplayRole || nRole == Qt::EditRole;
+    if (nColumn == 0) {
+        if (bText)
+            return QString::fromLocal8Bit(m_FoundFiles[nRow]);
+        if (nRole == Qt::UserRole)
+            return QVariant::fromValue<qulonglong>(nRow);
+    } else if (nColumn == m_nPositionColumn && bText && m_pPositions) {
+        return m_pPositions->Text(nRow);
+    }
+    return {};
+}
+
 bool CMelodySearchResultDirDlg::OnInitDialog()
 {
     if (!ShowMelodyText(this, m_pMelodyLabel, m_strMelodyText, !m_FoundFiles.empty()))
@@ -113,12 +137,7 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(order.size()));
     for (const size_t i : order) {
-        auto* pItem = new QTreeWidgetItem;
-        pItem->setText(0, QString::fromLocal8Bit(m_FoundFiles[i]));
-        pItem->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
-        SetRowIndex(pItem, i);
-        if (bRanked)
-            SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
+        auto* pItem = new CResultRowItem(this, i); // its cells from m_FoundFiles (RowData)
         if (bPositions)
             m_pPositions->AddRow(pItem);
         rows.append(pItem);

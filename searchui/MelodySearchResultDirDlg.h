@@ -16,6 +16,7 @@
 #include "MelodyPosition.h"
 
 #include "DialogBase.h"
+#include "ResultList.h"
 
 class CPositionColumn;
 class QHBoxLayout;
@@ -24,7 +25,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CMelodySearchResultDirDlg : public CDialogBase {
+class CMelodySearchResultDirDlg : public CDialogBase, private CResultRows {
     Q_OBJECT
 public:
     CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles, std::string strMelodyText,
@@ -33,6 +34,7 @@ public:
     // order; empty for an exact search.
     CMelodySearchResultDirDlg(std::vector<std::string> FoundFiles, std::vector<int> WrongNotes,
                               std::string strMelodyText, QWidget* pParent = nullptr);
+    ~CMelodySearchResultDirDlg() override;
 
     // What the search looked for and each found file's position, in the order
     // of FoundFiles, or none: the list then has a position column, whose
@@ -63,6 +65,9 @@ public:
     void done(int nResult) override;
 
 private:
+    // A row's cells, made as the list shows them.
+    QVariant RowData(std::size_t nRow, int nColumn, int nRole) const override;
+
     void PlayRow(const QTreeWidgetItem* pRow);
 
     int m_nPositionColumn = -1;   // the position column, -1 when none

@@ -36,6 +36,21 @@ void OpenTune(CTuneSet& set, long nTuneID, bool bRequery)
         set.Open();
 }
 
+// The Tune table's columns a results list shows, and no more: a search with
+// many thousand hits reads them all.
+class CListedTuneSet : public CTuneSet {
+public:
+    CListedTuneSet() { m_nFields = 3; }
+
+    void DoFieldExchange(CFieldExchange* pFX) override
+    {
+        pFX->SetFieldType(CFieldExchange::outputColumn);
+        RFX_Long(pFX, "[TuneID]", m_TuneID);
+        RFX_Text(pFX, "[TuneTitle]", m_TuneTitle);
+        RFX_Text(pFX, "[FileName]", m_FileName);
+    }
+};
+
 void ReportDBError(QWidget* pParent, const CDBException& e)
 {
     MessageBox(pParent, e.GetErrorMessage(), kAppTitle, MB_OK | MB_ICONEXCLAMATION);
@@ -122,6 +137,37 @@ CMelodySearchResultDlg::CMelodySearchResultDlg(std::vector<long> TuneIDs, std::v
     resize(du.Size(236, 275));
 }
 
+// The rows go while the tables they show are still there; the position
+// column first, whose finder reports to it.
+CMelodySearchResultDlg::~CMelodySearchResultDlg()
+{
+    delete m_pPositions;
+    m_List->clear();
+}
+
+QVariant CMelodySearchResultDlg::RowData(std::size_t nRow, int nColumn, int nRole) const
+{
+    const Row& row = m_Rows[nRow];
+    const Tune& tune = m_Tunes[row.nTune];
+    const bool bText = nRole == Qt::DisplayRole || nRole == Qt::EditRole;
+    if (nColumn == m_nWrongNotesColumn)
+        return WrongNotesData(m_WrongNotes[row.nHit], nRole);
+    if (nColumn == 0) {
+        if (bText)
+            return QString::fromLocal8Bit(tune.strTitle);
+        if (nRole == Qt::UserRole)
+            return QVariant::fromValue<qlonglong>(tune.nTuneID);
+    } else if (nColumn == 1) {
+        if (bText)
+            return QString::fromLocal8Bit(StripPath(tune.strFileName));
+        if (nRole == Qt::UserRole) // the row's own file: two rows may carry one TuneID
+            return QString::fromLocal8Bit(tune.strFileName);
+    } else if (nColumn == m_nPositionColumn && bText && m_pPositions) {
+        return m_pPositions->Text(nRow);
+    }
+    return {};
+}
+
 void CMelodySearchResultDlg::SetPositions(std::vector<std::optional<CMelodyPosition>> Positions,
                                           CMelodyQuery query)
 {
@@ -157,31 +203,24 @@ bool CMelodySearchResultDlg::OnInitDialog()
     // query (not the whole table: a search with thousands of hits in a large
     // catalogue opens at once); every TuneID of the list then gives one row
     // per Tune row that carries it, in the table's order.
-    struct Tune {
-        long nTuneID;
-        std::string strTitle;
-        std::string strFileName;
-    };
-    std::vector<Tune> tunes;
+    std::vector<Tune>& tunes = m_Tunes;
+    tunes.clear();
     std::vector<long> ids = m_TuneIDs;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     constexpr size_t kIDsPerQuery = 500;
-    CTuneSet set;
+    CListedTuneSet set;
     try {
         for (size_t nFirst = 0; nFirst < ids.size(); nFirst += kIDsPerQuery) {
             set.m_strFilter = "TuneID IN (";
             for (size_t i = nFirst; i < std::min(ids.size(), nFirst + kIDsPerQuery); ++i)
                 set.m_strFilter += (i == nFirst ? "" : ",") + std::to_string(ids[i]);
             set.m_strFilter += ")";
-            if (set.IsOpen())
-                set.Requery();
-            else
-                set.Open();
-            for (; !set.IsEOF(); set.MoveNext())
+            set.ReadEach([&] {
                 tunes.push_back({set.m_TuneID, set.m_TuneTitle, set.m_FileName});
+                return true;
+            });
         }
-        set.Close();
     } catch (const CDBException& e) {
         set.Close();
         ReportDBError(this, e);
@@ -206,21 +245,14 @@ bool CMelodySearchResultDlg::OnInitDialog()
         const Tune& first = tunes[found->second.front()];
         for (const size_t t : found->second) {
             const Tune& tune = tunes[t];
-            auto* pItem = new QTreeWidgetItem;
-            pItem->setText(0, QString::fromLocal8Bit(tune.strTitle));
-            pItem->setText(1, QString::fromLocal8Bit(StripPath(tune.strFileName)));
-            pItem->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(tune.nTuneID));
-            // The row's own file: two rows may carry one TuneID.
-            pItem->setData(1, Qt::UserRole, QString::fromLocal8Bit(tune.strFileName));
-            if (bRanked)
-                SetWrongNotes(pItem, m_nWrongNotesColumn, m_WrongNotes[i]);
+            // Its cells come from m_Rows and m_Tunes (RowData).
+            auto* pItem = new CResultRowItem(this, m_Rows.size());
             if (bPositions) {
                 rowFiles.push_back(tune.strFileName);
                 if (bPositionsKnown)
                     rowPositions.push_back(m_Positions[i]);
             }
-            SetRowIndex(pItem, m_Rows.size());
-            m_Rows.push_back({i, FoldCase(first.strTitle), FoldCase(StripPath(first.strFileName))});
+            m_Rows.push_back({i, t, FoldCase(first.strTitle), FoldCase(StripPath(first.strFileName))});
             rows.append(pItem);
         }
     }
@@ -228,7 +260,7 @@ bool CMelodySearchResultDlg::OnInitDialog()
         m_pPositions = new CPositionColumn(m_List, m_nPositionColumn, std::move(rowFiles), m_Query,
                                            std::move(rowPositions));
         for (QTreeWidgetItem* pItem : rows)
-            m_pPositions->AddRow(pItem);
+            m_pPositions->AddRow(static_cast<CResultRowItem*>(pItem));
     }
     m_List->addTopLevelItems(rows);
     if (bPositions)

@@ -16,6 +16,7 @@
 #include "MelodyPosition.h"
 
 #include "DialogBase.h"
+#include "ResultList.h"
 
 class CPositionColumn;
 class QHBoxLayout;
@@ -31,7 +32,7 @@ class QTreeWidgetItem;
 // opened is reported and gives 0.
 int CompareResults(long id1, long id2, long nColumn);
 
-class CMelodySearchResultDlg : public CDialogBase {
+class CMelodySearchResultDlg : public CDialogBase, private CResultRows {
     Q_OBJECT
 public:
     CMelodySearchResultDlg(std::vector<long> TuneIDs, std::string strMelodyText, QWidget* pParent = nullptr);
@@ -39,6 +40,7 @@ public:
     // TuneIDs; empty for an exact search.
     CMelodySearchResultDlg(std::vector<long> TuneIDs, std::vector<int> WrongNotes, std::string strMelodyText,
                            QWidget* pParent = nullptr);
+    ~CMelodySearchResultDlg() override;
 
     // What the search looked for and each hit's position, in the order of
     // TuneIDs, or none: the list then has a position column, whose positions
@@ -81,9 +83,21 @@ private:
     void AddPlayButtons();
     void PlayRow(const QTreeWidgetItem* pRow);
 
-    // What each row of the list sorts by, at the row's index (SetRowIndex).
+    // A row's cells, made as the list shows them.
+    QVariant RowData(std::size_t nRow, int nColumn, int nRole) const override;
+
+    // The Tune rows of the hits, read when the dialog opened.
+    struct Tune {
+        long nTuneID;
+        std::string strTitle;
+        std::string strFileName;
+    };
+    std::vector<Tune> m_Tunes;
+    // What each row of the list shows and sorts by, at the row's index
+    // (RowIndex).
     struct Row {
         size_t nHit;              // the hit's index in the search's lists
+        size_t nTune;             // its Tune row in m_Tunes
         std::string strTitleKey;  // the title, letter case folded
         std::string strFileKey;   // the file name after the last separator, folded
     };

@@ -60,11 +60,14 @@ CPositionColumn::CPositionColumn(QTreeWidget* pList, int nColumn, std::vector<st
 // The finder goes first: its threads end before the object they report to.
 CPositionColumn::~CPositionColumn() = default;
 
-void CPositionColumn::AddRow(QTreeWidgetItem* pItem)
+void CPositionColumn::AddRow(CResultRowItem* pItem)
 {
-    const std::size_t nRow = RowIndex(pItem);
-    m_rows[nRow] = pItem;
-    pItem->setText(m_nColumn, m_known[nRow] ? PositionText(m_positions[nRow]) : PendingText());
+    m_rows[RowIndex(pItem)] = pItem;
+}
+
+QString CPositionColumn::Text(std::size_t nRow) const
+{
+    return m_known[nRow] ? PositionText(m_positions[nRow]) : PendingText();
 }
 
 bool CPositionColumn::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -115,7 +118,7 @@ std::size_t CPositionColumn::ShowFound()
         m_known[nRow] = true;
         ++m_nKnown;
         if (m_rows[nRow])
-            m_rows[nRow]->setText(m_nColumn, PositionText(position));
+            m_rows[nRow]->CellsChanged();
     }
     return found.size();
 }

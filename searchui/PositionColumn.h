@@ -18,8 +18,9 @@
 #include "MelodyPosition.h"
 
 class CHitPositionFinder;
+class CResultRowItem;
+class QString;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 // The text of a cell whose position is being found, before translation
 // (context "PositionColumn").
@@ -28,7 +29,7 @@ extern const char kPositionPending[];
 class CPositionColumn : public QObject {
 public:
     // Column nColumn of pList shows the positions of the rows added with
-    // AddRow: the row whose index (SetRowIndex) is k shows where query is
+    // AddRow: the row whose index (RowIndex) is k shows where query is
     // found in the file paths[k] (FindHitPosition). Known holds every row's position in
     // advance, or is empty: the positions are then found as rows come into
     // view.
@@ -36,10 +37,17 @@ public:
                     std::vector<std::optional<CMelodyPosition>> known);
     ~CPositionColumn() override;
 
-    // Sets the position cell of pItem, a row with an index below
-    // paths.size(): the position, or that it is being found. Call once for
-    // each row, before or after it joins the list.
-    void AddRow(QTreeWidgetItem* pItem);
+    // Makes pItem, a row with an index below paths.size(), one whose cell is
+    // shown anew when its position is found. Call once for each row, before
+    // or after it joins the list.
+    void AddRow(CResultRowItem* pItem);
+
+    // The list's column that shows the positions.
+    int Column() const { return m_nColumn; }
+
+    // The text of the position cell of the row with index nRow: the
+    // position, or that it is being found.
+    QString Text(std::size_t nRow) const;
 
     // The position of the row with index nRow: empty while not known or when
     // there is none.
@@ -65,7 +73,7 @@ private:
     // By row index:
     std::vector<std::optional<CMelodyPosition>> m_positions;
     std::vector<bool> m_known;
-    std::vector<QTreeWidgetItem*> m_rows;
+    std::vector<CResultRowItem*> m_rows;
     std::size_t m_nKnown = 0;
     bool m_bScheduled = false;
     bool m_bFindingAll = false;

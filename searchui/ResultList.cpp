@@ -137,10 +137,13 @@ int AddWrongNotesColumn(QTreeWidget* pList)
     return nColumn;
 }
 
-void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes)
+QVariant WrongNotesData(int nWrongNotes, int nRole)
 {
-    pItem->setText(nColumn, QString::number(nWrongNotes));
-    pItem->setData(nColumn, Qt::UserRole, nWrongNotes);
+    if (nRole == Qt::DisplayRole || nRole == Qt::EditRole)
+        return QString::number(nWrongNotes);
+    if (nRole == Qt::UserRole)
+        return nWrongNotes;
+    return {};
 }
 
 int AddPositionColumn(QTreeWidget* pList)
@@ -169,9 +172,14 @@ QTreeWidgetItem* FirstSelectedRow(const QTreeWidget* pList)
     return nullptr;
 }
 
-void SetRowIndex(QTreeWidgetItem* pItem, size_t nRow)
+QVariant CResultRowItem::data(int nColumn, int nRole) const
 {
-    pItem->setData(0, kRowRole, QVariant::fromValue<qulonglong>(nRow));
+    QVariant value = QTreeWidgetItem::data(nColumn, nRole);
+    if (value.isValid())
+        return value;
+    if (nColumn == 0 && nRole == kRowRole)
+        return QVariant::fromValue<qulonglong>(m_nRow);
+    return m_pRows->RowData(m_nRow, nColumn, nRole);
 }
 
 size_t RowIndex(const QTreeWidgetItem* pItem)

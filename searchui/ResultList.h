@@ -11,6 +11,7 @@
 #include <string>
 
 #include <Qt>
+#include <QTreeWidgetItem>
 
 #include "HitOrder.h"
 #include "MelodyPosition.h"
@@ -19,7 +20,6 @@ class QLabel;
 class QRect;
 class QString;
 class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
 
 // The report list "IDC_RESULT_LIST", for the dialog's layout, named
@@ -41,17 +41,45 @@ bool ShowMelodyText(QWidget* pDlg, QLabel* pLabel, const std::string& strMelodyT
 // so that the other columns keep their numbers. Returns its column number.
 int AddWrongNotesColumn(QTreeWidget* pList);
 
-// Sets a row's cell of the wrong-notes column: the number, kept as the cell's
-// data too for sorting.
-void SetWrongNotes(QTreeWidgetItem* pItem, int nColumn, int nWrongNotes);
+// A row's cell of the wrong-notes column for nRole: the number as its text,
+// and as its data (Qt::UserRole) too; an invalid value for other roles.
+QVariant WrongNotesData(int nWrongNotes, int nRole);
 
 // Adds the column "Position" after the list's columns, as wide as its widest
 // text can be. Returns its column number.
 int AddPositionColumn(QTreeWidget* pList);
 
-// The row's index in its dialog's tables of rows (keys for sorting, the hit it
-// shows), kept as data of the row's first cell.
-void SetRowIndex(QTreeWidgetItem* pItem, size_t nRow);
+// What the cells of a results list's rows show, asked for by the rows
+// (CResultRowItem) when the view wants a cell: a list of many thousand hits
+// then holds no texts until they are shown. An invalid value where the row
+// has none. The dialog that implements it clears its list before its own
+// tables go.
+class CResultRows {
+public:
+    virtual QVariant RowData(std::size_t nRow, int nColumn, int nRole) const = 0;
+
+protected:
+    ~CResultRows() = default;
+};
+
+// A row of a results list, the one with index nRow in its dialog's tables
+// (keys for sorting, the hit it shows): a value set on the row itself comes
+// first, then what pRows gives.
+class CResultRowItem : public QTreeWidgetItem {
+public:
+    CResultRowItem(const CResultRows* pRows, std::size_t nRow) : m_pRows(pRows), m_nRow(nRow) {}
+
+    QVariant data(int nColumn, int nRole) const override;
+
+    // Tells the view that what pRows gives for the row has changed.
+    void CellsChanged() { emitDataChanged(); }
+
+private:
+    const CResultRows* m_pRows;
+    std::size_t m_nRow;
+};
+
+// The row's index in its dialog's tables of rows.
 size_t RowIndex(const QTreeWidgetItem* pItem);
 
 // Sorts the list's rows ascending by bLess over their row indices; rows that
