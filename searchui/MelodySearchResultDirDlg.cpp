@@ -132,7 +132,7 @@ bool CMelodySearchResultDirDlg::OnInitDialog()
 
     // Each row keeps the index of its path in m_FoundFiles as its data.
     if (bPositions)
-        m_pPositions = new CPositionColumn(m_List, m_nPositionColumn, m_FoundFiles, m_Query, std::move(m_Positions));
+        m_pPositions = new CPositionColumn(m_List, m_FoundFiles, m_Query, std::move(m_Positions));
     const std::vector<size_t> order = FoundFileOrder(m_FoundFiles, m_WrongNotes);
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(order.size()));

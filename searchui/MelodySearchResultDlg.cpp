@@ -257,8 +257,7 @@ bool CMelodySearchResultDlg::OnInitDialog()
         }
     }
     if (bPositions) {
-        m_pPositions = new CPositionColumn(m_List, m_nPositionColumn, std::move(rowFiles), m_Query,
-                                           std::move(rowPositions));
+        m_pPositions = new CPositionColumn(m_List, std::move(rowFiles), m_Query, std::move(rowPositions));
         for (QTreeWidgetItem* pItem : rows)
             m_pPositions->AddRow(static_cast<CResultRowItem*>(pItem));
     }

@@ -31,11 +31,10 @@ QString PendingText()
 
 } // namespace
 
-CPositionColumn::CPositionColumn(QTreeWidget* pList, int nColumn, std::vector<std::string> paths, CMelodyQuery query,
+CPositionColumn::CPositionColumn(QTreeWidget* pList, std::vector<std::string> paths, CMelodyQuery query,
                                  std::vector<std::optional<CMelodyPosition>> known)
     : QObject(pList),
       m_pList(pList),
-      m_nColumn(nColumn),
       m_positions(paths.size()),
       m_known(paths.size(), false),
       m_rows(paths.size(), nullptr)

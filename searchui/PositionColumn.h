@@ -28,12 +28,12 @@ extern const char kPositionPending[];
 
 class CPositionColumn : public QObject {
 public:
-    // Column nColumn of pList shows the positions of the rows added with
-    // AddRow: the row whose index (RowIndex) is k shows where query is
-    // found in the file paths[k] (FindHitPosition). Known holds every row's position in
-    // advance, or is empty: the positions are then found as rows come into
-    // view.
-    CPositionColumn(QTreeWidget* pList, int nColumn, std::vector<std::string> paths, CMelodyQuery query,
+    // The positions of pList's rows added with AddRow, for the column that
+    // shows them (Text): the row whose index (RowIndex) is k shows where
+    // query is found in the file paths[k] (FindHitPosition). Known holds
+    // every row's position in advance, or is empty: the positions are then
+    // found as rows come into view.
+    CPositionColumn(QTreeWidget* pList, std::vector<std::string> paths, CMelodyQuery query,
                     std::vector<std::optional<CMelodyPosition>> known);
     ~CPositionColumn() override;
 
@@ -41,9 +41,6 @@ public:
     // shown anew when its position is found. Call once for each row, before
     // or after it joins the list.
     void AddRow(CResultRowItem* pItem);
-
-    // The list's column that shows the positions.
-    int Column() const { return m_nColumn; }
 
     // The text of the position cell of the row with index nRow: the
     // position, or that it is being found.
@@ -69,7 +66,6 @@ private:
     std::size_t ShowFound();
 
     QTreeWidget* m_pList;
-    int m_nColumn;
     // By row index:
     std::vector<std::optional<CMelodyPosition>> m_positions;
     std::vector<bool> m_known;
